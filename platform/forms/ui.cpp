@@ -1,0 +1,223 @@
+#include "platform/forms/ui.h"
+
+#include "platform/app/program.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    Answer answer;
+};
+
+std::vector<ButtonSpec> buttonsFor(int style)
+{
+    switch (mb::buttonsOf(style)) {
+    case mb::OKCancel:
+        return {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
+    case mb::AbortRetryIgnore:
+        return {{QMessageBox::Abort, Answer::Abort},
+                {QMessageBox::Retry, Answer::Retry},
+                {QMessageBox::Ignore, Answer::Ignore}};
+    case mb::YesNoCancel:
+        return {{QMessageBox::Yes, Answer::Yes},
+                {QMessageBox::No, Answer::No},
+                {QMessageBox::Cancel, Answer::Cancel}};
+    case mb::YesNo:
+        return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case mb::RetryCancel:
+        return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+    default:
+        return {{QMessageBox::Ok, Answer::OK}};
+    }
+}
+
+QMessageBox::Icon iconFor(int style)
+{
+    switch (mb::iconOf(style)) {
+    case mb::Critical:
+        return QMessageBox::Critical;
+    case mb::Question:
+        return QMessageBox::Question;
+    case mb::Exclamation:
+        return QMessageBox::Warning;
+    case mb::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// "Text (*.txt)|*.txt|All (*.*)|*.*" → Qt's ";;" filter list. The patterns
+// after each bar are the ones that count; Qt reads them from the brackets.
+QStringList qtFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        result << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return result;
+}
+
+QWidget *activeWindow()
+{
+    return QApplication::activeWindow();
+}
+
+void prepare(QFileDialog &dialog, const FileDialogRequest &r)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowTitle(r.title);
+    const QStringList filters = qtFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[r.filterIndex - 1]);
+    }
+    dialog.setDefaultSuffix(r.defaultExtension);
+    if (!r.initialFolder.isEmpty())
+        dialog.setDirectory(r.initialFolder);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+}
+
+class QtUi final : public Ui {
+public:
+    Answer msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        QMessageBox box(activeWindow());
+        box.setWindowTitle(title.isEmpty() ? app::title() : title);
+        box.setText(prompt);
+        box.setIcon(iconFor(style));
+        const std::vector<ButtonSpec> specs = buttonsFor(style);
+        for (const ButtonSpec &spec : specs)
+            box.addButton(spec.button);
+        const int def = mb::defaultButtonOf(style) - 1;
+        if (def >= 0 && def < static_cast<int>(specs.size()))
+            box.setDefaultButton(specs[def].button);
+        box.exec();
+        const auto clicked = box.standardButton(box.clickedButton());
+        for (const ButtonSpec &spec : specs) {
+            if (spec.button == clicked)
+                return spec.answer;
+        }
+        // Closed by Escape or the close box: the cancelling answer.
+        return specs.back().answer;
+    }
+
+    QString inputBox(const QString &prompt, const QString &title, const QString &preset) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(activeWindow(), title.isEmpty() ? app::title() : title,
+                                                   prompt, QLineEdit::Normal, preset, &ok);
+        return ok ? text : QString();
+    }
+
+    std::optional<QString> openFile(const FileDialogRequest &request) override
+    {
+        QFileDialog dialog(activeWindow());
+        prepare(dialog, request);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
+    std::optional<QString> saveFile(const FileDialogRequest &request) override
+    {
+        QFileDialog dialog(activeWindow());
+        prepare(dialog, request);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+
+    std::optional<QColor> chooseColor(const QColor &initial, const QString &title) override
+    {
+        const QColor c =
+            QColorDialog::getColor(initial, activeWindow(), title, QColorDialog::DontUseNativeDialog);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    }
+
+    std::optional<QString> chooseFolder(const QString &initial, const QString &title) override
+    {
+        const QString folder = QFileDialog::getExistingDirectory(
+            activeWindow(), title, initial, QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder;
+    }
+
+    void showModal(QWidget *window, QWidget *owner) override
+    {
+        if (!window)
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(window)) {
+            dialog->exec();
+            return;
+        }
+        // Our windows end their modal state by hiding themselves.
+        Q_UNUSED(owner);
+        const Qt::WindowModality before = window->windowModality();
+        window->setWindowModality(Qt::ApplicationModal);
+        window->show();
+        QEventLoop loop;
+        QPointer<QWidget> guard(window);
+        while (guard && guard->isVisible())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (guard)
+            guard->setWindowModality(before);
+    }
+
+    void beep() override { QApplication::beep(); }
+};
+
+std::unique_ptr<Ui> &installed()
+{
+    static std::unique_ptr<Ui> current;
+    return current;
+}
+
+} // namespace
+
+Ui &ui()
+{
+    auto &current = installed();
+    if (!current)
+        current = std::make_unique<QtUi>();
+    return *current;
+}
+
+std::unique_ptr<Ui> installUi(std::unique_ptr<Ui> replacement)
+{
+    auto previous = std::move(installed());
+    installed() = std::move(replacement);
+    return previous;
+}
+
+} // namespace platform

@@ -1,0 +1,179 @@
+#include "platform/forms/hourglass.h"
+#include "platform/forms/registry.h"
+#include "platform/forms/ui.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using platform::Answer;
+namespace mb = platform::mb;
+using testsupport::Prompt;
+using testsupport::ScriptedUiScope;
+
+namespace {
+
+// A procedure of the kind the windows have: one question, three ways on.
+QString askToSave()
+{
+    switch (platform::MsgBox(QStringLiteral("Save the changes?"),
+                             mb::YesNoCancel + mb::Question + mb::DefaultButton3, QStringLiteral("Save"))) {
+    case Answer::Yes:
+        return QStringLiteral("saved");
+    case Answer::No:
+        return QStringLiteral("dropped");
+    default:
+        return QStringLiteral("kept editing");
+    }
+}
+
+class frmSample : public QWidget {
+public:
+    frmSample()
+    {
+        setObjectName(QStringLiteral("frmSample"));
+        txtName = new QLineEdit(this);
+        txtName->setObjectName(QStringLiteral("txtName"));
+        ++loads;
+    }
+    ~frmSample() override { ++unloads; }
+
+    QLineEdit *txtName;
+    static inline int loads = 0;
+    static inline int unloads = 0;
+};
+
+} // namespace
+
+TEST(ScriptedPrompts, EachAnswerTakesItsBranch)
+{
+    const struct {
+        Answer answer;
+        const char *result;
+    } cases[] = {
+        {Answer::Yes, "saved"},
+        {Answer::No, "dropped"},
+        {Answer::Cancel, "kept editing"},
+    };
+    for (const auto &c : cases) {
+        ScriptedUiScope ui;
+        ui->answer(c.answer);
+        EXPECT_EQ(askToSave(), QString::fromLatin1(c.result));
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        const Prompt &p = ui->last();
+        EXPECT_EQ(p.kind, Prompt::MsgBox);
+        EXPECT_EQ(p.text, QStringLiteral("Save the changes?"));
+        EXPECT_EQ(p.title, QStringLiteral("Save"));
+        EXPECT_EQ(p.buttons(), mb::YesNoCancel);
+        EXPECT_EQ(p.icon(), mb::Question);
+        EXPECT_EQ(p.defaultButton(), 3);
+    }
+}
+
+TEST(ScriptedPrompts, DialogsAnswerInOrder)
+{
+    ScriptedUiScope ui;
+    ui->input(QStringLiteral("Holiday 1972")).openFile(QStringLiteral("/tmp/a.ged")).saveFile(std::nullopt);
+    EXPECT_EQ(platform::ui().inputBox(QStringLiteral("Name?"), QStringLiteral("New Query")),
+              QStringLiteral("Holiday 1972"));
+    platform::FileDialogRequest open;
+    open.title = QStringLiteral("Import GEDCOM File");
+    open.filter = QStringLiteral("GEDCOM Files (*.ged)|*.ged");
+    EXPECT_EQ(platform::ui().openFile(open), QStringLiteral("/tmp/a.ged"));
+    EXPECT_EQ(platform::ui().saveFile({}), std::nullopt);
+    EXPECT_EQ(ui->prompts()[1].file.filter, open.filter);
+}
+
+TEST(ScriptedPrompts, ModalScriptDrivesTheWindow)
+{
+    ScriptedUiScope ui;
+    frmSample window;
+    ui->modal([](QWidget *w) {
+        w->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Ann"));
+        w->hide();
+    });
+    platform::ui().showModal(&window);
+    EXPECT_EQ(window.txtName->text(), QStringLiteral("Ann"));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(ui->last().text, QStringLiteral("frmSample"));
+}
+
+TEST(ScriptedPrompts, BeepIsRecordedWithoutAnAnswer)
+{
+    ScriptedUiScope ui;
+    platform::ui().beep();
+    EXPECT_EQ(ui->beeps(), 1);
+}
+
+TEST(WindowRegistry, HiddenKeepsValuesUnloadedDoesNot)
+{
+    using platform::forms::Get;
+    using platform::forms::IsLoaded;
+    using platform::forms::Unload;
+
+    const int loadsBefore = frmSample::loads;
+    Get<frmSample>().txtName->setText(QStringLiteral("Ann"));
+    Get<frmSample>().hide();
+    EXPECT_TRUE(IsLoaded<frmSample>());
+    EXPECT_EQ(Get<frmSample>().txtName->text(), QStringLiteral("Ann"));
+    EXPECT_EQ(frmSample::loads, loadsBefore + 1);
+
+    const int unloadsBefore = frmSample::unloads;
+    Unload<frmSample>();
+    EXPECT_FALSE(IsLoaded<frmSample>());
+    EXPECT_EQ(frmSample::unloads, unloadsBefore + 1);
+    EXPECT_EQ(Get<frmSample>().txtName->text(), QString());
+    EXPECT_EQ(frmSample::loads, loadsBefore + 2);
+    platform::forms::UnloadAll();
+    EXPECT_FALSE(IsLoaded<frmSample>());
+}
+
+TEST(Hourglass, ScreenGuardRestoresThePointerWhenTheWorkThrows)
+{
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    try {
+        platform::forms::ScreenHourglass hourglass;
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(Hourglass, WindowGuardRestoresTheWindowsOwnPointer)
+{
+    QWidget window;
+    window.setCursor(Qt::PointingHandCursor);
+    try {
+        platform::forms::WindowHourglass hourglass(&window);
+        EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error &) {
+    }
+    EXPECT_EQ(window.cursor().shape(), Qt::PointingHandCursor);
+
+    // A control without a pointer of its own goes back to its window's.
+    auto *plain = new QWidget(&window);
+    {
+        platform::forms::WindowHourglass hourglass(plain);
+        EXPECT_EQ(plain->cursor().shape(), Qt::WaitCursor);
+    }
+    EXPECT_FALSE(plain->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(plain->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(Twips, FifteenToThePixel)
+{
+    using namespace platform::forms;
+    EXPECT_EQ(TwipsToPixels(1440), 96);
+    EXPECT_EQ(PixelsToTwips(80), 1200);
+    EXPECT_EQ(TwipsToPixels(14), 0);
+    EXPECT_EQ(ScreenWidthTwips() % TwipsPerPixel, 0);
+    EXPECT_GT(ScreenWidthTwips(), 0);
+}

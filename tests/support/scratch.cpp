@@ -1,0 +1,40 @@
+#include "tests/support/scratch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace testsupport {
+
+ScratchDir::ScratchDir()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot make a scratch folder");
+}
+
+QString ScratchDir::write(const QString &name, const QByteArray &bytes) const
+{
+    const QString path = file(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write a scratch file");
+    return path;
+}
+
+QByteArray ScratchDir::read(const QString &name) const
+{
+    QFile in(file(name));
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read a scratch file");
+    return in.readAll();
+}
+
+QString testDataPath(const QString &relative)
+{
+    return QStringLiteral(KELVORAN_TESTDATA_DIR "/") + relative;
+}
+
+} // namespace testsupport

@@ -1,0 +1,51 @@
+// The one main() of every test program: headless Qt, scratch per-user folders.
+
+#include "tests/support/scripted_ui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+void pointAt(const char *variable, const QString &folder, QFile::Permissions permissions = {})
+{
+    QDir().mkpath(folder);
+    if (permissions)
+        QFile::setPermissions(folder, permissions);
+    qputenv(variable, QFile::encodeName(folder));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+
+    // Set here rather than in CTest: the test discovery passes on only the
+    // first variable of an environment list.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    pointAt("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")));
+    pointAt("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")));
+    pointAt("XDG_DATA_HOME", home.filePath(QStringLiteral("data")));
+    pointAt("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    pointAt("TMPDIR", home.filePath(QStringLiteral("tmp")));
+
+    QApplication app(argc, argv);
+    // No real dialog may ever block a test: a prompt outside a test's own
+    // script fails that test.
+    platform::installUi(std::make_unique<testsupport::ScriptedUi>());
+    return RUN_ALL_TESTS();
+}
