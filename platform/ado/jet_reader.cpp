@@ -225,7 +225,8 @@ void JetRecordset::open(const QString &table, JetConnection &connection)
         for (const MdbField &field : std::as_const(fields)) {
             if (field.colnum < 0 || field.colnum >= columns.size())
                 continue;
-            const auto *column = static_cast<const MdbColumn *>(g_ptr_array_index(def->columns, field.colnum));
+            const auto *column =
+                static_cast<const MdbColumn *>(g_ptr_array_index(def->columns, field.colnum));
             row[field.colnum] = fieldValue(mdb, *column, field);
         }
         rows.append(std::move(row));

@@ -54,8 +54,8 @@ public:
     bool eof() const;
     int recordCount() const;
 
-    void moveFirst(); // 3021 on an empty recordset
-    void moveLast();  // 3021 on an empty recordset
+    void moveFirst();    // 3021 on an empty recordset
+    void moveLast();     // 3021 on an empty recordset
     void moveNext();     // 3021 at EOF
     void movePrevious(); // 3021 at BOF
 

@@ -123,6 +123,10 @@ TEST_F(AlbumFile, FieldsByIndexAndByNameInAnyCase)
     EXPECT_EQ(errorOf([&] { rst.value(QStringLiteral("Title")); }), err::ItemNotFound);
     EXPECT_EQ(errorOf([&] { rst.value(8); }), err::ItemNotFound);
     EXPECT_EQ(errorOf([&] { rst.fieldName(-1); }), err::ItemNotFound);
+
+    JetRecordset lowerCase;
+    lowerCase.open(QStringLiteral("albumtoc"), cnn);
+    EXPECT_EQ(lowerCase.recordCount(), 4);
 }
 
 TEST_F(AlbumFile, NavigationStopsAtBofAndEof)
