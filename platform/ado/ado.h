@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform::ado {
 
@@ -172,9 +173,22 @@ struct Criterion {
     QString field;
     Op op = Eq;
     Value value;
+    // Set by startsWith/contains: value is plain text, the wildcards are
+    // these two flags.
+    bool literal = false;
+    bool anyBefore = false;
+    bool anyAfter = false;
+    // "Tag = 'x' or Label = 'x'": a row matches this comparison or any of these.
+    std::vector<Criterion> alternatives;
 
     static Criterion parse(const QString &text); // 3001 when it cannot be read
-    static Criterion equals(const QString &field, const Value &value) { return {field, Eq, value}; }
+    static Criterion equals(const QString &field, const Value &value)
+    {
+        Criterion c;
+        c.field = field;
+        c.value = value;
+        return c;
+    }
     // A pattern built from user text: the text is matched literally.
     static Criterion startsWith(const QString &field, const QString &text);
     static Criterion contains(const QString &field, const QString &text);
@@ -272,6 +286,8 @@ public:
     void updateBatch(); // all or nothing
     void cancelBatch();
     EditMode editMode() const;
+    // The current row was deleted and no move has been made since.
+    bool isCurrentDeleted() const;
     LockType lockType() const;
     bool isUpdatable() const;
 

@@ -1,0 +1,442 @@
+#include "store/familyfile.h"
+
+#include "platform/ado/ado.h"
+#include "platform/app/program.h"
+#include "platform/app/settings.h"
+#include "platform/forms/ui.h"
+#include "store/frontend.h"
+#include "store/globals.h"
+#include "store/progress.h"
+#include "store/runtime_errors.h"
+#include "store/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include <optional>
+
+namespace store {
+
+namespace {
+
+using platform::Answer;
+using platform::ado::Catalog;
+using platform::ado::Connection;
+using platform::ado::CursorType;
+using platform::ado::LockType;
+using platform::ado::Recordset;
+using platform::ado::Source;
+namespace err = platform::err;
+namespace mb = platform::mb;
+
+const QString crlf = QStringLiteral("\r\n");
+
+UpgradeChain &installedChain()
+{
+    static UpgradeChain chain;
+    return chain;
+}
+
+struct Failure {
+    int number = 0;
+    QString description;
+};
+
+template<typename F> std::optional<Failure> attempt(F &&work)
+{
+    try {
+        work();
+        return std::nullopt;
+    } catch (const platform::Error &e) {
+        return Failure{e.number(), e.description()};
+    } catch (const std::exception &e) {
+        return Failure{0, QString::fromLocal8Bit(e.what())};
+    }
+}
+
+// A connection of the opening's own, closed on every way out.
+class PrivateConnection {
+public:
+    explicit PrivateConnection(const QString &path) { m_cnn->open(path); }
+    ~PrivateConnection()
+    {
+        try {
+            if (m_cnn->isOpen())
+                m_cnn->close();
+        } catch (...) {
+        }
+    }
+    const std::shared_ptr<Connection> &operator*() const { return m_cnn; }
+    Connection *operator->() const { return m_cnn.get(); }
+
+private:
+    std::shared_ptr<Connection> m_cnn = Connection::create();
+};
+
+QString readFileVersion(const QString &path)
+{
+    PrivateConnection own(path);
+    QVariant version;
+    {
+        Recordset rst;
+        rst.open(QStringLiteral("GenInfo"), *own, CursorType::Static, LockType::ReadOnly, Source::Table);
+        rst.moveFirst();
+        version = rst.value(QStringLiteral("SorvaneVersion"));
+        rst.close();
+    }
+    own->close();
+    if (version.isNull())
+        throw RuntimeError(rterr::InvalidUseOfNull);
+    return version.toString();
+}
+
+QString backupQuestion(const QString &path)
+{
+    return QStringLiteral("Your family file '") + path +
+           QStringLiteral("' was created with an earlier version of Kelvoran. ") +
+           QStringLiteral("We are going to upgrade this file to the current version of Kelvoran.  ") +
+           QStringLiteral("First we are going to back up this file. ") + crlf + crlf +
+           QStringLiteral("Click Yes to back up, No to skip the backup, Cancel not to open '") + path +
+           QStringLiteral("'");
+}
+
+void makeBackupCopy(const QString &path)
+{
+    const QString backup = BackupFilePath(path);
+    {
+        PrivateConnection own(path);
+        own->backupTo(backup);
+        own->close();
+    }
+    platform::MsgBox(QStringLiteral("Your family file was backed up to '") + backup + QStringLiteral("'.") +
+                         crlf + crlf + QStringLiteral("If in the future you will want to use this backup ") +
+                         QStringLiteral("file, you will have to change its extension to ") +
+                         QStringLiteral("\".kvx\"."),
+                     mb::OKOnly | mb::Information, QStringLiteral("Creating Backup Family File"));
+}
+
+void attachSharedConnection(const QString &path)
+{
+    if (cnnFamilyFile->isOpen()) {
+        strOpenFamilyFilePath.clear();
+        cnnFamilyFile->close();
+    }
+    cnnFamilyFile->open(path);
+    catFamilyFile.setActiveConnection(cnnFamilyFile);
+}
+
+void stampVersion()
+{
+    Recordset rst;
+    rst.open(QStringLiteral("GenInfo"), cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+             Source::Table);
+    rst.moveFirst();
+    rst.setValue(QStringLiteral("SorvaneVersion"), platform::app::versionText());
+    rst.update();
+    rst.close();
+}
+
+bool anyStepDue(const UpgradeChain &chain, const QString &version)
+{
+    for (const UpgradeStep &step : chain) {
+        if (VersionBelow(version, step.bound))
+            return true;
+    }
+    return false;
+}
+
+// The steps and the stamp stand or fall together: a failed step leaves the
+// file as it was, so the next opening starts from the same version.
+void upgradeAndStamp(const QString &version)
+{
+    blnOpeningFamilyFile = true;
+    const UpgradeChain chain = InstalledUpgradeChain();
+    if (!anyStepDue(chain, version))
+        return;
+    cnnFamilyFile->beginTrans();
+    RunUpgradeChain(chain, version);
+    stampVersion();
+    cnnFamilyFile->commitTrans();
+}
+
+void dropTransaction()
+{
+    try {
+        if (cnnFamilyFile->isOpen() && cnnFamilyFile->inTransaction())
+            cnnFamilyFile->rollbackTrans();
+    } catch (...) {
+    }
+}
+
+void leaveNoFileOpen()
+{
+    try {
+        if (cnnFamilyFile->isOpen())
+            cnnFamilyFile->close();
+    } catch (...) {
+    }
+    strOpenFamilyFilePath.clear();
+    blnFamilyFileOpen = false;
+    blnOpeningFamilyFile = false;
+    frontend().familyFileClosed();
+}
+
+void restoreDefaultPointer()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void reportOpenFailure(const Failure &failure, const QString &path)
+{
+    frontend().unloadSplash();
+    restoreDefaultPointer();
+    switch (failure.number) {
+    case err::FileNotFound:
+        platform::MsgBox(QStringLiteral("Couldn't find the family file ") + path + QStringLiteral(".") +
+                             crlf + QStringLiteral("Check whether it ") +
+                             QStringLiteral("was moved to another location."),
+                         mb::OKOnly | mb::Exclamation, QStringLiteral("Couldn't Find Family File"));
+        return;
+    case err::InvalidPath:
+        platform::MsgBox(failure.description, mb::OKOnly | mb::Exclamation);
+        return;
+    case err::ItemNotFound:
+        platform::MsgBox(QStringLiteral("The selected file is not a Kelvoran family file. ") +
+                             QStringLiteral("Please select another file."),
+                         mb::OKOnly | mb::Exclamation, QStringLiteral("Not a Kelvoran Family File"));
+        return;
+    default:
+        platform::MsgBox(failure.description, mb::OKOnly);
+        return;
+    }
+}
+
+// ---- creating ----
+
+// The creators work on cnnFamilyFile and catFamilyFile; while a new file is
+// built they stand for it, and the file that was open stays untouched.
+class SharedConnectionSwap {
+public:
+    explicit SharedConnectionSwap(std::shared_ptr<Connection> building)
+        : m_connection(cnnFamilyFile), m_catalogConnection(catFamilyFile.activeConnection())
+    {
+        cnnFamilyFile = std::move(building);
+        catFamilyFile.setActiveConnection(cnnFamilyFile);
+    }
+    ~SharedConnectionSwap()
+    {
+        cnnFamilyFile = m_connection;
+        catFamilyFile.setActiveConnection(m_catalogConnection);
+    }
+    SharedConnectionSwap(const SharedConnectionSwap &) = delete;
+    SharedConnectionSwap &operator=(const SharedConnectionSwap &) = delete;
+
+private:
+    std::shared_ptr<Connection> m_connection;
+    std::shared_ptr<Connection> m_catalogConnection;
+};
+
+void runCreators()
+{
+    CreateGenInfoTable();
+    CreateIndiTable();
+    CreateFamTable();
+    CreateAlbumTOCTable();
+    CreatePicListQueriesTable();
+    CreateSchemaIndiTable();
+    CreateSchemaFamTable();
+    CreateFam2ChildTable();
+    CreateSpouse2FamTable();
+    CreatePic2PersonTable();
+    CreateWebAddrTable();
+    CreateWebSiteInfoTable();
+    CreateSelectedItemsTable();
+    CreateTreeHeadsTable();
+    CreateIndi2PageTable();
+    CreateUniqueIdsTable();
+}
+
+// The user sees the provider's own words for a file that is there already.
+[[noreturn]] void refuseExisting(const QString &path)
+{
+    auto unexpected = Catalog::createDatabase(path);
+    unexpected->close();
+    QFile::remove(path);
+    throw platform::Error(err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path));
+}
+
+QString buildingPathBeside(const QString &path)
+{
+    const QFileInfo target(path);
+    for (;;) {
+        const QString candidate =
+            target.path() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+            QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+// Messages name the file the user chose, not the one built aside.
+platform::Error naming(const platform::Error &e, const QString &building, const QString &path)
+{
+    QString text = e.description();
+    text.replace(building, path);
+    text.replace(QFileInfo(building).fileName(), QFileInfo(path).fileName());
+    return platform::Error(e.number(), text, e.hresult(), e.sqliteCode());
+}
+
+void putInPlace(const QString &building, const QString &path)
+{
+    if (QFile::rename(building, path))
+        return;
+    if (QFileInfo::exists(path))
+        refuseExisting(path);
+    throw RuntimeError(rterr::PathFileAccessError);
+}
+
+void buildFamilyFile(const QString &path)
+{
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink())
+        refuseExisting(path);
+
+    const QString building = buildingPathBeside(path);
+    std::shared_ptr<Connection> cnn;
+    try {
+        cnn = Catalog::createDatabase(building);
+    } catch (const platform::Error &e) {
+        QFile::remove(building);
+        throw naming(e, building, path);
+    }
+
+    SharedConnectionSwap swap(cnn);
+    try {
+        runCreators();
+        cnn->close();
+        putInPlace(building, path);
+    } catch (...) {
+        try {
+            if (cnn->isOpen())
+                cnn->close();
+        } catch (...) {
+        }
+        QFile::remove(building);
+        try {
+            throw;
+        } catch (const platform::Error &e) {
+            throw naming(e, building, path);
+        }
+    }
+}
+
+} // namespace
+
+const UpgradeChain &InstalledUpgradeChain()
+{
+    return installedChain();
+}
+
+UpgradeChain InstallUpgradeChain(UpgradeChain chain)
+{
+    installedChain().swap(chain);
+    return chain;
+}
+
+bool VersionBelow(const QString &version, const QString &bound)
+{
+    return QString::compare(version, bound, Qt::CaseInsensitive) < 0;
+}
+
+int RunUpgradeChain(const UpgradeChain &chain, const QString &fileVersion)
+{
+    int ran = 0;
+    for (const UpgradeStep &step : chain) {
+        if (!VersionBelow(fileVersion, step.bound))
+            continue;
+        step.run();
+        ++ran;
+    }
+    return ran;
+}
+
+QString BackupFilePath(const QString &familyFilePath)
+{
+    const QFileInfo file(familyFilePath);
+    return file.path() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".kvb");
+}
+
+bool OpenFamilyFile(const QString &pathArgument)
+{
+    // The argument is often strFamilyFilePath itself.
+    const QString path = pathArgument;
+    strFamilyFilePath = path;
+
+    QString version;
+    const auto readVersion = [&] { version = readFileVersion(path); };
+    std::optional<Failure> failure = attempt(readVersion);
+    if (failure && failure->number == err::ObjectOpen)
+        failure = attempt(readVersion); // once; a second time it is reported
+    if (!failure && VersionBelow(version, BackupQuestionBound)) {
+        const Answer answer =
+            platform::MsgBox(backupQuestion(path), mb::YesNoCancel | mb::Question | mb::DefaultButton1,
+                             QStringLiteral("Before FamilyFile Upgrade"));
+        if (answer == Answer::Cancel)
+            return false;
+        if (answer == Answer::Yes)
+            failure = attempt([&] { makeBackupCopy(path); });
+    }
+    if (failure) {
+        reportOpenFailure(*failure, path);
+        return false;
+    }
+
+    // From here on the file that was open before is closed.
+    const auto openAndUpgrade = [&] {
+        attachSharedConnection(path);
+        upgradeAndStamp(version);
+    };
+    failure = attempt(openAndUpgrade);
+    if (failure && failure->number == err::ObjectOpen) {
+        // Closing the connection closes what was in the way; the chain starts again.
+        dropTransaction();
+        failure = attempt(openAndUpgrade);
+    }
+    if (failure) {
+        dropTransaction();
+        progress().unload();
+        leaveNoFileOpen();
+        reportOpenFailure(*failure, path);
+        return false;
+    }
+
+    strOpenFamilyFilePath = path;
+    blnOpeningFamilyFile = false;
+    return true;
+}
+
+bool CreateFamilyFile(const QString &pathArgument)
+{
+    const QString path = pathArgument;
+    const QString section = QStringLiteral("PicListQueries");
+    const QString key = QStringLiteral("DefaultPicListQuery");
+    const QString defaultQuery = platform::app::GetSetting(section, key);
+
+    if (const auto failure = attempt([&] { buildFamilyFile(path); })) {
+        // Nothing of a failed creation stays, not even the default query name.
+        platform::app::SaveSetting(section, key, defaultQuery);
+        platform::MsgBox(failure->description, mb::OKOnly);
+        return false;
+    }
+    if (OpenFamilyFile(path))
+        return true;
+    platform::MsgBox(QStringLiteral("Internal error: Could not reopen new database"), mb::OKOnly);
+    return false;
+}
+
+} // namespace store

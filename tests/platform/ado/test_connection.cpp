@@ -1,0 +1,132 @@
+#include "tests/platform/ado/fixture.h"
+
+#include <QFile>
+
+namespace adotest {
+
+TEST(ConnectionOpen, RefusesWhatIsNotAnExistingDatabase)
+{
+    testsupport::ScratchDir dir;
+    const QString text = dir.write(QStringLiteral("notes.kvf"), QByteArray(4096, 'x'));
+    struct Case {
+        QString path;
+        int number;
+    } cases[] = {
+        {dir.file(QStringLiteral("missing.kvf")), platform::err::FileNotFound},
+        {dir.file(QStringLiteral("no/such/folder/a.kvf")), platform::err::InvalidPath},
+        {text, platform::err::NotADatabase},
+    };
+    for (const Case &c : cases) {
+        auto cnn = Connection::create();
+        try {
+            cnn->open(c.path);
+            ADD_FAILURE() << c.path.toStdString() << " opened";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), c.number) << c.path.toStdString();
+            if (c.number == platform::err::NotADatabase) {
+                EXPECT_TRUE(e.description().contains(QStringLiteral("not a database")));
+            }
+        }
+        EXPECT_FALSE(cnn->isOpen());
+    }
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.kvf")))) << "open must not create a file";
+}
+
+TEST_F(AdoTest, CloseClosesEveryRecordsetAndReopens)
+{
+    people({{1, "Ann", "x"}});
+    Recordset rs;
+    QStringList lines;
+    Log log(QStringLiteral("a"));
+    log.lines = &lines;
+    rs.addListener(&log);
+    rs.open(QStringLiteral("People"), cnn, CursorType::Static, LockType::Optimistic, Source::Table);
+    auto clone = rs.clone();
+    cnn->close();
+    EXPECT_FALSE(rs.isOpen());
+    EXPECT_FALSE(clone->isOpen());
+    EXPECT_EQ(lines, (QStringList{"a reset", "a reset"}));
+    EXPECT_EQ(errorOf([&] { rs.moveFirst(); }), platform::err::ObjectClosed);
+
+    cnn->open(dir.file(QStringLiteral("family.kvf")));
+    EXPECT_EQ(errorOf([&] { cnn->open(dir.file(QStringLiteral("family.kvf"))); }), platform::err::ObjectOpen);
+    rs.open(QStringLiteral("People"), cnn, CursorType::Static, LockType::Optimistic, Source::Table);
+    EXPECT_EQ(rs.recordCount(), 1);
+    EXPECT_EQ(errorOf([&] { rs.open(QStringLiteral("People"), cnn); }), platform::err::ObjectOpen);
+}
+
+TEST_F(AdoTest, ExecuteBindsParametersAndCountsRows)
+{
+    people({{1, "Ann", "x"}, {2, "Bob", "y"}, {3, "O'Hara", "z"}});
+    EXPECT_EQ(cnn->execute(QStringLiteral("UPDATE People SET Living = 1 WHERE Id >= ?"), {2}), 2);
+    EXPECT_EQ(cnn->execute(QStringLiteral("DELETE FROM People WHERE Name = ?"), {QStringLiteral("o'hara")}),
+              1);
+    EXPECT_EQ(errorOf([&] { cnn->execute(QStringLiteral("SELECT * FROM Nowhere")); }),
+              platform::err::TableNotFound);
+    EXPECT_EQ(errorOf([&] { cnn->execute(QStringLiteral("SELECT Nobody FROM People")); }),
+              platform::err::ItemNotFound);
+}
+
+TEST_F(AdoTest, TransactionsCommitAndRollBack)
+{
+    people();
+    cnn->beginTrans();
+    EXPECT_TRUE(cnn->inTransaction());
+    cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (1)"));
+    cnn->rollbackTrans();
+    EXPECT_TRUE(column(QStringLiteral("SELECT Id FROM People")).isEmpty());
+    cnn->beginTrans();
+    cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (2)"));
+    cnn->commitTrans();
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People")), (QList<Value>{2}));
+    EXPECT_NE(errorOf([&] { cnn->commitTrans(); }), 0);
+}
+
+TEST_F(AdoTest, BackupCopiesTheOpenFileButNeverOntoItself)
+{
+    people({{1, "Ann", "x"}});
+    const QString copy = dir.file(QStringLiteral("copy.kvf"));
+    dir.write(QStringLiteral("copy.kvf"), "an older file in the way");
+    cnn->backupTo(copy);
+    auto other = Connection::create();
+    other->open(copy);
+    Recordset rs;
+    rs.open(QStringLiteral("People"), other, CursorType::Static, LockType::ReadOnly, Source::Table);
+    EXPECT_EQ(rs.value(QStringLiteral("Name")), Value(QStringLiteral("Ann")));
+
+    const QByteArray before = dir.read(QStringLiteral("family.kvf"));
+    EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.file(QStringLiteral("family.kvf"))); }), 3045);
+    EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.path() + QStringLiteral("/./family.kvf")); }), 3045);
+    EXPECT_EQ(dir.read(QStringLiteral("family.kvf")), before);
+    EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.file(QStringLiteral("none/x.kvf"))); }),
+              platform::err::InvalidPath);
+}
+
+TEST_F(AdoTest, SqlTextIgnoresCaseForAllLetters)
+{
+    people({{1, "äpfel", "x"}, {2, "Äpfel", "y"}, {3, "Zoe", "z"}, {4, "adam", "w"}, {5, "ÉLODIE", "v"}});
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name = ?"), {QStringLiteral("ÄPFEL")}),
+              (QList<Value>{1, 2}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE ?"), {QStringLiteral("äp%")}),
+              (QList<Value>{1, 2}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE 'élo_ie'")), (QList<Value>{5}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People ORDER BY Name, Id")),
+              (QList<Value>{4, 3, 1, 2, 5}));
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM People GROUP BY Name ORDER BY Name")),
+              (QList<Value>{qint64(1), qint64(1), qint64(2), qint64(1)}));
+}
+
+TEST_F(AdoTest, LikeKeepsWildcardsOfTheTextLiteralWithEscape)
+{
+    people({{1, "100%", "x"}, {2, "1000", "y"}, {3, "a_b", "z"}, {4, "axb", "w"}});
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE ? ESCAPE '\\' ORDER BY Id"),
+                     {QStringLiteral("100\\%")}),
+              (QList<Value>{1}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE ? ESCAPE '!' ORDER BY Id"),
+                     {QStringLiteral("A!_%")}),
+              (QList<Value>{3}));
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE 'a_b' ORDER BY Id")),
+              (QList<Value>{3, 4}));
+}
+
+} // namespace adotest

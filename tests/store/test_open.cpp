@@ -1,0 +1,467 @@
+// Opening family files: the version compare, the backup question, the
+// upgrade chain with its version stamp, and every failure.
+
+#include "tests/store/store_fixture.h"
+
+#include "store/familyfile.h"
+#include "store/globals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace storetest {
+namespace {
+
+using platform::Answer;
+using platform::ado::Catalog;
+using platform::ado::Connection;
+using platform::ado::CursorType;
+using platform::ado::DataType;
+using platform::ado::LockType;
+using platform::ado::Recordset;
+using platform::ado::Source;
+using store::UpgradeChain;
+namespace mb = platform::mb;
+
+const QStringList realBounds = {"2.1",      "2.1.2",    "2.2",      "2.2.9900",
+                                "2.2.9910", "2.2.9920", "2.2.9930", "2.2.9940"};
+
+QString programVersion()
+{
+    return QStringLiteral("%1.%2.%3")
+        .arg(KELVORAN_VERSION_MAJOR)
+        .arg(KELVORAN_VERSION_MINOR)
+        .arg(KELVORAN_VERSION_REVISION);
+}
+
+QString backupQuestion(const QString &path)
+{
+    return "Your family file '" + path +
+           "' was created with an earlier version of Kelvoran. We are going to upgrade this file to the "
+           "current "
+           "version of Kelvoran.  First we are going to back up this file. \r\n\r\nClick Yes to back up, No "
+           "to "
+           "skip the backup, Cancel not to open '" +
+           path + "'";
+}
+
+QString backupConfirmation(const QString &backup)
+{
+    return "Your family file was backed up to '" + backup +
+           "'.\r\n\r\nIf in the future you will want to use this backup file, you will have to change its "
+           "extension to \".kvx\".";
+}
+
+TEST(VersionCompare, AsTextFromTheLeftIgnoringCase)
+{
+    struct Case {
+        const char *version;
+        const char *bound;
+        bool below;
+    };
+    const Case cases[] = {
+        {"2.1", "2.1.2", true},
+        {"2.1.2", "2.2", true},
+        {"2.2", "2.1.2", false},
+        {"2.2.9920", "3.0.2", true},
+        {"2.10", "2.2", true},
+        {"2.2.9920", "2.2.9920", false},
+        {"2.2.9925", "2.2.9920", false},
+        {"2.2.9925", "2.2.9930", true},
+        {"3.0.2", "2.2.9940", false},
+        {"2.2.a", "2.2.B", true},
+        {"2.2.B", "2.2.b", false},
+        {"", "2.1", true},
+        {"2.0", "2.1", true},
+        {"2.1.1", "2.1.2", true},
+        {"2.1.1", "2.1", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(store::VersionBelow(c.version, c.bound), c.below) << c.version << " < " << c.bound;
+}
+
+TEST(UpgradeChainRunner, RunsTheDueStepsInChainOrder)
+{
+    QStringList ran;
+    UpgradeChain chain;
+    for (const QString &bound : realBounds)
+        chain.push_back({bound, [&ran, bound] { ran << bound; }});
+    struct Case {
+        const char *version;
+        QStringList steps;
+    };
+    const Case cases[] = {
+        {"2.0", realBounds},
+        {"2.1.1", realBounds.mid(1)},
+        {"2.2.9920", {"2.2.9930", "2.2.9940"}},
+        {"2.2.9925", {"2.2.9930", "2.2.9940"}},
+        {"2.2.9940", {}},
+        {"3.0.2", {}},
+    };
+    for (const Case &c : cases) {
+        ran.clear();
+        EXPECT_EQ(store::RunUpgradeChain(chain, c.version), c.steps.size()) << c.version;
+        EXPECT_EQ(ran, c.steps) << c.version;
+    }
+}
+
+TEST(BackupPath, BesideTheFileWithTheExtensionKvb)
+{
+    EXPECT_EQ(store::BackupFilePath("/home/ann/Albums/family.kvx"), "/home/ann/Albums/family.kvb");
+    EXPECT_EQ(store::BackupFilePath("/home/ann/Albums/family.2023.kvx"), "/home/ann/Albums/family.2023.kvb");
+    EXPECT_EQ(store::BackupFilePath("/home/ann/family"), "/home/ann/family.kvb");
+}
+
+class OpenTest : public StoreTest {
+protected:
+    // A family file of the given version; the shared connection is left closed.
+    QString fileOfVersion(const QString &name, const QVariant &version)
+    {
+        const QString path = newFamilyFile(name);
+        store::cnnFamilyFile->close();
+        setVersion(path, version);
+        return path;
+    }
+
+    // Another family file, open the way a successful opening leaves it.
+    QString openPrevious()
+    {
+        const QString path = newFamilyFile(QStringLiteral("previous.kvx"));
+        store::blnFamilyFileOpen = true;
+        return path;
+    }
+
+    void installRecordingChain(const QStringList &bounds)
+    {
+        UpgradeChain chain;
+        for (const QString &bound : bounds) {
+            chain.push_back({bound, [this, bound] {
+                                 ran << bound;
+                                 openingWhileRunning = store::blnOpeningFamilyFile;
+                                 promptsBeforeSteps = qMin(promptsBeforeSteps, int(ui->prompts().size()));
+                             }});
+        }
+        store::InstallUpgradeChain(std::move(chain));
+    }
+
+    void expectStillOpen(const QString &previous)
+    {
+        EXPECT_TRUE(store::cnnFamilyFile->isOpen());
+        EXPECT_EQ(store::cnnFamilyFile->path(), previous);
+        EXPECT_EQ(store::strOpenFamilyFilePath, previous);
+        EXPECT_TRUE(store::blnFamilyFileOpen);
+    }
+
+    void expectNoFileOpen()
+    {
+        EXPECT_FALSE(store::cnnFamilyFile->isOpen());
+        EXPECT_TRUE(store::strOpenFamilyFilePath.isEmpty());
+        EXPECT_FALSE(store::blnFamilyFileOpen);
+        EXPECT_FALSE(store::blnOpeningFamilyFile);
+        EXPECT_TRUE(hooks.calls.contains("familyFileClosed"));
+    }
+
+    QStringList ran;
+    bool openingWhileRunning = false;
+    int promptsBeforeSteps = 1000;
+};
+
+TEST_F(OpenTest, CurrentVersionOpensWithoutQuestionOrStep)
+{
+    const QString path = fileOfVersion("family.kvx", programVersion());
+    installRecordingChain(realBounds);
+    store::strFamilyFilePath = path;
+    EXPECT_TRUE(store::OpenFamilyFile(store::strFamilyFilePath));
+    EXPECT_TRUE(ui->prompts().empty());
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::cnnFamilyFile->path(), path);
+    EXPECT_EQ(store::catFamilyFile.activeConnection(), store::cnnFamilyFile);
+    EXPECT_EQ(store::strOpenFamilyFilePath, path);
+    EXPECT_FALSE(store::blnOpeningFamilyFile);
+}
+
+TEST_F(OpenTest, OldFileYesMakesTheBackupBeforeAnyStep)
+{
+    const QString path = fileOfVersion("family.kvx", "2.0");
+    const QString backup = scratch.file("family.kvb");
+    scratch.write("family.kvb", "an older backup");
+    installRecordingChain(realBounds);
+
+    ui->answer(Answer::Yes).answer(Answer::OK);
+    EXPECT_TRUE(store::OpenFamilyFile(path));
+
+    ASSERT_EQ(ui->prompts().size(), 2u);
+    const testsupport::Prompt &question = ui->prompts()[0];
+    EXPECT_EQ(question.text, backupQuestion(path));
+    EXPECT_EQ(question.title, "Before FamilyFile Upgrade");
+    EXPECT_EQ(question.style, mb::YesNoCancel | mb::Question | mb::DefaultButton1);
+    const testsupport::Prompt &confirmation = ui->prompts()[1];
+    EXPECT_EQ(confirmation.text, backupConfirmation(backup));
+    EXPECT_EQ(confirmation.title, "Creating Backup Family File");
+    EXPECT_EQ(confirmation.style, mb::OKOnly | mb::Information);
+
+    EXPECT_EQ(promptsBeforeSteps, 2);
+    EXPECT_EQ(ran, realBounds);
+    EXPECT_TRUE(openingWhileRunning);
+    EXPECT_FALSE(store::blnOpeningFamilyFile);
+    EXPECT_EQ(versionOf(path).toString(), programVersion());
+    // The backup is the file as it was, a family file of its own.
+    EXPECT_EQ(versionOf(backup).toString(), "2.0");
+}
+
+TEST_F(OpenTest, OldFileNoGoesOnWithoutACopy)
+{
+    const QString path = fileOfVersion("family.kvx", "2.0");
+    installRecordingChain(realBounds);
+    ui->answer(Answer::No);
+    EXPECT_TRUE(store::OpenFamilyFile(path));
+    EXPECT_EQ(ui->prompts().size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(scratch.file("family.kvb")));
+    EXPECT_EQ(ran, realBounds);
+    EXPECT_EQ(versionOf(path).toString(), programVersion());
+}
+
+TEST_F(OpenTest, OldFileCancelLeavesEverythingAsItWas)
+{
+    const QString path = fileOfVersion("family.kvx", "2.0");
+    const QString previous = openPrevious();
+    Recordset list;
+    list.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
+    installRecordingChain(realBounds);
+
+    ui->answer(Answer::Cancel);
+    store::strFamilyFilePath = path;
+    EXPECT_FALSE(store::OpenFamilyFile(store::strFamilyFilePath));
+    EXPECT_EQ(ui->prompts().size(), 1u);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(hooks.calls.isEmpty());
+    EXPECT_TRUE(list.isOpen());
+    expectStillOpen(previous);
+    EXPECT_EQ(versionOf(path).toString(), "2.0");
+    list.close();
+}
+
+TEST_F(OpenTest, FromTheQuestionsBoundOnOnlyTheRemainingStepsRunUnasked)
+{
+    const QString path = fileOfVersion("family.kvx", "2.2.9925");
+    installRecordingChain(realBounds);
+    EXPECT_TRUE(store::OpenFamilyFile(path));
+    EXPECT_TRUE(ui->prompts().empty());
+    EXPECT_EQ(ran, (QStringList{"2.2.9930", "2.2.9940"}));
+    EXPECT_EQ(versionOf(path).toString(), programVersion());
+}
+
+TEST_F(OpenTest, ReopeningTheOpenFileOpensItAgain)
+{
+    const QString path = newFamilyFile();
+    Recordset list;
+    list.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
+    EXPECT_TRUE(store::OpenFamilyFile(path));
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::strOpenFamilyFilePath, path);
+}
+
+TEST_F(OpenTest, AMissingFileIsReportedAndThePreviousStaysOpen)
+{
+    const QString previous = openPrevious();
+    const QString missing = scratch.file("gone.kvx");
+    ui->answer(Answer::OK);
+    store::strFamilyFilePath = missing;
+    EXPECT_FALSE(store::OpenFamilyFile(store::strFamilyFilePath));
+    EXPECT_EQ(ui->last().text, "Couldn't find the family file " + missing +
+                                   ".\r\nCheck whether it was moved to "
+                                   "another location.");
+    EXPECT_EQ(ui->last().title, "Couldn't Find Family File");
+    EXPECT_EQ(ui->last().style, mb::OKOnly | mb::Exclamation);
+    EXPECT_EQ(hooks.calls, QStringList{"unloadSplash"});
+    expectStillOpen(previous);
+    // The tried path is remembered apart from the open one.
+    EXPECT_EQ(store::strFamilyFilePath, missing);
+}
+
+QString openingError(const QString &path)
+{
+    try {
+        Connection::create()->open(path);
+    } catch (const platform::Error &e) {
+        return e.description();
+    }
+    return {};
+}
+
+TEST_F(OpenTest, AFolderThatDoesNotExistShowsTheLayersDescription)
+{
+    const QString previous = openPrevious();
+    const QString path = scratch.file("nowhere/family.kvx");
+    const QString description = openingError(path);
+    ASSERT_FALSE(description.isEmpty());
+    ui->answer(Answer::OK);
+    EXPECT_FALSE(store::OpenFamilyFile(path));
+    EXPECT_EQ(ui->last().text, description);
+    EXPECT_EQ(ui->last().title, "");
+    EXPECT_EQ(ui->last().style, mb::OKOnly | mb::Exclamation);
+    expectStillOpen(previous);
+}
+
+TEST_F(OpenTest, AFileWithoutTheVersionColumnIsNotAFamilyFile)
+{
+    const QString previous = openPrevious();
+    const QString path = scratch.file("other.kvx");
+    {
+        auto cnn = Catalog::createDatabase(path);
+        Catalog(cnn).appendTable({"GenInfo", {{"GEDCOMFile", DataType::VarWChar, true, false}}, {}});
+        cnn->execute("INSERT INTO GenInfo (GEDCOMFile) VALUES ('x.ged')");
+        cnn->close();
+    }
+    ui->answer(Answer::OK);
+    EXPECT_FALSE(store::OpenFamilyFile(path));
+    EXPECT_EQ(ui->last().text,
+              "The selected file is not a Kelvoran family file. Please select another file.");
+    EXPECT_EQ(ui->last().title, "Not a Kelvoran Family File");
+    EXPECT_EQ(ui->last().style, mb::OKOnly | mb::Exclamation);
+    expectStillOpen(previous);
+}
+
+TEST_F(OpenTest, OtherFailuresShowTheirOwnDescriptionInAPlainBox)
+{
+    struct Case {
+        const char *what;
+        std::function<QString(const QString &)> make; // makes the file, returns the expected text
+    };
+    const Case cases[] = {
+        {"not a database",
+         [this](const QString &name) {
+             const QString path = scratch.write(name, QByteArray(4096, 'x'));
+             return openingError(path);
+         }},
+        {"no GenInfo table",
+         [this](const QString &name) {
+             const QString path = scratch.file(name);
+             Catalog::createDatabase(path)->close();
+             return QString();
+         }},
+        {"GenInfo without rows",
+         [this](const QString &name) {
+             const QString path = fileOfVersion(name, "2.0");
+             execute(path, "DELETE FROM GenInfo");
+             return QString();
+         }},
+        {"version without a value",
+         [this](const QString &name) {
+             fileOfVersion(name, QVariant());
+             return QString("Invalid use of Null");
+         }},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("case%1.kvx").arg(++n);
+        const QString expected = c.make(name);
+        const QString previous = openPrevious();
+        ui->clear();
+        hooks.calls.clear();
+        ui->answer(Answer::OK);
+        EXPECT_FALSE(store::OpenFamilyFile(scratch.file(name)));
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(ui->last().text, expected);
+        }
+        EXPECT_FALSE(ui->last().text.isEmpty());
+        EXPECT_EQ(ui->last().title, "");
+        EXPECT_EQ(ui->last().style, mb::OKOnly);
+        EXPECT_EQ(hooks.calls, QStringList{"unloadSplash"});
+        expectStillOpen(previous);
+        store::cnnFamilyFile->close();
+        QFile::remove(previous);
+    }
+}
+
+TEST_F(OpenTest, AFailedStepLeavesTheFileAsItWasAndNoFileOpen)
+{
+    const QString path = fileOfVersion("family.kvx", "2.2.9925");
+    openPrevious();
+    UpgradeChain chain = {
+        {"2.2.9930",
+         [] {
+             store::catFamilyFile.table("GenInfo").appendColumn({"Extra", DataType::Integer, true, false});
+             store::cnnFamilyFile->execute("INSERT INTO WebAddr (Id, Email1) VALUES (7, 'a@b.c')");
+         }},
+        {"2.2.9940", [] { throw platform::Error(3022, "The changes were not successful."); }},
+    };
+    store::InstallUpgradeChain(chain);
+
+    ui->answer(Answer::OK);
+    EXPECT_FALSE(store::OpenFamilyFile(path));
+    EXPECT_EQ(ui->last().text, "The changes were not successful.");
+    EXPECT_EQ(ui->last().style, mb::OKOnly);
+    EXPECT_TRUE(hooks.calls.contains("unloadSplash"));
+    EXPECT_TRUE(hooks.calls.contains("progress.unload"));
+    expectNoFileOpen();
+
+    EXPECT_EQ(versionOf(path).toString(), "2.2.9925");
+    EXPECT_TRUE(rows(path, "WebAddr").empty());
+    {
+        auto cnn = Connection::create();
+        cnn->open(path);
+        for (const auto &column : Catalog(cnn).table("GenInfo").columns())
+            EXPECT_NE(column.name, "Extra");
+        cnn->close();
+    }
+
+    // Mended, the next opening runs the same steps again from the first one due.
+    chain[1].run = [] {};
+    store::InstallUpgradeChain(chain);
+    ui->clear();
+    EXPECT_TRUE(store::OpenFamilyFile(path));
+    EXPECT_EQ(versionOf(path).toString(), programVersion());
+    EXPECT_EQ(rows(path, "WebAddr").size(), 1u);
+}
+
+TEST_F(OpenTest, AStepThatFindsAnItemMissingMeansNotAFamilyFile)
+{
+    const QString path = fileOfVersion("family.kvx", "2.2.9935");
+    store::InstallUpgradeChain(
+        {{"2.2.9940", [] { store::catFamilyFile.table("WebSiteInfo").deleteColumn("AncestorId"); }}});
+    ui->answer(Answer::OK);
+    EXPECT_FALSE(store::OpenFamilyFile(path));
+    EXPECT_EQ(ui->last().title, "Not a Kelvoran Family File");
+    expectNoFileOpen();
+}
+
+TEST_F(OpenTest, AnObjectInTheWayIsClosedAndTheChainRunOnceMore)
+{
+    const QString path = fileOfVersion("family.kvx", "2.2.9935");
+    int runs = 0;
+    store::InstallUpgradeChain({{"2.2.9940", [&runs] {
+                                     store::cnnFamilyFile->execute("INSERT INTO WebAddr (Id) VALUES (1)");
+                                     if (++runs == 1)
+                                         throw platform::Error(platform::err::ObjectOpen, "in the way");
+                                 }}});
+    EXPECT_TRUE(store::OpenFamilyFile(path));
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(ui->prompts().empty());
+    EXPECT_EQ(rows(path, "WebAddr").size(), 1u);
+    EXPECT_EQ(versionOf(path).toString(), programVersion());
+}
+
+TEST_F(OpenTest, AnObjectInTheWayTwiceIsReported)
+{
+    const QString path = fileOfVersion("family.kvx", "2.2.9935");
+    int runs = 0;
+    store::InstallUpgradeChain({{"2.2.9940", [&runs] {
+                                     ++runs;
+                                     throw platform::Error(platform::err::ObjectOpen, "Object is open.");
+                                 }}});
+    ui->answer(Answer::OK);
+    EXPECT_FALSE(store::OpenFamilyFile(path));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ui->last().text, "Object is open.");
+    EXPECT_EQ(ui->last().style, mb::OKOnly);
+    expectNoFileOpen();
+    EXPECT_EQ(versionOf(path).toString(), "2.2.9935");
+}
+
+} // namespace
+} // namespace storetest
