@@ -1,1 +1,580 @@
+// Data-bound controls on a real recordset of a scratch family file, headless.
 
+#include "platform/forms/field_binder.h"
+#include "platform/forms/recordset_model.h"
+
+#include "tests/support/scratch.h"
+
+#include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace ado = platform::ado;
+using platform::forms::DataCombo;
+using platform::forms::DataGrid;
+using platform::forms::DataList;
+using platform::forms::FieldBinder;
+using platform::forms::formatYesNo;
+using platform::forms::RecordsetTableModel;
+
+namespace {
+
+enum Col { PicId, Title, Place, Rectangle, Modified, PicDescr, Thumb };
+
+class Recorder : public ado::RecordsetListener {
+public:
+    void moveComplete(ado::Recordset &, ado::MoveReason reason, bool) override { moves.append(reason); }
+    void fieldChangeComplete(ado::Recordset &, const QStringList &fields, bool) override
+    {
+        changed += fields;
+    }
+    QList<ado::MoveReason> moves;
+    QStringList changed;
+};
+
+// What Qt's model checker reports, in its warning mode.
+class ModelFaults {
+public:
+    ModelFaults()
+    {
+        s_faults.clear();
+        s_previous = qInstallMessageHandler(&ModelFaults::handle);
+    }
+    ~ModelFaults() { qInstallMessageHandler(s_previous); }
+    QString text() const { return s_faults.join(QLatin1Char('\n')); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        const bool checker = context.category && qstrcmp(context.category, "qt.modeltest") == 0;
+        if (type != QtDebugMsg && (checker || message.startsWith(QLatin1String("FAIL!"))))
+            s_faults.append(message);
+        else if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QStringList s_faults;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+QByteArray bmp(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+class BoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        using T = ado::DataType;
+        connection = ado::Catalog::createDatabase(scratch.file(QStringLiteral("album.kvx")));
+        ado::Catalog catalog(connection);
+        catalog.appendTable({QStringLiteral("Pics"),
+                             {{QStringLiteral("PicId"), T::Integer, false, true},
+                              {QStringLiteral("Title"), T::VarWChar, true},
+                              {QStringLiteral("Place"), T::VarWChar, true},
+                              {QStringLiteral("Rectangle"), T::Boolean},
+                              {QStringLiteral("Modified"), T::Date},
+                              {QStringLiteral("PicDescr"), T::LongVarWChar, true},
+                              {QStringLiteral("Thumb"), T::LongVarBinary}},
+                             {{QStringLiteral("PicId"), QStringLiteral("PicId"), true, true}}});
+        catalog.appendTable({QStringLiteral("Places"), {{QStringLiteral("Place"), T::VarWChar, true}}, {}});
+        insert(QStringLiteral("Beach"), QStringLiteral("Oslo"), true,
+               QDateTime(QDate(2024, 5, 6), QTime(0, 0)), bmp(4, 3));
+        insert(QStringLiteral("Attic"), QStringLiteral("Bergen"), false,
+               QDateTime(QDate(2023, 1, 2), QTime(10, 30)), {});
+        insert(QStringLiteral("Castle"), QStringLiteral("Oslo"), true,
+               QDateTime(QDate(2022, 12, 24), QTime(0, 0)), {});
+        for (const char *place : {"Bergen", "Oslo", "Troms\u00f8"})
+            connection->execute(QStringLiteral("INSERT INTO Places (Place) VALUES (?)"),
+                                {QString::fromUtf8(place)});
+        rs.open(QStringLiteral("SELECT * FROM Pics ORDER BY PicId"), connection, ado::CursorType::Static,
+                ado::LockType::Optimistic, ado::Source::Text);
+    }
+
+    void insert(const QString &title, const QString &place, bool rectangle, const QDateTime &modified,
+                const ado::Value &thumb)
+    {
+        connection->execute(
+            QStringLiteral("INSERT INTO Pics (Title, Place, Rectangle, Modified, PicDescr, Thumb) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {title, place, rectangle, modified, title + QStringLiteral(" notes"), thumb});
+    }
+
+    QString storedTitle(int picId)
+    {
+        ado::Recordset check;
+        check.open(QStringLiteral("SELECT Title FROM Pics WHERE PicId = ?"), connection,
+                   ado::CursorType::Static, ado::LockType::ReadOnly, ado::Source::Text, {picId});
+        check.moveFirst();
+        return check.value(QStringLiteral("Title")).toString();
+    }
+
+    static QStringList column(const platform::forms::RecordsetModel &model, int col)
+    {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts.append(model.index(row, col).data().toString());
+        return texts;
+    }
+
+    static void click(QAbstractItemView &view, const QModelIndex &index)
+    {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(index).center());
+    }
+
+    testsupport::ScratchDir scratch;
+    std::shared_ptr<ado::Connection> connection;
+    ado::Recordset rs;
+};
+
+TEST_F(BoundTest, GridAndBoundBoxFollowAMoveMadeFromEitherSide)
+{
+    DataGrid grid;
+    grid.resize(480, 200);
+    grid.setRecordset(&rs);
+    FieldBinder binder;
+    QLineEdit txtTitle;
+    binder.setRecordset(&rs);
+    binder.bind(&txtTitle, QStringLiteral("Title"));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    Recorder recorder;
+    rs.addListener(&recorder);
+
+    rs.moveFirst();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Beach"));
+    rs.moveLast();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_TRUE(grid.selectionModel()->isRowSelected(2, {}));
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Castle"));
+
+    // One click, one move: the grid's echo of the move does not move again.
+    recorder.moves.clear();
+    click(grid, grid.model()->index(1, Title));
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Attic"));
+    EXPECT_EQ(recorder.moves, QList<ado::MoveReason>{ado::MoveReason::Bookmark});
+
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(rs.absolutePosition(), 3);
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Castle"));
+
+    // Typed characters are discarded, they do not search.
+    QTest::keyClicks(&grid, QStringLiteral("ba"));
+    EXPECT_EQ(rs.absolutePosition(), 3);
+
+    // A search that finds nothing leaves no row selected and the box empty.
+    rs.moveFirst();
+    EXPECT_FALSE(rs.find(QStringLiteral("Title = 'Nowhere'")));
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    EXPECT_EQ(txtTitle.text(), QString());
+    rs.removeListener(&recorder);
+}
+
+TEST_F(BoundTest, AnEditStaysInTheControlsUntilCommitThenUpdateStoresIt)
+{
+    FieldBinder binder;
+    QLineEdit txtTitle;
+    QTextEdit txtDescription;
+    QCheckBox chkRectangle;
+    binder.setRecordset(&rs);
+    binder.bind(&txtTitle, QStringLiteral("Title"));
+    binder.bind(&txtDescription, QStringLiteral("PicDescr"));
+    binder.bind(&chkRectangle, QStringLiteral("Rectangle"));
+    rs.moveFirst();
+    EXPECT_EQ(txtDescription.toPlainText(), QStringLiteral("Beach notes"));
+    EXPECT_TRUE(chkRectangle.isChecked());
+    EXPECT_FALSE(binder.isDirty());
+
+    txtTitle.setText(QStringLiteral("Beach at dawn"));
+    chkRectangle.setChecked(false);
+    EXPECT_TRUE(binder.isDirty(&txtTitle));
+    EXPECT_TRUE(binder.isDirty(&chkRectangle));
+    EXPECT_FALSE(binder.isDirty(&txtDescription));
+    EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Beach"));
+
+    Recorder recorder;
+    rs.addListener(&recorder);
+    binder.commit();
+    rs.removeListener(&recorder);
+    // Only the changed controls are written, each with its field's events.
+    EXPECT_EQ(recorder.changed, (QStringList{QStringLiteral("Title"), QStringLiteral("Rectangle")}));
+    EXPECT_FALSE(binder.isDirty());
+    EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Beach at dawn"));
+    rs.update();
+    EXPECT_EQ(storedTitle(1), QStringLiteral("Beach at dawn"));
+
+    // Cancelled: the record and the controls return to the stored values.
+    txtTitle.setText(QStringLiteral("Not this"));
+    chkRectangle.setChecked(true);
+    binder.commit();
+    rs.cancelUpdate();
+    binder.discard();
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Beach at dawn"));
+    EXPECT_FALSE(chkRectangle.isChecked());
+    EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Beach at dawn"));
+    EXPECT_EQ(storedTitle(1), QStringLiteral("Beach at dawn"));
+
+    // Dropped before it reached the record.
+    txtTitle.setText(QStringLiteral("Gone"));
+    binder.discard();
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Beach at dawn"));
+    EXPECT_FALSE(binder.isDirty());
+
+    // A cleared mark keeps the control's text out of the record.
+    txtTitle.setText(QStringLiteral("Kept out"));
+    binder.clearDirty(&txtTitle);
+    binder.commit();
+    EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Beach at dawn"));
+
+    // A field written by code shows at once.
+    rs.setValue(QStringLiteral("Title"), QStringLiteral("Set by code"));
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Set by code"));
+    rs.cancelUpdate();
+}
+
+TEST_F(BoundTest, BoundControlsShowEveryMoveANewRowAndAClosedRecordset)
+{
+    FieldBinder binder;
+    QLineEdit txtTitle;
+    QLabel lblPicId;
+    QLabel imgThumb;
+    binder.setRecordset(&rs);
+    binder.bind(&txtTitle, QStringLiteral("Title"));
+    binder.bind(&lblPicId, QStringLiteral("PicId"));
+    binder.bindImage(&imgThumb, QStringLiteral("Thumb"));
+
+    rs.moveFirst();
+    EXPECT_EQ(lblPicId.text(), QStringLiteral("1"));
+    EXPECT_EQ(imgThumb.pixmap().size(), QSize(4, 3));
+    rs.moveNext();
+    EXPECT_TRUE(imgThumb.pixmap().isNull());
+
+    // Edits left in the controls do not follow the record to another row.
+    txtTitle.setText(QStringLiteral("Unsaved"));
+    rs.moveNext();
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Castle"));
+    EXPECT_FALSE(binder.isDirty());
+
+    rs.addNew();
+    EXPECT_EQ(txtTitle.text(), QString());
+    EXPECT_EQ(lblPicId.text(), QString());
+    rs.cancelUpdate();
+    EXPECT_EQ(txtTitle.text(), QStringLiteral("Castle"));
+
+    // A label shows markup as the text it is.
+    rs.setValue(QStringLiteral("Title"), QStringLiteral("<b>bold</b>"));
+    QLabel lblTitle;
+    binder.bind(&lblTitle, QStringLiteral("Title"));
+    EXPECT_EQ(lblTitle.textFormat(), Qt::PlainText);
+    EXPECT_EQ(lblTitle.text(), QStringLiteral("<b>bold</b>"));
+    rs.cancelUpdate();
+
+    // A caption set by code outlasts writes to other fields of the row.
+    QLabel lblPlace;
+    binder.bind(&lblPlace, QStringLiteral("Place"));
+    lblPlace.setText(QStringLiteral("chosen.jpg"));
+    rs.setValue(QStringLiteral("Title"), QStringLiteral("Other field"));
+    EXPECT_EQ(lblPlace.text(), QStringLiteral("chosen.jpg"));
+    rs.cancelUpdate();
+    rs.moveFirst();
+    EXPECT_EQ(lblPlace.text(), QStringLiteral("Oslo"));
+
+    rs.close();
+    EXPECT_EQ(txtTitle.text(), QString());
+    EXPECT_TRUE(imgThumb.pixmap().isNull());
+}
+
+TEST_F(BoundTest, YesNoFormatShowsItsThreeTexts)
+{
+    const struct {
+        ado::Value value;
+        const char *text;
+    } cases[] = {{true, "Yes"}, {false, "No"}, {ado::Value(), ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(formatYesNo(c.value), QString::fromLatin1(c.text)) << c.text;
+
+    RecordsetTableModel model;
+    model.setRecordset(&rs);
+    model.setFormatter(Rectangle, formatYesNo);
+    EXPECT_EQ(column(model, Rectangle),
+              (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Yes")}));
+    // A new row holds no value yet.
+    rs.addNew();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.text(3, Rectangle), QString());
+    rs.cancelUpdate();
+    EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(BoundTest, ColumnsCarryCaptionsAlignmentRowStylesAndNoBlobs)
+{
+    DataGrid grid;
+    grid.resize(600, 200);
+    grid.setRecordset(&rs);
+    RecordsetTableModel &model = *grid.tableModel();
+    model.setCaption(PicId, QStringLiteral("ID"));
+    model.setColumnHidden(Thumb, true);
+    model.setWidthShare(Title, 0.5);
+    model.setRowStyle([&model](int row, int role) -> QVariant {
+        if (role != Qt::FontRole || !model.value(row, QStringLiteral("Rectangle")).toBool())
+            return {};
+        QFont font;
+        font.setItalic(true);
+        return font;
+    });
+
+    EXPECT_EQ(model.headerData(PicId, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    EXPECT_EQ(model.headerData(Place, Qt::Horizontal).toString(), QStringLiteral("Place"));
+    EXPECT_TRUE(grid.isColumnHidden(Thumb));
+    EXPECT_EQ(grid.columnWidth(Title), qRound(0.5 * grid.viewport()->width()));
+
+    const auto alignment = [&](int col) { return model.index(0, col).data(Qt::TextAlignmentRole).toInt(); };
+    EXPECT_TRUE(alignment(PicId) & Qt::AlignRight);
+    EXPECT_TRUE(alignment(Modified) & Qt::AlignLeft);
+    EXPECT_TRUE(model.text(0, Modified).contains(QStringLiteral("2024")));
+    EXPECT_TRUE(model.text(1, Modified).contains(QStringLiteral("10:30")));
+
+    EXPECT_EQ(model.text(0, Thumb), QString());
+    EXPECT_FALSE(model.index(0, Thumb).data(Qt::EditRole).isValid());
+
+    EXPECT_TRUE(model.index(0, Title).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(model.index(1, Title).data(Qt::FontRole).isValid());
+
+    // Settings outlast a close and a new open with the same fields.
+    rs.close();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    rs.open(QStringLiteral("SELECT * FROM Pics ORDER BY PicId"), connection, ado::CursorType::Static,
+            ado::LockType::Optimistic, ado::Source::Text);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.headerData(PicId, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    EXPECT_TRUE(grid.isColumnHidden(Thumb));
+}
+
+TEST_F(BoundTest, SortingTheRecordsetReordersTheGridAndHeaderClicksAreReported)
+{
+    DataGrid grid;
+    grid.resize(480, 200);
+    grid.setRecordset(&rs);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy headClicks(&grid, &DataGrid::headClick);
+    QSignalSpy dblClicks(&grid, &DataGrid::dblClick);
+    rs.moveFirst();
+
+    QHeaderView *header = grid.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(Title) + 5, header->height() / 2));
+    ASSERT_EQ(headClicks.count(), 1);
+    EXPECT_EQ(headClicks.at(0).at(0).toInt(), int(Title));
+    EXPECT_EQ(rs.absolutePosition(), 1);
+
+    const ado::Bookmark beach = rs.bookmark();
+    rs.setSort(QStringLiteral("Title ASC"));
+    rs.setBookmark(beach);
+    EXPECT_EQ(column(*grid.tableModel(), Title),
+              (QStringList{QStringLiteral("Attic"), QStringLiteral("Beach"), QStringLiteral("Castle")}));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    rs.setSort(QStringLiteral("Title DESC"));
+    EXPECT_EQ(column(*grid.tableModel(), Title),
+              (QStringList{QStringLiteral("Castle"), QStringLiteral("Beach"), QStringLiteral("Attic")}));
+    rs.setSort(QString());
+    EXPECT_EQ(column(*grid.tableModel(), Title),
+              (QStringList{QStringLiteral("Beach"), QStringLiteral("Attic"), QStringLiteral("Castle")}));
+
+    const QModelIndex castle = grid.model()->index(2, Title);
+    // A real double click starts with a click.
+    click(grid, castle);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(castle).center());
+    EXPECT_EQ(dblClicks.count(), 1);
+    EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Castle"));
+}
+
+TEST_F(BoundTest, ModelsStayRightThroughAddDeleteRequeryAndClose)
+{
+    ModelFaults faults;
+    DataGrid grid;
+    grid.setRecordset(&rs);
+    QAbstractItemModelTester gridTester(grid.tableModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+    DataList list;
+    list.setRowSource(&rs, QStringLiteral("Title"));
+    QAbstractItemModelTester listTester(list.listModel(),
+                                        QAbstractItemModelTester::FailureReportingMode::Warning);
+    const auto titles = [&] { return column(*grid.tableModel(), Title); };
+
+    rs.moveFirst();
+    rs.addNew();
+    rs.setValue(QStringLiteral("Title"), QStringLiteral("Dunes"));
+    rs.update();
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Beach"), QStringLiteral("Attic"),
+                                     QStringLiteral("Castle"), QStringLiteral("Dunes")}));
+    EXPECT_EQ(list.listModel()->textAt(3), QStringLiteral("Dunes"));
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+
+    // The view's own shift of its current row does not move the record.
+    rs.moveFirst();
+    rs.moveNext();
+    Recorder recorder;
+    rs.addListener(&recorder);
+    rs.deleteCurrent();
+    rs.removeListener(&recorder);
+    EXPECT_FALSE(recorder.moves.contains(ado::MoveReason::Bookmark));
+    EXPECT_EQ(titles(),
+              (QStringList{QStringLiteral("Beach"), QStringLiteral("Castle"), QStringLiteral("Dunes")}));
+    EXPECT_EQ(list.listModel()->rowCount(), 3);
+
+    insert(QStringLiteral("Echo"), QStringLiteral("Oslo"), false, QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+           {});
+    rs.requery();
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Beach"), QStringLiteral("Castle"),
+                                     QStringLiteral("Dunes"), QStringLiteral("Echo")}));
+    EXPECT_EQ(list.listModel()->rowCount(), 4);
+
+    rs.close();
+    EXPECT_EQ(grid.tableModel()->rowCount(), 0);
+    EXPECT_EQ(list.listModel()->rowCount(), 0);
+    EXPECT_EQ(faults.text(), QString());
+}
+
+TEST_F(BoundTest, ADataListSelectsByCodeWithoutMovingAndMovesThroughTheClick)
+{
+    DataList list;
+    list.resize(200, 200);
+    list.setRowSource(&rs, QStringLiteral("Title"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &DataList::click);
+    rs.moveFirst();
+    Recorder recorder;
+    rs.addListener(&recorder);
+
+    EXPECT_TRUE(list.setText(QStringLiteral("castle")));
+    EXPECT_EQ(list.text(), QStringLiteral("Castle"));
+    EXPECT_TRUE(recorder.moves.isEmpty());
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    EXPECT_EQ(clicks.count(), 0);
+
+    click(list, list.listModel()->index(1, 0));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(list.text(), QStringLiteral("Attic"));
+    EXPECT_EQ(rs.absolutePosition(), 1);
+    EXPECT_TRUE(list.makeSelectedCurrent());
+    EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Attic"));
+    rs.removeListener(&recorder);
+
+    // A rename shows in the list and keeps the selection.
+    rs.setValue(QStringLiteral("Title"), QStringLiteral("Loft"));
+    rs.update();
+    EXPECT_EQ(list.listModel()->textAt(1), QStringLiteral("Loft"));
+    EXPECT_EQ(list.text(), QStringLiteral("Loft"));
+
+    EXPECT_FALSE(list.setText(QStringLiteral("Nowhere")));
+    EXPECT_EQ(list.text(), QString());
+    EXPECT_FALSE(list.makeSelectedCurrent());
+    EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Loft"));
+}
+
+TEST_F(BoundTest, ADataComboListsItsRowSourceAndItsChoiceGoesIntoTheBoundField)
+{
+    ado::Recordset places;
+    places.open(QStringLiteral("SELECT Place FROM Places ORDER BY Place"), connection,
+                ado::CursorType::Static, ado::LockType::ReadOnly, ado::Source::Text);
+    DataCombo dcbPlace;
+    dcbPlace.setEditable(true);
+    dcbPlace.setRowSource(&places, QStringLiteral("Place"));
+    ASSERT_EQ(dcbPlace.count(), 3);
+    EXPECT_EQ(dcbPlace.itemText(2), QStringLiteral("Troms\u00f8"));
+
+    FieldBinder binder;
+    binder.setRecordset(&rs);
+    binder.bind(&dcbPlace, QStringLiteral("Place"));
+    rs.moveFirst();
+    EXPECT_EQ(dcbPlace.text(), QStringLiteral("Oslo"));
+    EXPECT_FALSE(binder.isDirty(&dcbPlace));
+
+    dcbPlace.setCurrentIndex(0);
+    EXPECT_TRUE(binder.isDirty(&dcbPlace));
+    ASSERT_TRUE(dcbPlace.selectedBookmark().has_value());
+    EXPECT_EQ(places.positionOf(*dcbPlace.selectedBookmark()), 0);
+    binder.commit();
+    rs.update();
+    EXPECT_EQ(rs.value(QStringLiteral("Place")).toString(), QStringLiteral("Bergen"));
+
+    // A typed place not in the list; the list read again keeps the text.
+    dcbPlace.setEditText(QStringLiteral("Narvik"));
+    EXPECT_FALSE(dcbPlace.selectedBookmark().has_value());
+    binder.commit();
+    rs.update();
+    connection->execute(QStringLiteral("INSERT INTO Places (Place) VALUES ('Narvik')"));
+    places.requery();
+    EXPECT_EQ(dcbPlace.count(), 4);
+    EXPECT_EQ(dcbPlace.text(), QStringLiteral("Narvik"));
+    EXPECT_FALSE(binder.isDirty(&dcbPlace));
+
+    // Cleared mark: the cancel of an edit does not write the combo's text back.
+    dcbPlace.setText(QStringLiteral("Oslo"));
+    EXPECT_TRUE(binder.isDirty(&dcbPlace));
+    rs.setValue(QStringLiteral("Title"), QStringLiteral("Edited"));
+    binder.clearDirty(&dcbPlace);
+    binder.commit();
+    EXPECT_EQ(rs.value(QStringLiteral("Place")).toString(), QStringLiteral("Narvik"));
+    rs.cancelUpdate();
+    EXPECT_EQ(dcbPlace.text(), QStringLiteral("Narvik"));
+
+    // A drop-down list shows only entries of its list.
+    DataCombo dcbChoice;
+    dcbChoice.setRowSource(&places, QStringLiteral("Place"));
+    dcbChoice.setText(QStringLiteral("oslo"));
+    EXPECT_EQ(dcbChoice.text(), QStringLiteral("Oslo"));
+    dcbChoice.setText(QStringLiteral("Paris"));
+    EXPECT_EQ(dcbChoice.text(), QString());
+}
+
+TEST_F(BoundTest, GridEditsGoIntoTheRecordOnlyWhenTheGridAllowsThem)
+{
+    DataGrid grid;
+    grid.setRecordset(&rs);
+    RecordsetTableModel &model = *grid.tableModel();
+    rs.moveFirst();
+    const QModelIndex attic = model.index(1, Title);
+    EXPECT_FALSE(model.flags(attic) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(attic, QStringLiteral("Attic room")));
+    EXPECT_EQ(rs.absolutePosition(), 1);
+
+    grid.setAllowEdits(true);
+    EXPECT_FALSE(model.flags(model.index(1, Thumb)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.setData(attic, QStringLiteral("Attic room")));
+    EXPECT_EQ(rs.absolutePosition(), 2);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(model.text(1, Title), QStringLiteral("Attic room"));
+    rs.update();
+    EXPECT_EQ(storedTitle(2), QStringLiteral("Attic room"));
+
+    ado::Recordset readOnly;
+    readOnly.open(QStringLiteral("SELECT * FROM Pics"), connection, ado::CursorType::Static,
+                  ado::LockType::ReadOnly, ado::Source::Text);
+    grid.setRecordset(&readOnly);
+    EXPECT_FALSE(model.flags(model.index(0, Title)) & Qt::ItemIsEditable);
+    grid.setRecordset(nullptr);
+}
+
+} // namespace
