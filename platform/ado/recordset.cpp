@@ -742,9 +742,13 @@ struct Recordset::Impl {
 
     template<typename F> void notify(F &&call)
     {
+        // A listener may remove itself or another one (a window unloading
+        // from its move handler): only those still registered are called.
         const std::vector<RecordsetListener *> targets = listeners;
-        for (RecordsetListener *listener : targets)
-            call(*listener);
+        for (RecordsetListener *listener : targets) {
+            if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+                call(*listener);
+        }
     }
 
     void fireMove(MoveReason reason, bool ok)

@@ -237,6 +237,31 @@ TEST_F(Rows, NotificationsReachEveryListenerInOrder)
     rs.removeListener(&b);
 }
 
+TEST_F(Rows, AListenerRemovedDuringANotificationIsNotCalledAgain)
+{
+    // A window that unloads from its move handler takes another listener with it.
+    struct Remover : RecordsetListener {
+        Recordset *rs = nullptr;
+        RecordsetListener *other = nullptr;
+        void moveComplete(Recordset &, MoveReason, bool) override { rs->removeListener(other); }
+    };
+    struct Counter : RecordsetListener {
+        int moves = 0;
+        void moveComplete(Recordset &, MoveReason, bool) override { ++moves; }
+    };
+    Recordset rs;
+    Remover remover;
+    Counter counter;
+    remover.rs = &rs;
+    remover.other = &counter;
+    rs.addListener(&remover);
+    rs.addListener(&counter);
+    rs.open(QStringLiteral("People"), cnn, CursorType::Static, LockType::ReadOnly, Source::Table);
+    rs.moveFirst();
+    EXPECT_EQ(counter.moves, 0);
+    rs.removeListener(&remover);
+}
+
 TEST_F(AdoTest, ChunksReadAndWriteLongBinaryLazily)
 {
     cat.appendTable(
