@@ -64,19 +64,28 @@ QMessageBox::Icon iconFor(int style)
 
 // "Text (*.txt)|*.txt|All (*.*)|*.*" → Qt's ";;" filter list. The patterns
 // after each bar are the ones that count; Qt reads them from the brackets.
-QStringList qtFilters(const QString &filter)
+} // namespace
+
+QStringList qtFileFilters(const QString &filter)
 {
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
+        QString patterns = parts[i + 1].trimmed();
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         if (patterns == QLatin1String("*.*"))
             patterns = QStringLiteral("*");
-        result << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        // Descriptions usually show their patterns already: "Files (*.kvx)".
+        QString description = parts[i].trimmed();
+        const int open = description.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && description.endsWith(QLatin1Char(')')))
+            description = description.left(open).trimmed();
+        result << QStringLiteral("%1 (%2)").arg(description, patterns);
     }
     return result;
 }
+
+namespace {
 
 QWidget *activeWindow()
 {
@@ -87,7 +96,7 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &r)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowTitle(r.title);
-    const QStringList filters = qtFilters(r.filter);
+    const QStringList filters = qtFileFilters(r.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         if (r.filterIndex >= 1 && r.filterIndex <= filters.size())

@@ -88,6 +88,9 @@ public:
     virtual void beep() = 0;
 };
 
+// "Text (*.txt) | *.txt | All (*.*) | *.*" as Qt's name filters.
+QStringList qtFileFilters(const QString &filter);
+
 // The installed implementation; the Qt one unless a test installed another.
 Ui &ui();
 // Installs an implementation and returns the one it replaces.

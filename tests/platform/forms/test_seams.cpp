@@ -177,3 +177,18 @@ TEST(Twips, FifteenToThePixel)
     EXPECT_EQ(ScreenWidthTwips() % TwipsPerPixel, 0);
     EXPECT_GT(ScreenWidthTwips(), 0);
 }
+
+TEST(FileFilters, BarSeparatedPairsBecomeQtFilters)
+{
+    const struct {
+        const char *filter;
+        QStringList expected;
+    } cases[] = {
+        {"Kelvoran Family File (*.kvx) | *.kvx", {"Kelvoran Family File (*.kvx)"}},
+        {"GEDCOM Files|*.ged|All Files (*.*)|*.*", {"GEDCOM Files (*.ged)", "All Files (*)"}},
+        {"Pictures|*.gif;*.jpg", {"Pictures (*.gif *.jpg)"}},
+        {"", {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::qtFileFilters(QString::fromLatin1(c.filter)), c.expected) << c.filter;
+}
