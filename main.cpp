@@ -1,15 +1,12 @@
-#include <QApplication>
-#include <QMainWindow>
-
+#include "album/startup.h"
 #include "platform/app/program.h"
+
+#include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(platform::app::title());
-    QMainWindow window;
-    window.setWindowTitle(platform::app::title());
-    window.resize(800, 600);
-    window.show();
+    album::Main();
     return QApplication::exec();
 }

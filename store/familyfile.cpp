@@ -9,6 +9,7 @@
 #include "store/progress.h"
 #include "store/runtime_errors.h"
 #include "store/schema.h"
+#include "store/upgrade.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ const QString crlf = QStringLiteral("\r\n");
 
 UpgradeChain &installedChain()
 {
-    static UpgradeChain chain;
+    static UpgradeChain chain = DefaultUpgradeChain();
     return chain;
 }
 

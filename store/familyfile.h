@@ -19,7 +19,8 @@ struct UpgradeStep {
 };
 using UpgradeChain = std::vector<UpgradeStep>;
 
-// The steps OpenFamilyFile runs, in order; none until they are installed.
+// The steps OpenFamilyFile runs, in order: DefaultUpgradeChain() (store/upgrade.h)
+// until another chain is installed.
 const UpgradeChain &InstalledUpgradeChain();
 // Installs a chain and returns the one it replaces.
 UpgradeChain InstallUpgradeChain(UpgradeChain chain);

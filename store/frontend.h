@@ -3,6 +3,11 @@
 // What the store needs of the windows that later parts of the program own.
 // The main window installs an implementation; the default does nothing.
 
+#include "store/thumbnail.h"
+
+#include <QByteArray>
+#include <QString>
+
 #include <memory>
 
 namespace store {
@@ -21,6 +26,13 @@ public:
     // A failed opening closed the shared connection: no family file is open
     // now. The main window clears its panel and disables the file commands.
     virtual void familyFileClosed() {}
+    // The thumbnail upgrade shows each stored picture as the picture display
+    // does and takes what it leaves: the natural size and, for a picture of
+    // at most 120 KB, the thumbnail. The default measures without a window
+    // (store/thumbnail.h) and reports a picture it cannot read.
+    virtual PictureMeasure displayPicture(const QByteArray &picture, const QString &picType);
+    // The gallery no longer matches the pictures (blnThumbsLoaded = False).
+    virtual void thumbnailsOutdated() {}
 };
 
 Frontend &frontend();

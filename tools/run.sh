@@ -8,7 +8,7 @@ build="$top/build-release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVORAN_TESTS=OFF -DKELVORAN_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)" --target kelvoran
 
-sample="$build/Sample.kvx"
+sample="$build/dododiro.kvx"
 if [ -f "$sample" ]; then
   exec "$build/kelvoran" "$sample"
 fi

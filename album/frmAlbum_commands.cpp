@@ -1,0 +1,269 @@
+#include "album/frmAlbum.h"
+#include "ui_frmAlbum.h"
+
+#include "album/frmNewAlbumConfirm.h"
+#include "album/frmProperties.h"
+#include "ui_frmProperties.h"
+#include "platform/app/program.h"
+#include "platform/app/settings.h"
+#include "platform/forms/hourglass.h"
+#include "platform/forms/recordset_model.h"
+#include "platform/forms/registry.h"
+#include "platform/forms/ui.h"
+#include "store/familyfile.h"
+#include "store/globals.h"
+#include "store/helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+namespace album {
+
+namespace {
+
+using platform::Answer;
+using platform::Error;
+namespace mb = platform::mb;
+
+const QString FamilyFileFilter = QStringLiteral("Kelvoran Family File (*.kvx) | *.kvx");
+const QString crlf = QStringLiteral("\r\n");
+
+QString fileNameOf(const QString &path)
+{
+    QString folder, fileName;
+    store::SplitPath(path, folder, fileName);
+    return fileName;
+}
+
+void rememberLastFile(const QString &path)
+{
+    platform::app::SaveSetting(QStringLiteral("OpenCreateFamFile"), QStringLiteral("LastFamilyFile"), path);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// Size in kilobytes with every fraction digit: 1,000,000 bytes are 976.5625.
+QString kilobytes(qint64 bytes)
+{
+    QString text = QString::number(static_cast<double>(bytes) / 1024.0, 'f', 10);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString generalDate(const QVariant &value)
+{
+    return platform::forms::displayText(value, platform::ado::DataType::Date);
+}
+
+QString countOf(const QString &sql)
+{
+    platform::ado::Recordset rst;
+    rst.open(sql, store::cnnFamilyFile);
+    const QVariant count = rst.eof() ? QVariant() : rst.field(0).value();
+    rst.close();
+    return count.isNull() ? QString() : count.toString();
+}
+
+} // namespace
+
+void frmAlbum::ReportOpenError(const QString &path, int number, const QString &description)
+{
+    if (number == platform::err::TableNotFound) {
+        platform::MsgBox(QStringLiteral("The file ") + path + QStringLiteral(" is not a photo album. ") +
+                             QStringLiteral(" Please select a valid photo album."),
+                         mb::Exclamation);
+        return;
+    }
+    platform::MsgBox(description);
+}
+
+void frmAlbum::CreateNewFamilyFile()
+{
+    platform::forms::WindowHourglass hourglass(this);
+    platform::FileDialogRequest request;
+    request.title = QStringLiteral("Create New Family File");
+    request.hideReadOnly = true;
+    request.filter = FamilyFileFilter;
+    const std::optional<QString> chosen = platform::ui().openFile(request);
+    if (!chosen)
+        return;
+    try {
+        store::strFamilyFilePath = *chosen;
+        if (!store::CreateFamilyFile(store::strFamilyFilePath))
+            return;
+        store::blnFamilyFileOpen = true;
+        ClearPicRecPanel();
+        RunPicListQuery();
+        SetCaptionFor(fileNameOf(*chosen));
+        rememberLastFile(*chosen);
+        if (platform::app::GetSetting(QStringLiteral("OpenCreateFamFile"),
+                                      QStringLiteral("ShowNewAlbumConfirm"))
+                .isEmpty()) {
+            platform::ui().showModal(&platform::forms::Get<frmNewAlbumConfirm>(), this);
+            platform::forms::Unload<frmNewAlbumConfirm>();
+        }
+    } catch (const Error &e) {
+        platform::MsgBox(e.description());
+    }
+}
+
+void frmAlbum::OpenAlbum()
+{
+    platform::forms::WindowHourglass hourglass(this);
+    platform::FileDialogRequest request;
+    request.title = QStringLiteral("Open Existing Family File");
+    request.fileMustExist = true;
+    request.hideReadOnly = true;
+    request.filter = FamilyFileFilter;
+    const std::optional<QString> chosen = platform::ui().openFile(request);
+    if (!chosen)
+        return;
+    try {
+        store::strFamilyFilePath = *chosen;
+        if (!store::OpenFamilyFile(store::strFamilyFilePath))
+            return;
+        store::blnFamilyFileOpen = true;
+        RunPicListQuery();
+        SetCaptionFor(fileNameOf(*chosen));
+        SetToolbar();
+        // The person picker is loaded again for the new file when it is next used.
+        rememberLastFile(*chosen);
+    } catch (const Error &e) {
+        ReportOpenError(*chosen, e.number(), e.description());
+    }
+}
+
+void frmAlbum::OpenTestDB()
+{
+    platform::forms::WindowHourglass hourglass(this);
+    const QString sample = platform::app::programFolder() + QStringLiteral("/dododiro.kvx");
+    store::strFamilyFilePath = sample;
+    if (!QFileInfo::exists(sample)) {
+        platform::MsgBox(QStringLiteral("Couldn't find test family file ") + sample + QStringLiteral("."),
+                         mb::Exclamation);
+        return;
+    }
+    try {
+        QString time = QTime::currentTime().toString(Qt::TextDate);
+        time.replace(QLatin1Char(':'), QLatin1Char('_'));
+        const QString copy = platform::app::programFolder() + QStringLiteral("/dododiro.") + time;
+        if (store::cnnFamilyFile->isOpen() && sameFile(store::strOpenFamilyFilePath, sample)) {
+            store::cnnFamilyFile->backupTo(copy);
+        } else {
+            QFile::remove(copy);
+            if (!QFile::copy(sample, copy))
+                throw Error(75, QStringLiteral("Path/File access error"));
+        }
+        platform::MsgBox(
+            QStringLiteral("You are going to open the test family file,") + crlf + crlf + sample +
+                QStringLiteral(". ") + crlf + crlf +
+                QStringLiteral("You may modify it at your will, because Kelvoran has created a ") +
+                QStringLiteral("backup of this file, ") + crlf + crlf + copy + QStringLiteral(". ") + crlf +
+                crlf + QStringLiteral("If, in the future, you will want to discard ") +
+                QStringLiteral("your changes, you will have to copy this backup file to a file ") +
+                QStringLiteral("with extension '.kvx'."),
+            mb::Information, QStringLiteral("Opening Test File"));
+        if (!store::OpenFamilyFile(store::strFamilyFilePath))
+            return;
+        store::blnFamilyFileOpen = true;
+        RunPicListQuery();
+        SetCaptionFor(sample);
+        SetToolbar();
+        rememberLastFile(sample);
+    } catch (const Error &e) {
+        ReportOpenError(sample, e.number(), e.description());
+    }
+}
+
+void frmAlbum::mnuSaveFamilyFileAs_Click()
+{
+    platform::forms::WindowHourglass hourglass(this);
+    const QString title = QStringLiteral("Save Family File As");
+    // Only the file that is open can be saved, never the one last tried.
+    const QString open = store::strOpenFamilyFilePath;
+    if (open.isEmpty() || !store::cnnFamilyFile->isOpen()) {
+        platform::MsgBox(QStringLiteral("No family file is open."), mb::Exclamation, title);
+        return;
+    }
+    platform::FileDialogRequest request;
+    request.title = title;
+    request.hideReadOnly = true;
+    request.filter = FamilyFileFilter;
+    const std::optional<QString> chosen = platform::ui().saveFile(request);
+    if (!chosen)
+        return;
+    try {
+        if (sameFile(*chosen, open)) {
+            platform::MsgBox(*chosen + QStringLiteral(" is the family file you are working on.") + crlf +
+                                 QStringLiteral("Please choose another name."),
+                             mb::Exclamation, title);
+            return;
+        }
+        if (QFileInfo::exists(*chosen)) {
+            const Answer replace = platform::MsgBox(*chosen + QStringLiteral(" already exists.") + crlf +
+                                                        QStringLiteral("Do you want to replace it?"),
+                                                    mb::YesNo + mb::Exclamation + mb::DefaultButton2, title);
+            if (replace == Answer::No)
+                return;
+        }
+        store::cnnFamilyFile->backupTo(*chosen);
+    } catch (const Error &e) {
+        platform::MsgBox(e.description());
+    }
+}
+
+void frmAlbum::mnuProperties_Click()
+{
+    frmProperties &window = platform::forms::Get<frmProperties>();
+    Ui::frmProperties &p = *window.form();
+    for (QLineEdit *box :
+         {p.txtFilename, p.txtFileSize, p.txtDateCreated, p.txtDateModified, p.txtGEDCOMFilename,
+          p.txtDateImported, p.txtIndiCount, p.txtFamCount, p.txtPicCount})
+        box->clear();
+
+    // The file that is open, not the one last tried; with none open every
+    // value stays empty.
+    const QString open = store::strOpenFamilyFilePath;
+    if (!open.isEmpty() && store::cnnFamilyFile->isOpen()) {
+        try {
+            const QFileInfo info(open);
+            p.txtFilename->setText(open);
+            p.txtFileSize->setText(kilobytes(info.size()));
+            const QDateTime created =
+                info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
+            p.txtDateCreated->setText(generalDate(created));
+            p.txtDateModified->setText(generalDate(info.lastModified()));
+
+            platform::ado::Recordset gen;
+            gen.open(QStringLiteral("SELECT GEDCOMFile, ImportDate as ImportDate FROM GenInfo"),
+                     store::cnnFamilyFile);
+            const QVariant gedcom = gen.eof() ? QVariant() : gen.value(QStringLiteral("GEDCOMFile"));
+            const QVariant imported = gen.eof() ? QVariant() : gen.value(QStringLiteral("ImportDate"));
+            gen.close();
+            if (!gedcom.isNull()) {
+                p.txtGEDCOMFilename->setText(gedcom.toString());
+                p.txtDateImported->setText(imported.isNull() ? QStringLiteral("N/A") : generalDate(imported));
+                p.txtIndiCount->setText(countOf(QStringLiteral("SELECT COUNT(*) AS IndiCount FROM Indi")));
+                p.txtFamCount->setText(countOf(QStringLiteral("SELECT COUNT(*) AS FamCount FROM Fam")));
+            }
+            p.txtPicCount->setText(countOf(QStringLiteral("SELECT COUNT(*) AS PicCount FROM AlbumTOC")));
+        } catch (const Error &e) {
+            platform::MsgBox(e.description());
+        }
+    }
+    platform::ui().showModal(&window, nullptr);
+}
+
+} // namespace album

@@ -1,0 +1,65 @@
+#pragma once
+
+// The date dialog: a date with an optional qualifier, day and month, checked
+// and handed back as display text and as date code.
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace Ui {
+class frmDate;
+}
+
+namespace album {
+
+class frmDate : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit frmDate(QWidget *parent = nullptr);
+    ~frmDate() override;
+
+    // The date last confirmed with OK; read them only when blnDateChanged.
+    QString strDate4Display;
+    QString strEncodedDate;
+    // OK confirmed a valid date since the last PrepareDateForm.
+    bool blnDateChanged = false;
+
+    // Presets the controls from a date code; the results stay as they are.
+    void Prepare(const QString &code);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void updYear_Change(int value);
+    void mskYear_Change(const QString &text);
+
+    bool ValidateDate();
+    void SetYear(int year);
+
+    std::unique_ptr<Ui::frmDate> ui;
+    QComboBox *cboPrecision;
+    QComboBox *cboDay;
+    QComboBox *cboMonth;
+    QLineEdit *mskYear;
+    QSpinBox *updYear;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+};
+
+// Loads the date dialog when it is not loaded and presets it from the code
+// ("999999999" for no date); blnDateChanged starts False. The caller then
+// shows it modally and reads its results.
+void PrepareDateForm(const QString &code);
+
+} // namespace album

@@ -1,0 +1,38 @@
+#pragma once
+
+// A scratch program folder, scripted prompts and a clean start for every
+// test of the main window: no file open, no settings, an empty command line.
+
+#include "album/frmAlbum.h"
+#include "tests/support/scratch.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace albumtest {
+
+class AlbumTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new family file in the scratch folder, closed again.
+    QString newFamilyFile(const QString &name = QStringLiteral("family.kvx"));
+    // Adds picture records through a connection of the test's own.
+    static void addPictures(const QString &path, int count);
+    static QVariant scalar(const QString &path, const QString &sql);
+    static void execute(const QString &path, const QString &sql, const QList<QVariant> &params = {});
+
+    // The main window as the program loads it, without its load.
+    static album::frmAlbum &window();
+    static QString setting(const QString &key);
+    static void setSetting(const QString &key, const QString &value);
+
+    testsupport::ScratchDir scratch;
+    testsupport::ScriptedUiScope ui;
+};
+
+} // namespace albumtest

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Draws the program's own pictures with ImageMagick: the toolbar icons (an
+# enabled and a disabled set), the program icon, the splash logo, the welcome
+# buttons, the default emblem graphics/tree.gif and the cat pictures of the
+# sample family file. The results are committed; run this again only to
+# change them.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+icons="$top/resources/icons"
+bar="$icons/toolbar"
+cats="$top/tools/sample/pictures"
+mkdir -p "$bar" "$cats" "$top/graphics"
+
+im() { convert "$@"; }
+
+# A 16 x 16 toolbar icon from drawing primitives, and its grey twin.
+tool() {
+  local key=$1
+  shift
+  im -size 16x16 xc:none "$@" "PNG32:$bar/$key.png"
+  im "$bar/$key.png" -colorspace Gray -fill white -colorize 45% -channel A -evaluate multiply 0.6 +channel \
+    "PNG32:$bar/$key-disabled.png"
+}
+
+tool new -fill white -stroke '#404040' -draw 'polygon 3,1 10,1 13,4 13,14 3,14' \
+  -fill '#e8e8e8' -draw 'polygon 10,1 10,4 13,4' \
+  -fill '#f0c000' -stroke '#a07000' -draw 'polygon 11,8 12,10 14,10 12.5,11.5 13,14 11,12.5 9,14 9.5,11.5 8,10 10,10'
+tool open -fill '#f0c850' -stroke '#906010' -draw 'polygon 1,4 6,4 7,5 13,5 13,13 1,13' \
+  -fill '#f8e090' -draw 'polygon 3,8 15,8 13,13 1,13'
+tool first -fill '#2060c0' -stroke '#103070' -draw 'rectangle 3,3 4,12' -draw 'polygon 13,3 13,12 6,7.5'
+tool previous -fill '#2060c0' -stroke '#103070' -draw 'polygon 11,3 11,12 4,7.5'
+tool next -fill '#2060c0' -stroke '#103070' -draw 'polygon 5,3 5,12 12,7.5'
+tool last -fill '#2060c0' -stroke '#103070' -draw 'polygon 3,3 3,12 10,7.5' -draw 'rectangle 11,3 12,12'
+tool togglethumbs -fill '#70a0e0' -stroke '#204080' \
+  -draw 'rectangle 1,1 6,6' -draw 'rectangle 9,1 14,6' -draw 'rectangle 1,9 6,14' -draw 'rectangle 9,9 14,14'
+photo=(-fill '#a0d0f0' -stroke '#505050' -draw 'rectangle 1,2 12,11' -fill '#50a040' -stroke none
+  -draw 'polygon 2,10 5,6 8,9 10,7 12,10 12,11 2,11' -fill '#f0d020' -draw 'circle 9,4 10,4')
+tool addpicrec "${photo[@]}" -fill '#20a020' -stroke '#106010' -draw 'rectangle 11,7 13,15' -draw 'rectangle 8,10 16,12'
+tool editpicrec "${photo[@]}" -stroke '#804000' -strokewidth 2 -draw 'line 8,14 14,7' \
+  -stroke '#f0b040' -strokewidth 1 -draw 'line 9,14 14,8'
+tool delpicrec "${photo[@]}" -stroke '#d02020' -strokewidth 2 -draw 'line 8,8 14,14' -draw 'line 14,8 8,14'
+
+# The program icon: a small tree in a picture frame.
+emblem() {
+  local size=$1 out=$2
+  im -size 64x64 xc:none \
+    -fill '#8b5a2b' -stroke '#5a3a1a' -strokewidth 2 -draw 'roundrectangle 2,2 61,61 6,6' \
+    -fill '#fff4dc' -stroke none -draw 'rectangle 8,8 55,55' \
+    -fill '#6b4423' -draw 'rectangle 29,36 34,52' -draw 'polygon 31,44 20,36 22,34 31,41' -draw 'polygon 32,42 44,33 45,36 33,45' \
+    -fill '#3f8f3f' -draw 'circle 31,24 31,11' -fill '#56a856' -draw 'circle 22,30 22,22' -draw 'circle 41,29 41,21' \
+    -fill '#e05050' -draw 'circle 26,20 26,18' -draw 'circle 38,25 38,23' -draw 'circle 31,31 31,29' \
+    -fill '#2f6f2f' -draw 'rectangle 8,52 55,55' \
+    -resize "${size}x${size}" "$out"
+}
+emblem 32 "PNG32:$icons/kelvoran.png"
+emblem 64 "PNG32:$icons/kelvoran-64.png"
+emblem 120 "$top/graphics/tree.gif"
+
+# The splash logo: the tree above a row of photographs.
+im -size 121x159 xc:'#FFE0C0' \
+  -fill '#6b4423' -stroke none -draw 'rectangle 55,70 66,120' \
+  -draw 'polygon 60,95 30,70 34,66 60,88' -draw 'polygon 61,90 92,64 95,68 62,98' \
+  -fill '#3f8f3f' -draw 'circle 60,48 60,14' -fill '#56a856' -draw 'circle 34,64 34,46' -draw 'circle 88,62 88,44' \
+  -fill '#e05050' -draw 'circle 48,38 48,34' -draw 'circle 74,50 74,46' -draw 'circle 60,62 60,58' -draw 'circle 30,60 30,56' \
+  -fill white -stroke '#604020' -draw 'rectangle 6,124 38,152' -draw 'rectangle 44,124 76,152' -draw 'rectangle 82,124 114,152' \
+  -fill '#a0d0f0' -stroke none -draw 'rectangle 9,127 35,149' -draw 'rectangle 47,127 73,149' -draw 'rectangle 85,127 111,149' \
+  -fill '#f0a040' -draw 'circle 22,141 22,136' -fill '#808080' -draw 'circle 60,141 60,136' -fill '#303030' -draw 'circle 98,141 98,136' \
+  "PNG32:$icons/logo.png"
+
+# The welcome window's three buttons.
+im -size 32x32 xc:none -fill white -stroke '#404040' -draw 'polygon 6,2 20,2 26,8 26,30 6,30' \
+  -fill '#e8e8e8' -draw 'polygon 20,2 20,8 26,8' \
+  -fill '#f0c000' -stroke '#a07000' -draw 'polygon 22,16 24,21 29,21 25,24 27,29 22,26 17,29 19,24 15,21 20,21' \
+  "PNG32:$icons/welcome-create.png"
+im -size 32x32 xc:none -fill '#f0c850' -stroke '#906010' -draw 'polygon 2,7 12,7 14,10 27,10 27,27 2,27' \
+  -fill '#f8e090' -draw 'polygon 6,15 31,15 27,27 2,27' "PNG32:$icons/welcome-open.png"
+im -size 32x32 xc:none -fill '#f0a040' -stroke '#804010' \
+  -draw 'polygon 5,12 7,2 13,8' -draw 'polygon 27,12 25,2 19,8' -draw 'ellipse 16,16 12,11 0,360' \
+  -fill '#40a040' -stroke none -draw 'ellipse 11,14 2,3 0,360' -draw 'ellipse 21,14 2,3 0,360' \
+  -fill '#e07080' -draw 'polygon 14,19 18,19 16,21' \
+  -stroke '#402010' -draw 'line 4,20 12,20' -draw 'line 20,20 28,20' -draw 'line 4,23 12,21' -draw 'line 20,21 28,23' \
+  "PNG32:$icons/welcome-cats.png"
+
+# A cat sitting at x,y (the top of its head), with fur and eye colours: the
+# drawing arguments, one a line.
+cat_at() {
+  awk -v x="$1" -v y="$2" -v fur="$3" -v eye="$4" -v s="${5:-1}" 'function d(t) { print "-draw"; print t }
+  BEGIN {
+    hx = x; hy = y + 34*s
+    print "-fill"; print fur; print "-stroke"; print "#2a1a10"; print "-strokewidth"; print "2"
+    d(sprintf("ellipse %d,%d %d,%d 0,360", hx, hy + 78*s, 40*s, 52*s))
+    d(sprintf("ellipse %d,%d %d,%d 0,360", hx + 48*s, hy + 108*s, 26*s, 9*s))
+    d(sprintf("polygon %d,%d %d,%d %d,%d", hx - 30*s, hy - 12*s, hx - 26*s, hy - 44*s, hx - 6*s, hy - 26*s))
+    d(sprintf("polygon %d,%d %d,%d %d,%d", hx + 30*s, hy - 12*s, hx + 26*s, hy - 44*s, hx + 6*s, hy - 26*s))
+    d(sprintf("ellipse %d,%d %d,%d 0,360", hx, hy, 34*s, 30*s))
+    print "-fill"; print eye; print "-stroke"; print "none"
+    d(sprintf("ellipse %d,%d %d,%d 0,360", hx - 12*s, hy - 4*s, 6*s, 7*s))
+    d(sprintf("ellipse %d,%d %d,%d 0,360", hx + 12*s, hy - 4*s, 6*s, 7*s))
+    print "-fill"; print "#101010"
+    d(sprintf("ellipse %d,%d %d,%d 0,360", hx - 12*s, hy - 4*s, 2*s, 6*s))
+    d(sprintf("ellipse %d,%d %d,%d 0,360", hx + 12*s, hy - 4*s, 2*s, 6*s))
+    print "-fill"; print "#e07080"
+    d(sprintf("polygon %d,%d %d,%d %d,%d", hx - 5*s, hy + 7*s, hx + 5*s, hy + 7*s, hx, hy + 12*s))
+    print "-stroke"; print "#2a1a10"; print "-strokewidth"; print "1"; print "-fill"; print "none"
+    d(sprintf("line %d,%d %d,%d", hx - 8*s, hy + 12*s, hx - 38*s, hy + 8*s))
+    d(sprintf("line %d,%d %d,%d", hx - 8*s, hy + 15*s, hx - 38*s, hy + 18*s))
+    d(sprintf("line %d,%d %d,%d", hx + 8*s, hy + 12*s, hx + 38*s, hy + 8*s))
+    d(sprintf("line %d,%d %d,%d", hx + 8*s, hy + 15*s, hx + 38*s, hy + 18*s))
+  }'
+}
+
+# A scene: sky, ground, and cats; each argument after the colours is one cat.
+scene() {
+  local out=$1 sky=$2 ground=$3
+  shift 3
+  local args=() one
+  for c in "$@"; do
+    # shellcheck disable=SC2086
+    mapfile -t one < <(cat_at $c)
+    args+=("${one[@]}")
+  done
+  im -size 480x360 "gradient:$sky-#f8f8ff" -fill "$ground" -stroke none -draw 'rectangle 0,250 480,360' \
+    -fill '#f8f0a0' -draw 'circle 420,50 420,28' "${args[@]}" -quality 85 "$out"
+}
+
+scene "$cats/01-tom-and-mitten.jpg" '#6fa8dc' '#5a9a3a' \
+  "150 70 #f0a040 #40a040" "320 80 #909090 #e0c020"
+scene "$cats/02-wedding.jpg" '#c0a0d0' '#80b060' \
+  "120 90 #303030 #40c0a0 0.9" "240 70 #f0a040 #40a040 1.0" "360 100 #f8f8f8 #4080e0 0.85"
+scene "$cats/03-kittens.jpg" '#f0c080' '#c09060' \
+  "100 120 #f0a040 #40a040 0.7" "210 130 #909090 #e0c020 0.6" "310 125 #303030 #e0c020 0.65" "400 135 #f8f8f8 #4080e0 0.55"
+scene "$cats/04-old-tom.jpg" '#a0b0c0' '#708050' "240 60 #c07030 #60a030 1.2"
+scene "$cats/05-garden.jpg" '#80c0f0' '#4a8a2a' \
+  "170 100 #909090 #e0c020 0.9" "330 90 #e8d0a0 #30a0e0 0.95"
+im "$cats/05-garden.jpg" -resize 240x180 "$cats/06-snapshot.gif"
+# No time stamps inside the PNG files, so that drawing them again changes
+# nothing that was not redrawn.
+for f in "$icons"/*.png "$bar"/*.png; do
+  im "$f" -define png:exclude-chunks=date,time "PNG32:$f"
+done
+echo "graphics written"

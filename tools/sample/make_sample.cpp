@@ -1,0 +1,250 @@
+// Builds the sample family file from cats.txt and the pictures beside it,
+// through the store's own creator, so that it always has the current layout.
+// Usage: kv_make_sample <folder of cats.txt> <family file to write>
+
+#include "platform/ado/ado.h"
+#include "platform/app/program.h"
+#include "platform/forms/ui.h"
+#include "store/datecode.h"
+#include "store/familyfile.h"
+#include "store/globals.h"
+#include "store/thumbnail.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using platform::ado::CursorType;
+using platform::ado::LockType;
+using platform::ado::Recordset;
+using platform::ado::Source;
+
+// Nobody is there to answer: every message is printed and answered with OK.
+class ConsoleUi final : public platform::Ui {
+public:
+    platform::Answer msgBox(const QString &prompt, int, const QString &) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(prompt));
+        return platform::Answer::OK;
+    }
+    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> openFile(const platform::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const platform::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
+    void showModal(QWidget *, QWidget *) override {}
+    void beep() override {}
+};
+
+QVariant valueOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+class Table {
+public:
+    explicit Table(const QString &name)
+    {
+        m_rst.open(name, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+    }
+    ~Table() { m_rst.close(); }
+    Recordset &rst() { return m_rst; }
+
+private:
+    Recordset m_rst;
+};
+
+class Builder {
+public:
+    explicit Builder(QString folder) : m_folder(std::move(folder)) {}
+
+    void line(const QStringList &f)
+    {
+        const QString kind = f.value(0);
+        if (kind == QLatin1String("INDI"))
+            individual(f);
+        else if (kind == QLatin1String("FAM"))
+            family(f);
+        else if (kind == QLatin1String("PIC"))
+            picture(f);
+        else if (kind == QLatin1String("NAME"))
+            name(f);
+        else
+            throw platform::Error(5, QStringLiteral("Unknown line: ") + f.join(QLatin1Char('|')));
+    }
+
+private:
+    void individual(const QStringList &f)
+    {
+        Recordset &r = m_indi.rst();
+        r.addNew();
+        r.setValue(QStringLiteral("Id"), f.value(1).toInt());
+        r.setValue(QStringLiteral("Surname"), valueOrNull(f.value(2)));
+        r.setValue(QStringLiteral("GivenName"), valueOrNull(f.value(3)));
+        r.setValue(QStringLiteral("Sex"), valueOrNull(f.value(4)));
+        r.setValue(QStringLiteral("BIRT_Date"), valueOrNull(f.value(5)));
+        r.setValue(QStringLiteral("BIRT_Place"), valueOrNull(f.value(6)));
+        r.setValue(QStringLiteral("DEAT_Date"), valueOrNull(f.value(7)));
+        r.setValue(QStringLiteral("DEAT_Place"), valueOrNull(f.value(8)));
+        r.update();
+    }
+
+    void family(const QStringList &f)
+    {
+        const int id = f.value(1).toInt();
+        Recordset &r = m_fam.rst();
+        r.addNew();
+        r.setValue(QStringLiteral("Id"), id);
+        r.setValue(QStringLiteral("HusbandId"), f.value(2).toInt());
+        r.setValue(QStringLiteral("WifeId"), f.value(3).toInt());
+        r.setValue(QStringLiteral("Marriage_Date"), valueOrNull(f.value(4)));
+        r.setValue(QStringLiteral("Marriage_Place"), valueOrNull(f.value(5)));
+        r.update();
+        for (const int spouse : {f.value(2).toInt(), f.value(3).toInt()}) {
+            m_spouses.rst().addNew();
+            m_spouses.rst().setValue(QStringLiteral("SpouseId"), spouse);
+            m_spouses.rst().setValue(QStringLiteral("FamId"), id);
+            m_spouses.rst().update();
+        }
+        for (const QString &child : f.value(6).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            m_children.rst().addNew();
+            m_children.rst().setValue(QStringLiteral("FamId"), id);
+            m_children.rst().setValue(QStringLiteral("ChildId"), child.toInt());
+            m_children.rst().update();
+            if (m_indi.rst().find(QStringLiteral("Id = %1").arg(child.toInt()))) {
+                m_indi.rst().setValue(QStringLiteral("FAMC"), id);
+                m_indi.rst().update();
+            }
+            m_indi.rst().moveFirst();
+        }
+    }
+
+    void picture(const QStringList &f)
+    {
+        const QString path = m_folder + QStringLiteral("/pictures/") + f.value(1);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw platform::Error(53, QStringLiteral("File not found: ") + path);
+        const QByteArray bytes = file.readAll();
+        // Measured and given its thumbnail as the picture display does it.
+        const store::PictureMeasure measure = store::MeasurePicture(bytes, true);
+        if (!measure.shown)
+            throw platform::Error(481, QStringLiteral("Invalid picture: ") + path + QStringLiteral(": ") +
+                                           measure.error);
+        const QFileInfo info(path);
+        const QString code =
+            store::EncodeDate(f.value(2), f.value(3).toInt(), f.value(4).toInt(), f.value(5).toInt());
+
+        Recordset &r = m_pictures.rst();
+        r.addNew();
+        r.setValue(QStringLiteral("PictureDate"), store::FormatEncodedDate(code));
+        r.setValue(QStringLiteral("EncodPicDate"), code);
+        r.setValue(QStringLiteral("Place"), valueOrNull(f.value(6)));
+        r.setValue(QStringLiteral("Title"), valueOrNull(f.value(7)));
+        r.setValue(QStringLiteral("PicDescr"), valueOrNull(f.value(8)));
+        r.setValue(QStringLiteral("NamesLeft"), f.value(9) == QLatin1String("True"));
+        r.setValue(QStringLiteral("Rectangle"), f.value(10) == QLatin1String("True"));
+        r.setValue(QStringLiteral("ModificationDate"), QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+        r.setValue(QStringLiteral("PicType"), info.suffix());
+        r.setValue(QStringLiteral("PicFilename"), info.completeBaseName());
+        r.setValue(QStringLiteral("Picture"), bytes);
+        r.setValue(QStringLiteral("Thumb"), measure.thumbnail);
+        r.setValue(QStringLiteral("PicWidth"), measure.widthTwips);
+        r.setValue(QStringLiteral("PicHeight"), measure.heightTwips);
+        r.update();
+        m_picId = r.value(QStringLiteral("PicId")).toInt();
+    }
+
+    void name(const QStringList &f)
+    {
+        if (m_picId == 0)
+            throw platform::Error(5, QStringLiteral("A name before any picture"));
+        Recordset &r = m_names.rst();
+        r.addNew();
+        r.setValue(QStringLiteral("PicId"), m_picId);
+        r.setValue(QStringLiteral("PersId"), f.value(1).toInt());
+        r.setValue(QStringLiteral("Name"), f.value(2));
+        r.setValue(QStringLiteral("X"), f.value(3));
+        r.setValue(QStringLiteral("Y"), f.value(4));
+        r.setValue(QStringLiteral("Width"), f.value(5));
+        r.setValue(QStringLiteral("Height"), f.value(6));
+        r.update();
+    }
+
+    QString m_folder;
+    Table m_indi{QStringLiteral("Indi")};
+    Table m_fam{QStringLiteral("Fam")};
+    Table m_spouses{QStringLiteral("Spouse2Fam")};
+    Table m_children{QStringLiteral("Fam2Child")};
+    Table m_pictures{QStringLiteral("AlbumTOC")};
+    Table m_names{QStringLiteral("Pic2Person")};
+    int m_picId = 0;
+};
+
+int build(const QString &folder, const QString &target)
+{
+    QFile source(folder + QStringLiteral("/cats.txt"));
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(source.fileName()));
+        return 1;
+    }
+    // Built aside and moved into place, so that a failed run leaves no file.
+    const QString aside = target + QStringLiteral(".new");
+    QFile::remove(aside);
+    if (!store::CreateFamilyFile(aside))
+        return 1;
+    try {
+        store::cnnFamilyFile->beginTrans();
+        {
+            Builder builder(folder);
+            QTextStream in(&source);
+            while (!in.atEnd()) {
+                const QString text = in.readLine().trimmed();
+                if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+                    continue;
+                builder.line(text.split(QLatin1Char('|')));
+            }
+        }
+        store::cnnFamilyFile->commitTrans();
+        store::cnnFamilyFile->close();
+    } catch (const platform::Error &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        store::cnnFamilyFile->close();
+        QFile::remove(aside);
+        return 1;
+    }
+    QFile::remove(target);
+    if (!QFile::rename(aside, target)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(target));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kv_make_sample <source folder> <family file>\n");
+        return 2;
+    }
+    // The store remembers the default query in the settings: keep the
+    // builder's own settings out of it.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    QCoreApplication app(argc, argv);
+    platform::installUi(std::make_unique<ConsoleUi>());
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    // The new setup's emblem comes from the program's graphics folder.
+    platform::app::setProgramFolder(folder + QStringLiteral("/../.."));
+    return build(folder, QString::fromLocal8Bit(argv[2]));
+}
