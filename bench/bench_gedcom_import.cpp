@@ -1,0 +1,91 @@
+// bench_gedcom_import GEDCOM FAMILYFILE
+//
+// Imports a GEDCOM file into a family file (made first when it does not
+// exist) and prints, as its last line, the counts and the time of the import
+// alone. Messages are printed instead of shown.
+
+#include "import/gedcom_import.h"
+#include "platform/ado/ado.h"
+#include "platform/forms/ui.h"
+#include "store/familyfile.h"
+#include "store/globals.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Every prompt goes to the standard output and is answered by its default.
+class ConsoleUi final : public platform::Ui {
+public:
+    platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        std::printf("[%s] %s\n", qPrintable(title), qPrintable(prompt));
+        std::fflush(stdout);
+        switch (platform::mb::buttonsOf(style)) {
+        case platform::mb::YesNo:
+        case platform::mb::YesNoCancel:
+            return platform::mb::defaultButtonOf(style) == 2 ? platform::Answer::No : platform::Answer::Yes;
+        default:
+            return platform::Answer::OK;
+        }
+    }
+    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> openFile(const platform::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const platform::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
+    void showModal(QWidget *, QWidget *) override {}
+    void beep() override {}
+};
+
+qint64 countRows(const QString &table)
+{
+    platform::ado::Recordset rows;
+    rows.open(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table, store::cnnFamilyFile);
+    const qint64 n = rows.value(QStringLiteral("N")).toLongLong();
+    rows.close();
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: bench_gedcom_import GEDCOM FAMILYFILE\n");
+        return 2;
+    }
+    const QString gedcom = QFileInfo(args.at(1)).absoluteFilePath();
+    const QString familyFile = QFileInfo(args.at(2)).absoluteFilePath();
+    platform::installUi(std::make_unique<ConsoleUi>());
+
+    store::strFamilyFilePath = familyFile;
+    const bool opened = QFileInfo::exists(familyFile) ? store::OpenFamilyFile(familyFile)
+                                                      : store::CreateFamilyFile(familyFile);
+    if (!opened) {
+        std::printf("The family file %s could not be opened.\n", qPrintable(familyFile));
+        return 1;
+    }
+    store::blnFamilyFileOpen = true;
+
+    QElapsedTimer timer;
+    timer.start();
+    const bool imported = import::ImportGedcom(gedcom, QDateTime::currentDateTime());
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!imported)
+        return 1;
+
+    std::printf("individuals=%lld families=%lld seconds=%.3f\n", countRows(QStringLiteral("Indi")),
+                countRows(QStringLiteral("Fam")), seconds);
+    store::cnnFamilyFile->close();
+    return 0;
+}

@@ -1,0 +1,961 @@
+#include "import/gedcom_import.h"
+
+#include "import/gedcom_decode.h"
+#include "import/gedcom_line.h"
+#include "import/gedcom_tables.h"
+#include "platform/app/error.h"
+#include "platform/app/program.h"
+#include "platform/forms/hourglass.h"
+#include "platform/forms/ui.h"
+#include "store/globals.h"
+#include "store/helpers.h"
+#include "store/progress.h"
+#include "store/runtime_errors.h"
+#include "store/schema.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace import {
+
+namespace {
+
+constexpr int kDateLength = 30;
+constexpr int kPlaceLength = 120;
+
+const QString kPartnershipBeginning = QStringLiteral("Partnersip Beginning Status");
+const QString kPartnershipEnding = QStringLiteral("Partnership Ending Status");
+const QString kLineBreak = QStringLiteral("\r\n");
+
+enum class Tag {
+    Other,
+    Head,
+    Indi,
+    Fam,
+    Name,
+    Sex,
+    Alia,
+    Nick,
+    Titl,
+    Birt,
+    Deat,
+    Addr,
+    Phon,
+    Fams,
+    Famc,
+    StandardEvent,
+    Even,
+    Type,
+    Date,
+    Plac,
+    Cont,
+    Husb,
+    Wife,
+    Chil,
+    Frel,
+    Mrel,
+    Marr,
+    Stat,
+    Div,
+    Mstat,
+    Mend,
+};
+
+// A tag of up to eight ASCII capitals as one number, so that a switch finds it.
+constexpr quint64 code(std::string_view tag)
+{
+    quint64 packed = 0;
+    for (char c : tag)
+        packed = (packed << 8) | static_cast<unsigned char>(c);
+    return packed;
+}
+
+quint64 keyCode(const QString &key)
+{
+    if (key.size() > 8)
+        return 0;
+    quint64 packed = 0;
+    for (QChar c : key) {
+        if (c.unicode() >= 0x80)
+            return 0;
+        packed = (packed << 8) | c.unicode();
+    }
+    return packed;
+}
+
+Tag tagOf(const QString &key)
+{
+    switch (keyCode(key)) {
+    case code("HEAD"):
+        return Tag::Head;
+    case code("INDI"):
+        return Tag::Indi;
+    case code("FAM"):
+        return Tag::Fam;
+    case code("NAME"):
+        return Tag::Name;
+    case code("SEX"):
+        return Tag::Sex;
+    case code("ALIA"):
+        return Tag::Alia;
+    case code("NICK"):
+        return Tag::Nick;
+    case code("TITL"):
+        return Tag::Titl;
+    case code("BIRT"):
+        return Tag::Birt;
+    case code("DEAT"):
+        return Tag::Deat;
+    case code("ADDR"):
+        return Tag::Addr;
+    case code("PHON"):
+        return Tag::Phon;
+    case code("FAMS"):
+        return Tag::Fams;
+    case code("FAMC"):
+        return Tag::Famc;
+    case code("EVEN"):
+        return Tag::Even;
+    case code("TYPE"):
+        return Tag::Type;
+    case code("DATE"):
+        return Tag::Date;
+    case code("PLAC"):
+        return Tag::Plac;
+    case code("CONT"):
+        return Tag::Cont;
+    case code("HUSB"):
+        return Tag::Husb;
+    case code("WIFE"):
+        return Tag::Wife;
+    case code("CHIL"):
+        return Tag::Chil;
+    case code("_FREL"):
+        return Tag::Frel;
+    case code("_MREL"):
+        return Tag::Mrel;
+    case code("MARR"):
+        return Tag::Marr;
+    case code("STAT"):
+        return Tag::Stat;
+    case code("DIV"):
+        return Tag::Div;
+    case code("_MSTAT"):
+        return Tag::Mstat;
+    case code("_MEND"):
+        return Tag::Mend;
+    case code("ADOP"):
+    case code("BAPM"):
+    case code("BARM"):
+    case code("BURI"):
+    case code("CHR"):
+    case code("CONF"):
+    case code("EDUC"):
+    case code("EMIG"):
+    case code("IMMI"):
+    case code("MIGR"):
+    case code("NATU"):
+    case code("OCCU"):
+    case code("RESI"):
+        return Tag::StandardEvent;
+    default:
+        return Tag::Other;
+    }
+}
+
+// The labels of the facts made for the standard person events.
+QString standardLabel(const QString &key)
+{
+    switch (keyCode(key)) {
+    case code("ADOP"):
+        return QStringLiteral("Adoption");
+    case code("BAPM"):
+        return QStringLiteral("Baptism");
+    case code("BARM"):
+        return QStringLiteral("Bar Mitzvah");
+    case code("BURI"):
+        return QStringLiteral("Burial");
+    case code("CHR"):
+        return QStringLiteral("Christening");
+    case code("CONF"):
+        return QStringLiteral("Confirmation");
+    case code("EDUC"):
+        return QStringLiteral("Education");
+    case code("EMIG"):
+        return QStringLiteral("Emigration");
+    case code("IMMI"):
+        return QStringLiteral("Immigration");
+    case code("MIGR"):
+        return QStringLiteral("Migration");
+    case code("NATU"):
+        return QStringLiteral("Naturalization");
+    case code("OCCU"):
+        return QStringLiteral("Occupation");
+    case code("RESI"):
+        return QStringLiteral("Residence");
+    default:
+        return {};
+    }
+}
+
+// The case-blind text range "_FA1" to "_FA99".
+bool inNumberedFactRange(const QString &key)
+{
+    return key.compare(QLatin1String("_FA1")) >= 0 && key.compare(QLatin1String("_FA99")) <= 0;
+}
+
+// The first characters of a value, never half a surrogate pair.
+QString cut(const QString &value, int length)
+{
+    if (value.size() <= length)
+        return value;
+    QString cutValue = value.left(length);
+    if (cutValue.back().isHighSurrogate())
+        cutValue.chop(1);
+    return cutValue;
+}
+
+QString lineText(int lineNumber)
+{
+    return QStringLiteral("Line %1 of the GEDCOM file").arg(lineNumber);
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+// The numbered facts of one schema table, kept in memory so that every
+// search is a lookup.
+class FactSchema {
+public:
+    FactSchema(GedcomTable &table, QString owners) : m_table(table), m_owners(std::move(owners)) {}
+
+    int count = 0;
+
+    void declare(const QString &fact, const QVariant &tag, const QVariant &label, int lineNumber)
+    {
+        if (m_facts.contains(fact.toCaseFolded()))
+            throw platform::Error(platform::err::DuplicateKey,
+                                  QStringLiteral("%1: the custom fact \"%2\" is declared twice for %3.")
+                                      .arg(lineText(lineNumber), fact, m_owners));
+        store(fact, tag, label);
+    }
+
+    std::optional<QString> findByTag(const QString &tag) const { return find(m_byTag, tag); }
+    std::optional<QString> findByLabel(const QString &label) const { return find(m_byLabel, label); }
+
+    // A new fact after the ones counted so far, passing over numbers that a
+    // declaration has taken already.
+    QString make(const QString &tag, const QString &label)
+    {
+        int number = count + 1;
+        while (m_facts.contains(QStringLiteral("_fa%1").arg(number)))
+            ++number;
+        count = number;
+        const QString fact = QStringLiteral("_FA%1").arg(number);
+        store(fact, tag, label);
+        return fact;
+    }
+
+private:
+    static std::optional<QString> find(const QHash<QString, QString> &map, const QString &text)
+    {
+        const auto it = map.constFind(text.toCaseFolded());
+        if (it == map.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+
+    void store(const QString &fact, const QVariant &tag, const QVariant &label)
+    {
+        m_facts.insert(fact.toCaseFolded());
+        // A search finds the first row that matches, so later rows do not
+        // take a key over.
+        if (!tag.isNull() && !m_byTag.contains(tag.toString().toCaseFolded()))
+            m_byTag.insert(tag.toString().toCaseFolded(), fact);
+        if (!label.isNull() && !m_byLabel.contains(label.toString().toCaseFolded()))
+            m_byLabel.insert(label.toString().toCaseFolded(), fact);
+        GedcomRow row = m_table.newRow();
+        row.set(row.column(QStringLiteral("Fact")), fact);
+        row.set(row.column(QStringLiteral("Tag")), tag);
+        row.set(row.column(QStringLiteral("Label")), label);
+        m_table.add(std::move(row));
+    }
+
+    GedcomTable &m_table;
+    QString m_owners;
+    QSet<QString> m_facts;
+    QHash<QString, QString> m_byTag;
+    QHash<QString, QString> m_byLabel;
+};
+
+struct GenealogyTables {
+    explicit GenealogyTables(const std::shared_ptr<platform::ado::Connection> &connection)
+        : indi(connection, QStringLiteral("Indi")), fam(connection, QStringLiteral("Fam")),
+          fam2Child(connection, QStringLiteral("Fam2Child")),
+          schemaIndi(connection, QStringLiteral("SchemaIndi")),
+          schemaFam(connection, QStringLiteral("SchemaFam")),
+          spouse2Fam(connection, QStringLiteral("Spouse2Fam"))
+    {
+    }
+
+    void flush()
+    {
+        for (GedcomTable *table : {&indi, &fam, &fam2Child, &schemaIndi, &schemaFam, &spouse2Fam})
+            table->flush();
+    }
+
+    GedcomTable indi;
+    GedcomTable fam;
+    GedcomTable fam2Child;
+    GedcomTable schemaIndi;
+    GedcomTable schemaFam;
+    GedcomTable spouse2Fam;
+};
+
+// A row of Indi or Fam being filled, with the columns the readers name.
+class RecordRow {
+public:
+    RecordRow(const GedcomTable &table, QString owner)
+        : m_row(table.newRow()), m_table(&table), m_owner(owner)
+    {
+    }
+
+    void set(const QString &column, const QVariant &value, int lineNumber)
+    {
+        m_row.set(index(column, lineNumber), value);
+    }
+    QVariant get(const QString &column, int lineNumber) const { return m_row.at(index(column, lineNumber)); }
+    GedcomRow take() { return std::move(m_row); }
+
+private:
+    int index(const QString &column, int lineNumber) const
+    {
+        const int i = m_table->column(column);
+        if (i < 0)
+            throw platform::Error(platform::err::ItemNotFound,
+                                  QStringLiteral("%1: there is no room for this %2 fact: the table %3 has no "
+                                                 "column \"%4\" (a family file holds the numbered facts _FA1 "
+                                                 "to _FA50 for persons and _FA1 to _FA20 for families).")
+                                      .arg(lineText(lineNumber), m_owner, m_table->name(), column));
+        return i;
+    }
+
+    GedcomRow m_row;
+    const GedcomTable *m_table;
+    QString m_owner;
+};
+
+class GedcomReaders {
+public:
+    struct Duplicate {
+        QString message;
+    };
+
+    GedcomReaders(GedcomFile &file, GenealogyTables &tables)
+        : m_file(file), m_tables(tables), m_persons(tables.schemaIndi, QStringLiteral("persons")),
+          m_families(tables.schemaFam, QStringLiteral("families"))
+    {
+    }
+
+    // Reads the whole file; a duplicate id stops it.
+    std::optional<Duplicate> run();
+
+private:
+    bool next();
+    template<class Rule> void block(Rule rule);
+    qint32 xref(const QString &value) const;
+
+    void readHead();
+    void readSchemaDeclarations();
+    void readDeclarationBlock(FactSchema &schema, bool persons);
+    RecordRow readPerson(qint32 id);
+    RecordRow readFamily(qint32 id);
+
+    void datedFact(RecordRow &row);
+    void eventLine(RecordRow &row, const GedcomLine &line);
+    void personEvent(RecordRow &row, FactSchema &schema, bool family);
+    void familyDivorce(RecordRow &row);
+    void progress();
+
+    GedcomFile &m_file;
+    GenealogyTables &m_tables;
+    FactSchema m_persons;
+    FactSchema m_families;
+    GedcomLine m_line;
+    bool m_end = false;
+    int m_lineCounter = 0;
+    QString m_currentFact;
+    QString m_partnershipStatus;
+    QSet<qint32> m_personIds;
+    QSet<qint32> m_familyIds;
+};
+
+bool GedcomReaders::next()
+{
+    if (m_end)
+        return false;
+    if (!m_file.ReadGedcomLine(m_line)) {
+        m_end = true;
+        return false;
+    }
+    ++m_lineCounter;
+    return true;
+}
+
+// A block of level-2 lines: the rule sees each of them; deeper lines are
+// passed over; the first line of level 1 or 0 ends the block and stays current.
+template<class Rule> void GedcomReaders::block(Rule rule)
+{
+    next();
+    while (!m_end && m_line.level > 1) {
+        if (m_line.level == 2)
+            rule(m_line);
+        next();
+    }
+}
+
+qint32 GedcomReaders::xref(const QString &value) const
+{
+    try {
+        return GedcomXrefToId(value);
+    } catch (const platform::Error &e) {
+        throw platform::Error(e.number(),
+                              QStringLiteral("%1: %2.").arg(lineText(m_line.lineNumber), e.description()));
+    }
+}
+
+void GedcomReaders::progress()
+{
+    if (m_lineCounter <= 100)
+        return;
+    const qint64 position = m_file.position() / 128 * 128;
+    const qint64 length = std::max<qint64>(1, m_file.length());
+    store::progress().setValue(store::MinInt(100, static_cast<double>(position) * 100.0 / double(length)));
+    platform::forms::DoEvents();
+    m_lineCounter -= 100;
+}
+
+std::optional<GedcomReaders::Duplicate> GedcomReaders::run()
+{
+    next();
+    while (!m_end && m_line.level != 0)
+        next();
+    while (!m_end) {
+        const Tag tag = m_line.level == 0 ? tagOf(m_line.key) : Tag::Other;
+        if (m_line.level != 0) {
+            next();
+        } else if (tag == Tag::Head) {
+            readHead();
+        } else if (tag == Tag::Indi) {
+            const qint32 id = m_line.xrefId;
+            RecordRow row = readPerson(id);
+            if (m_personIds.contains(id))
+                return Duplicate{
+                    QStringLiteral("Your GEDCOM file has a duplicate entry for individual ID # %1 "
+                                   "(%2, %3). Please click OK, correct the condition and import "
+                                   "the GEDCOM again.")
+                        .arg(id)
+                        .arg(textOf(row.get(QStringLiteral("Surname"), 0)),
+                             textOf(row.get(QStringLiteral("GivenName"), 0)))};
+            m_personIds.insert(id);
+            m_tables.indi.add(row.take());
+        } else if (tag == Tag::Fam) {
+            const qint32 id = m_line.xrefId;
+            RecordRow row = readFamily(id);
+            if (m_familyIds.contains(id))
+                return Duplicate{
+                    QStringLiteral("Your GEDCOM file has a duplicate entry for family ID # %1. Please "
+                                   "click OK, correct the condition and import the GEDCOM again.")
+                        .arg(id)};
+            m_familyIds.insert(id);
+            m_tables.fam.add(row.take());
+        } else {
+            next();
+        }
+        progress();
+    }
+    return std::nullopt;
+}
+
+void GedcomReaders::readHead()
+{
+    next();
+    while (!m_end && m_line.level > 0) {
+        if (m_line.level == 1 && m_line.key == QLatin1String("_SCHEMA")) {
+            readSchemaDeclarations();
+            continue;
+        }
+        next();
+    }
+}
+
+void GedcomReaders::readSchemaDeclarations()
+{
+    next();
+    while (!m_end && m_line.level > 1) {
+        if (m_line.level == 2 && m_line.key == QLatin1String("INDI")) {
+            readDeclarationBlock(m_persons, true);
+            continue;
+        }
+        if (m_line.level == 2 && m_line.key == QLatin1String("FAM")) {
+            readDeclarationBlock(m_families, false);
+            continue;
+        }
+        next();
+    }
+}
+
+// Each level-3 line declares a fact; a level-4 LABL line right after it
+// gives its label. Other lines of level 4 and deeper are passed over.
+void GedcomReaders::readDeclarationBlock(FactSchema &schema, bool persons)
+{
+    next();
+    while (!m_end && m_line.level > 2) {
+        if (m_line.level != 3) {
+            next();
+            continue;
+        }
+        const QString fact = m_line.tag;
+        const int factLine = m_line.lineNumber;
+        if (m_line.key.startsWith(QLatin1String("_FA")))
+            ++schema.count;
+        next();
+        QVariant tag;
+        QVariant label;
+        if (!m_end && m_line.level == 4 && m_line.key == QLatin1String("LABL")) {
+            label = m_line.value;
+            if (persons)
+                tag = StdTagForLabel(m_line.value);
+            next();
+        }
+        schema.declare(fact, tag, label, factLine);
+    }
+}
+
+// DATE, PLAC and CONT of an event, into the current fact.
+void GedcomReaders::eventLine(RecordRow &row, const GedcomLine &line)
+{
+    const Tag tag = tagOf(line.key);
+    if (tag == Tag::Date) {
+        row.set(m_currentFact + QStringLiteral("_Date"), cut(line.value, kDateLength), line.lineNumber);
+    } else if (tag == Tag::Plac) {
+        row.set(m_currentFact + QStringLiteral("_Place"), cut(line.value, kPlaceLength), line.lineNumber);
+    } else if (tag == Tag::Cont) {
+        const QString column = m_currentFact + QStringLiteral("_Place");
+        const QString place = textOf(row.get(column, line.lineNumber));
+        if (!place.isEmpty())
+            row.set(column, cut(place + kLineBreak + line.value, kPlaceLength), line.lineNumber);
+    }
+}
+
+// An EVEN of a person or the block of a family EVEN: the TYPE line names the
+// fact. Lines before it wait for it; without one they are not stored, as
+// there is no fact to put them in.
+void GedcomReaders::personEvent(RecordRow &row, FactSchema &schema, bool family)
+{
+    const int evenLine = m_line.lineNumber;
+    std::vector<GedcomLine> waiting;
+    bool typed = false;
+    QString label;
+    block([&](const GedcomLine &line) {
+        if (tagOf(line.key) == Tag::Type) {
+            label = line.value;
+            if (family) {
+                // The partnership rule.
+                const qsizetype begin = line.value.indexOf(QLatin1String("Begin"), 0, Qt::CaseInsensitive);
+                if (begin > 0) {
+                    m_partnershipStatus = line.value.left(std::max<qsizetype>(0, begin - 1));
+                    label = kPartnershipBeginning;
+                } else if (line.value.compare(QLatin1String("Partners"), Qt::CaseInsensitive) == 0) {
+                    m_partnershipStatus = QStringLiteral("Partners");
+                    label = kPartnershipBeginning;
+                }
+            }
+            m_currentFact = schema.findByLabel(label).value_or(QString());
+            if (m_currentFact.isEmpty())
+                m_currentFact = schema.make(QString(), label);
+            typed = true;
+            for (const GedcomLine &held : waiting)
+                eventLine(row, held);
+            waiting.clear();
+            return;
+        }
+        if (typed)
+            eventLine(row, line);
+        else
+            waiting.push_back(line);
+    });
+    if (!family || !typed || label.compare(kPartnershipBeginning, Qt::CaseInsensitive) != 0)
+        return;
+    // The partnership place rule.
+    const QString column = m_currentFact + QStringLiteral("_Place");
+    const QVariant place = row.get(column, evenLine);
+    row.set(column,
+            place.isNull() ? m_partnershipStatus
+                           : m_partnershipStatus + QStringLiteral(", in ") + place.toString(),
+            evenLine);
+}
+
+RecordRow GedcomReaders::readPerson(qint32 id)
+{
+    RecordRow row(m_tables.indi, QStringLiteral("person"));
+    row.set(QStringLiteral("Id"), id, m_line.lineNumber);
+    int names = 0;
+    next();
+    while (!m_end && m_line.level > 0) {
+        if (m_line.level != 1) {
+            next();
+            continue;
+        }
+        const int lineNumber = m_line.lineNumber;
+        switch (tagOf(m_line.key)) {
+        case Tag::Name:
+            if (++names == 1) {
+                QString given, surname, suffix;
+                SplitGedcomName(m_line.value, given, surname, suffix);
+                row.set(QStringLiteral("GivenName"), given, lineNumber);
+                row.set(QStringLiteral("Surname"), surname, lineNumber);
+                row.set(QStringLiteral("Suffix"), suffix, lineNumber);
+            }
+            next();
+            break;
+        case Tag::Sex:
+            row.set(QStringLiteral("Sex"), m_line.value, lineNumber);
+            next();
+            break;
+        case Tag::Alia:
+        case Tag::Nick:
+            row.set(QStringLiteral("Alias"), m_line.value, lineNumber);
+            next();
+            break;
+        case Tag::Titl:
+            row.set(QStringLiteral("Title"), m_line.value, lineNumber);
+            next();
+            break;
+        case Tag::Birt:
+        case Tag::Deat:
+            datedFact(row);
+            break;
+        case Tag::Addr:
+            row.set(QStringLiteral("Address"), m_line.value, lineNumber);
+            block([&](const GedcomLine &line) {
+                if (tagOf(line.key) != Tag::Cont || line.value.isEmpty())
+                    return;
+                const QString address = textOf(row.get(QStringLiteral("Address"), line.lineNumber));
+                row.set(QStringLiteral("Address"), address + kLineBreak + line.value, line.lineNumber);
+            });
+            break;
+        case Tag::Phon:
+            row.set(QStringLiteral("Phone"), cut(m_line.value, kPlaceLength), lineNumber);
+            next();
+            break;
+        case Tag::Fams: {
+            GedcomRow spouse = m_tables.spouse2Fam.newRow();
+            spouse.set(spouse.column(QStringLiteral("SpouseId")), id);
+            spouse.set(spouse.column(QStringLiteral("FamId")), xref(m_line.value));
+            m_tables.spouse2Fam.add(std::move(spouse));
+            next();
+            break;
+        }
+        case Tag::Famc:
+            row.set(QStringLiteral("FAMC"), xref(m_line.value), lineNumber);
+            next();
+            break;
+        case Tag::StandardEvent: {
+            m_currentFact = m_persons.findByTag(m_line.tag).value_or(QString());
+            if (m_currentFact.isEmpty())
+                m_currentFact = m_persons.make(m_line.tag, standardLabel(m_line.key));
+            row.set(m_currentFact + QStringLiteral("_Place"), cut(m_line.value, kPlaceLength), lineNumber);
+            block([&](const GedcomLine &line) { eventLine(row, line); });
+            break;
+        }
+        case Tag::Even:
+            personEvent(row, m_persons, false);
+            break;
+        default:
+            if (inNumberedFactRange(m_line.key))
+                datedFact(row);
+            else
+                next();
+        }
+    }
+    return row;
+}
+
+// BIRT, DEAT and the numbered tags: DATE and PLAC into the tag's own columns.
+void GedcomReaders::datedFact(RecordRow &row)
+{
+    m_currentFact = m_line.tag;
+    block([&](const GedcomLine &line) {
+        const Tag tag = tagOf(line.key);
+        if (tag == Tag::Date || tag == Tag::Plac)
+            eventLine(row, line);
+    });
+}
+
+void GedcomReaders::familyDivorce(RecordRow &row)
+{
+    m_currentFact = m_families.findByLabel(kPartnershipEnding).value_or(QString());
+    if (m_currentFact.isEmpty())
+        m_currentFact = m_families.make(QString(), kPartnershipEnding);
+    const int divLine = m_line.lineNumber;
+    block([&](const GedcomLine &line) { eventLine(row, line); });
+    const QString column = m_currentFact + QStringLiteral("_Place");
+    const QString place = textOf(row.get(column, divLine));
+    row.set(column, place.isEmpty() ? QStringLiteral("Divorced") : QStringLiteral("Divorced, in ") + place,
+            divLine);
+}
+
+RecordRow GedcomReaders::readFamily(qint32 id)
+{
+    RecordRow row(m_tables.fam, QStringLiteral("family"));
+    row.set(QStringLiteral("Id"), id, m_line.lineNumber);
+    bool divorced = false;
+    next();
+    while (!m_end && m_line.level > 0) {
+        if (m_line.level != 1) {
+            next();
+            continue;
+        }
+        const int lineNumber = m_line.lineNumber;
+        switch (tagOf(m_line.key)) {
+        case Tag::Husb:
+            row.set(QStringLiteral("HusbandId"), xref(m_line.value), lineNumber);
+            next();
+            break;
+        case Tag::Wife:
+            row.set(QStringLiteral("WifeId"), xref(m_line.value), lineNumber);
+            next();
+            break;
+        case Tag::Chil: {
+            GedcomRow child = m_tables.fam2Child.newRow();
+            child.set(child.column(QStringLiteral("FamId")), id);
+            child.set(child.column(QStringLiteral("ChildId")), xref(m_line.value));
+            block([&](const GedcomLine &line) {
+                const Tag tag = tagOf(line.key);
+                if (tag == Tag::Frel)
+                    child.set(child.column(QStringLiteral("_FREL")), line.value);
+                else if (tag == Tag::Mrel)
+                    child.set(child.column(QStringLiteral("_MREL")), line.value);
+            });
+            m_tables.fam2Child.add(std::move(child));
+            break;
+        }
+        case Tag::Marr:
+            m_currentFact = QStringLiteral("Marriage");
+            block([&](const GedcomLine &line) {
+                const Tag tag = tagOf(line.key);
+                if (tag == Tag::Date || tag == Tag::Plac)
+                    eventLine(row, line);
+                else if (tag == Tag::Stat)
+                    row.set(QStringLiteral("Marriage_Status"), line.value, line.lineNumber);
+            });
+            break;
+        case Tag::Even:
+            personEvent(row, m_families, true);
+            break;
+        case Tag::Div:
+            if (divorced) {
+                next();
+                break;
+            }
+            divorced = true;
+            familyDivorce(row);
+            break;
+        case Tag::Mstat:
+        case Tag::Mend:
+            row.set(m_line.tag, m_line.value, lineNumber);
+            next();
+            break;
+        default:
+            if (inNumberedFactRange(m_line.key))
+                datedFact(row);
+            else
+                next();
+        }
+    }
+    return row;
+}
+
+// --- the run ---
+
+QString readGedcomText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const platform::Error reason = store::OpenForReadingError(file, path);
+        throw platform::Error(
+            reason.number(),
+            QStringLiteral("The GEDCOM file \"%1\" cannot be opened: %2.").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw platform::Error(
+            store::rterr::PathFileAccessError,
+            QStringLiteral("The GEDCOM file \"%1\" cannot be read: %2.").arg(path, file.errorString()));
+    return DecodeGedcom(bytes).text;
+}
+
+bool hasHeadRecord(const QString &text)
+{
+    GedcomFile file(text);
+    GedcomLine line;
+    for (;;) {
+        try {
+            if (!file.ReadGedcomLine(line))
+                return false;
+        } catch (const platform::Error &) {
+            continue;
+        }
+        if (line.level == 0 && line.key == QLatin1String("HEAD"))
+            return true;
+    }
+}
+
+void recreateGenealogyTables()
+{
+    using Creator = void (*)();
+    const std::pair<QString, Creator> tables[] = {
+        {QStringLiteral("Indi"), store::CreateIndiTable},
+        {QStringLiteral("Fam"), store::CreateFamTable},
+        {QStringLiteral("Fam2Child"), store::CreateFam2ChildTable},
+        {QStringLiteral("SchemaIndi"), store::CreateSchemaIndiTable},
+        {QStringLiteral("SchemaFam"), store::CreateSchemaFamTable},
+        {QStringLiteral("Spouse2Fam"), store::CreateSpouse2FamTable},
+    };
+    for (const auto &[name, create] : tables) {
+        if (store::catFamilyFile.hasTable(name))
+            store::catFamilyFile.deleteTable(name);
+        create();
+    }
+}
+
+void recordImportInGenInfo(const QString &path, const QDateTime &importDate)
+{
+    platform::ado::Connection &connection = *store::cnnFamilyFile;
+    const QList<QVariant> params = {path, importDate};
+    if (connection.execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?, ImportDate = ?"), params) == 0)
+        connection.execute(QStringLiteral("INSERT INTO GenInfo (GEDCOMFile, ImportDate) VALUES (?, ?)"),
+                           params);
+}
+
+void showProgressWindow()
+{
+    store::Progress &window = store::progress();
+    window.setCaption(QStringLiteral("Import Progress"));
+    window.setWhatsOn(QStringLiteral("Importing GEDCOM file"));
+    window.show(store::ProgressOwner::MainWindow);
+    window.refresh();
+    platform::forms::DoEvents();
+}
+
+enum class Outcome { Imported, Duplicate, Failed };
+
+struct RunResult {
+    Outcome outcome = Outcome::Failed;
+    QString message;
+};
+
+RunResult importInTransaction(const QString &path, const QString &text, const QDateTime &importDate)
+{
+    platform::ado::Connection &connection = *store::cnnFamilyFile;
+    connection.beginTrans();
+    try {
+        recreateGenealogyTables();
+        showProgressWindow();
+        GenealogyTables tables(store::cnnFamilyFile);
+        GedcomFile file(text);
+        GedcomReaders readers(file, tables);
+        if (const auto duplicate = readers.run()) {
+            connection.rollbackTrans();
+            return {Outcome::Duplicate, duplicate->message};
+        }
+        tables.flush();
+        recordImportInGenInfo(path, importDate);
+        connection.commitTrans();
+        return {Outcome::Imported, {}};
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        throw;
+    }
+}
+
+} // namespace
+
+void SplitGedcomName(const QString &value, QString &givenName, QString &surname, QString &suffix)
+{
+    const qsizetype slash = value.indexOf(u'/');
+    if (slash < 0) {
+        givenName = value;
+        surname.clear();
+        suffix.clear();
+        return;
+    }
+    givenName = value.left(slash);
+    const QString rest = value.mid(slash + 1);
+    const qsizetype second = rest.indexOf(u'/');
+    if (second < 0) {
+        surname = rest;
+        suffix.clear();
+        return;
+    }
+    surname = rest.left(second);
+    suffix = rest.mid(second + 1);
+}
+
+QString StdTagForLabel(const QString &label)
+{
+    for (const char *tag : {"BURI", "EDUC", "MIGR", "OCCU", "RESI"}) {
+        if (label.startsWith(QLatin1String(tag), Qt::CaseInsensitive))
+            return QLatin1String(tag);
+    }
+    return {};
+}
+
+bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
+                  const std::function<void()> &closeNameIndex)
+{
+    std::optional<platform::forms::ScreenHourglass> hourglass(std::in_place);
+    // Closed first: whatever happens, its next user reads the tables again.
+    if (closeNameIndex)
+        closeNameIndex();
+    store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
+
+    RunResult result;
+    try {
+        const QString text = readGedcomText(strGedcomPath);
+        if (!hasHeadRecord(text))
+            throw platform::Error(
+                store::rterr::TypeMismatch,
+                QStringLiteral("The file \"%1\" is not a GEDCOM file: it has no HEAD record.")
+                    .arg(strGedcomPath));
+        result = importInTransaction(strGedcomPath, text,
+                                     importDate.isValid() ? importDate : QDateTime::currentDateTime());
+    } catch (const platform::Error &e) {
+        result = {Outcome::Failed, e.description()};
+    } catch (const std::bad_alloc &) {
+        result = {Outcome::Failed, QStringLiteral("There is not enough memory to import the GEDCOM file.")};
+    }
+
+    store::Progress &window = store::progress();
+    if (result.outcome != Outcome::Duplicate)
+        window.setValue(100);
+    hourglass.reset();
+    if (result.outcome == Outcome::Duplicate)
+        platform::MsgBox(result.message, platform::mb::Critical | platform::mb::OKOnly,
+                         platform::app::title());
+    else if (result.outcome == Outcome::Failed)
+        platform::MsgBox(result.message, platform::mb::OKOnly, platform::app::title());
+    window.unload();
+    return result.outcome == Outcome::Imported;
+}
+
+} // namespace import
