@@ -1,6 +1,7 @@
 #include "store/schema.h"
 
 #include "platform/app/settings.h"
+#include "store/columns.h"
 #include "store/defaults.h"
 #include "store/globals.h"
 
@@ -17,27 +18,7 @@ using platform::ado::Recordset;
 using platform::ado::Source;
 using platform::ado::TableDef;
 
-constexpr DataType Long = DataType::Integer;
-constexpr DataType YesNo = DataType::Boolean;
-constexpr DataType Text = DataType::VarWChar;
-constexpr DataType Memo = DataType::LongVarWChar;
-constexpr DataType Binary = DataType::LongVarBinary;
-constexpr DataType DateTime = DataType::Date;
-
-ColumnDef plain(const QString &name, DataType type)
-{
-    return {name, type, false, false};
-}
-
-ColumnDef allowEmpty(const QString &name, DataType type)
-{
-    return {name, type, true, false};
-}
-
-ColumnDef autoIncrement(const QString &name)
-{
-    return {name, Long, false, true};
-}
+using namespace store::columns;
 
 IndexDef primaryKey(const QString &column)
 {

@@ -8,6 +8,7 @@
 #include "store/globals.h"
 #include "store/helpers.h"
 #include "store/progress.h"
+#include "store/columns.h"
 #include "store/schema.h"
 
 #include <QFileInfo>
@@ -28,27 +29,10 @@ using platform::ado::TableRef;
 using platform::ado::Value;
 namespace mb = platform::mb;
 
-constexpr DataType Long = DataType::Integer;
-constexpr DataType YesNo = DataType::Boolean;
-constexpr DataType Text = DataType::VarWChar;
-constexpr DataType Memo = DataType::LongVarWChar;
-constexpr DataType Binary = DataType::LongVarBinary;
-constexpr DataType DateTime = DataType::Date;
+using namespace store::columns;
 
 const QString crlf = QStringLiteral("\r\n");
 const QChar tab = QLatin1Char('\t');
-
-// A column object with "allow empty", as the table creators make them.
-ColumnDef allowEmpty(const QString &name, DataType type)
-{
-    return {name, type, true, false};
-}
-
-// A column appended by name and type alone.
-ColumnDef plain(const QString &name, DataType type)
-{
-    return {name, type, false, false};
-}
 
 TableRef table(const QString &name)
 {

@@ -4,6 +4,7 @@
 #include "store/defaults.h"
 #include "store/familyfile.h"
 #include "store/globals.h"
+#include "store/columns.h"
 #include "store/schema.h"
 #include "store/thumbnail.h"
 
@@ -29,22 +30,7 @@ using platform::ado::Recordset;
 using platform::ado::Source;
 using platform::ado::TableDef;
 
-constexpr DataType Long = DataType::Integer;
-constexpr DataType YesNo = DataType::Boolean;
-constexpr DataType Text = DataType::VarWChar;
-constexpr DataType Memo = DataType::LongVarWChar;
-constexpr DataType Binary = DataType::LongVarBinary;
-constexpr DataType DateTime = DataType::Date;
-
-ColumnDef allowEmpty(const QString &name, DataType type)
-{
-    return {name, type, true, false};
-}
-
-ColumnDef plain(const QString &name, DataType type)
-{
-    return {name, type, false, false};
-}
+using namespace store::columns;
 
 // The layout of the version, asked one change at a time.
 class Layout {
