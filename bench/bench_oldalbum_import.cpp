@@ -1,0 +1,150 @@
+// bench_oldalbum_import ALBUM
+//
+// Imports an album of the older product twice into a new family file whose
+// individuals carry the album's names: once into an empty picture list, and
+// once more over it, where every picture is already present and the first
+// duplicate question is answered No. Prints, as its last line, the counts
+// and the time of each import. Messages are printed instead of shown.
+
+#include "import/oldalbum.h"
+#include "platform/ado/ado.h"
+#include "platform/ado/jet_reader.h"
+#include "platform/forms/ui.h"
+#include "store/familyfile.h"
+#include "store/globals.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using platform::ado::Recordset;
+
+// Every prompt goes to the standard output; questions get No (or OK).
+class ConsoleUi final : public platform::Ui {
+public:
+    platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
+        std::fflush(stdout);
+        switch (platform::mb::buttonsOf(style)) {
+        case platform::mb::YesNo:
+        case platform::mb::YesNoCancel:
+            return platform::Answer::No;
+        default:
+            return platform::Answer::OK;
+        }
+    }
+    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> openFile(const platform::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QString> saveFile(const platform::FileDialogRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
+    void showModal(QWidget *, QWidget *) override {}
+    void beep() override {}
+};
+
+// The picture list as the main window keeps it.
+class BenchHost final : public import::OldAlbumHost {
+public:
+    Recordset &pictureList() override { return m_list; }
+
+    void openList()
+    {
+        if (m_list.isOpen())
+            m_list.close();
+        m_list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::cnnFamilyFile,
+                    platform::ado::CursorType::Static, platform::ado::LockType::Optimistic);
+    }
+
+private:
+    Recordset m_list;
+};
+
+qint64 countRows(const QString &table)
+{
+    Recordset rows;
+    rows.open(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table, store::cnnFamilyFile);
+    return rows.value(QStringLiteral("N")).toLongLong();
+}
+
+// One individual for every distinct name of the album ("Surname, Given").
+void addIndividuals(const QString &album)
+{
+    platform::ado::JetConnection cnn;
+    platform::ado::JetRecordset rst;
+    cnn.open(album);
+    rst.open(QStringLiteral("AlbumTOC"), cnn);
+    QSet<QString> names;
+    for (; !rst.eof(); rst.moveNext()) {
+        for (const import::Participant &p :
+             import::SplitParticipants(rst.value(QStringLiteral("Participants")).toString()))
+            names.insert(p.name);
+    }
+    store::cnnFamilyFile->beginTrans();
+    int id = 0;
+    for (const QString &name : std::as_const(names)) {
+        const qsizetype comma = name.indexOf(QStringLiteral(", "));
+        store::cnnFamilyFile->execute(
+            QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName, Suffix) VALUES (?, ?, ?, '')"),
+            {++id, comma < 0 ? name : name.left(comma), comma < 0 ? QString() : name.mid(comma + 2)});
+    }
+    store::cnnFamilyFile->commitTrans();
+}
+
+double timedImport(const QString &album, BenchHost &host)
+{
+    QElapsedTimer timer;
+    timer.start();
+    import::ImportPreV2Album(album, host);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: bench_oldalbum_import ALBUM\n");
+        return 2;
+    }
+    const QString album = QFileInfo(args.at(1)).absoluteFilePath();
+    platform::installUi(std::make_unique<ConsoleUi>());
+
+    QTemporaryDir scratch;
+    const QString familyFile = scratch.filePath(QStringLiteral("bench.kvx"));
+    store::strFamilyFilePath = familyFile;
+    if (!store::CreateFamilyFile(familyFile)) {
+        std::printf("The family file %s could not be made.\n", qPrintable(familyFile));
+        return 1;
+    }
+    store::blnFamilyFileOpen = true;
+    addIndividuals(album);
+
+    BenchHost host;
+    host.openList();
+    const double first = timedImport(album, host);
+    const qint64 pictures = countRows(QStringLiteral("AlbumTOC"));
+    const qint64 names = countRows(QStringLiteral("PreV2Indi"));
+    const qint64 occurrences = countRows(QStringLiteral("PreV2Pic2Person"));
+
+    host.openList();
+    const double again = timedImport(album, host);
+    const qint64 afterAgain = countRows(QStringLiteral("AlbumTOC"));
+
+    std::printf(
+        "pictures=%lld names=%lld occurrences=%lld first=%.3fs again_answered_no=%.3fs pictures_after=%lld\n",
+        pictures, names, occurrences, first, again, afterAgain);
+    store::cnnFamilyFile->close();
+    return 0;
+}

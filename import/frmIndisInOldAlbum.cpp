@@ -1,0 +1,179 @@
+#include "import/frmIndisInOldAlbum.h"
+
+#include "ui_frmIndisInOldAlbum.h"
+#include "ui_frmMatchingNames.h"
+
+#include "import/frmMatchingNames.h"
+#include "import/oldalbum.h"
+#include "platform/app/error.h"
+#include "platform/forms/flexgrid.h"
+#include "platform/forms/recordset_model.h"
+#include "store/name_index.h"
+#include "platform/forms/registry.h"
+#include "platform/forms/ui.h"
+#include "store/globals.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+namespace import {
+
+using platform::Answer;
+using platform::ado::CursorType;
+using platform::ado::LockType;
+using platform::ado::Recordset;
+using platform::ado::Source;
+namespace mb = platform::mb;
+
+namespace {
+
+const QString kStopQuestion = QStringLiteral("Are you sure you want to stop name matching?") +
+                              QStringLiteral("\r\n\r\n") +
+                              QStringLiteral("Click Yes to stop name matching, No to continue.");
+const QString kCompleted = QStringLiteral("Name matching is completed. Click OK to continue.");
+
+} // namespace
+
+frmIndisInOldAlbum::frmIndisInOldAlbum(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+      ui(std::make_unique<Ui::frmIndisInOldAlbum>())
+{
+    ui->setupUi(this);
+    ui->lblExplanation->setText(
+        QStringLiteral("The following names were found in the ") +
+        QStringLiteral("old album. If you want match them with the individuals in the ") +
+        QStringLiteral("family file, click Match. Otherwise click Close."));
+    platform::forms::FlexGrid *grid = ui->hfgIndisInOldAlbum;
+    grid->setRows(0);
+    grid->setCols(2);
+    grid->setFixedRows(0);
+    grid->setFixedCols(0);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setColWidth(1, 0);
+
+    connect(ui->cmdMatch, &QPushButton::clicked, this, &frmIndisInOldAlbum::cmdMatch_Click);
+    connect(ui->cmdClose, &QPushButton::clicked, this, &frmIndisInOldAlbum::cmdClose_Click);
+}
+
+frmIndisInOldAlbum::~frmIndisInOldAlbum() = default;
+
+void frmIndisInOldAlbum::LoadNames()
+{
+    platform::forms::FlexGrid *grid = ui->hfgIndisInOldAlbum;
+    grid->setRows(0);
+    Recordset &names = *rstPreV2Indi;
+    if (!names.isOpen())
+        return;
+    names.setSort(QStringLiteral("Name ASC"));
+    const int count = names.recordCount();
+    grid->setRows(count);
+    for (int row = 0; row < count; ++row) {
+        grid->setTextMatrix(row, 0,
+                            names.valueAt(row, names.field(QStringLiteral("Name")).index()).toString());
+        grid->setTextMatrix(row, 1, names.valueAt(row, names.field(QStringLiteral("Id")).index()).toString());
+    }
+    fitNameColumn();
+}
+
+void frmIndisInOldAlbum::fitNameColumn()
+{
+    platform::forms::FlexGrid *grid = ui->hfgIndisInOldAlbum;
+    grid->setColWidth(0, platform::forms::FlexGrid::TwipsPerPixel * grid->viewport()->width());
+    grid->setColWidth(1, 0);
+}
+
+void frmIndisInOldAlbum::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    fitNameColumn();
+}
+
+void frmIndisInOldAlbum::SetupDatagrid()
+{
+    platform::forms::DataGrid *grid = platform::forms::Get<frmMatchingNames>().form()->dtgMatchingNames;
+    platform::forms::RecordsetTableModel *model = grid->tableModel();
+    const QString captions[] = {QStringLiteral("Name"), QStringLiteral("Birth Date"),
+                                QStringLiteral("Death Date")};
+    const double shares[] = {0.6, 0.19, 0.19};
+    for (int column = 0; column < 3 && column < model->columnCount(); ++column) {
+        model->setCaption(column, captions[column]);
+        model->setWidthShare(column, shares[column]);
+    }
+    for (int column = 3; column < model->columnCount(); ++column)
+        model->setColumnHidden(column, true);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->applyColumns();
+}
+
+void frmIndisInOldAlbum::cmdMatch_Click()
+{
+    try {
+        matchAll();
+    } catch (const platform::Error &e) {
+        if (rstMatchingNames->isOpen())
+            rstMatchingNames->close();
+        platform::MsgBox(e.description());
+    }
+}
+
+void frmIndisInOldAlbum::matchAll()
+{
+    Recordset pic2Person;
+    pic2Person.open(QStringLiteral("Pic2Person"), store::cnnFamilyFile, CursorType::Keyset,
+                    LockType::Optimistic, Source::Table);
+    Recordset fullNames;
+    fullNames.open(QStringLiteral("SELECT ") + FullNameSql() +
+                       QStringLiteral(" AS FullName, BIRT_Date, DEAT_Date, Id FROM Indi "
+                                      "ORDER BY Surname, GivenName, Suffix"),
+                   store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
+
+    auto &dialog = platform::forms::Get<frmMatchingNames>();
+    dialog.setHost(m_host);
+    Recordset &names = *rstPreV2Indi;
+    if (names.isOpen() && names.recordCount() > 0)
+        names.moveFirst();
+    for (int row = 0; names.isOpen() && !names.eof(); names.moveNext(), ++row) {
+        ui->hfgIndisInOldAlbum->setRow(row);
+        const qint32 oldId = names.value(QStringLiteral("Id")).toInt();
+        const QString oldName = names.value(QStringLiteral("Name")).toString();
+
+        const PrefixMatch match = FindLongestPrefix(fullNames, oldName);
+        if (match.outcome == MatchOutcome::Candidates)
+            OpenMatchingNames(oldName, match.k);
+        dialog.Prepare(oldName, match.outcome);
+        SetupDatagrid();
+        platform::ui().showModal(&dialog, nullptr);
+        if (rstMatchingNames->isOpen())
+            rstMatchingNames->close();
+
+        if (intMatchResult == MatchCancel) {
+            if (platform::MsgBox(kStopQuestion, mb::YesNo | mb::Question) == Answer::Yes) {
+                pic2Person.close();
+                return;
+            }
+            continue;
+        }
+        WriteMatchRows(pic2Person, oldId, oldName, intMatchResult, store::lngSelIndiId,
+                       store::strSelIndiName);
+    }
+    pic2Person.close();
+    platform::MsgBox(kCompleted);
+}
+
+void frmIndisInOldAlbum::cmdClose_Click()
+{
+    hide();
+}
+
+void frmIndisInOldAlbum::reject()
+{
+    cmdClose_Click();
+}
+
+} // namespace import

@@ -1,0 +1,69 @@
+#include "store/name_index.h"
+
+#include "platform/forms/hourglass.h"
+#include "store/globals.h"
+
+namespace store {
+
+using namespace platform::ado;
+
+const std::shared_ptr<Recordset> rstIndex = std::make_shared<Recordset>();
+bool blnLoadingIndex = false;
+qint32 lngSelIndiId = -1;
+QString strSelIndiName;
+
+namespace {
+
+// The flag goes down on every way out, also when the open fails.
+class LoadingIndex {
+public:
+    LoadingIndex() { blnLoadingIndex = true; }
+    ~LoadingIndex() { blnLoadingIndex = false; }
+    LoadingIndex(const LoadingIndex &) = delete;
+    LoadingIndex &operator=(const LoadingIndex &) = delete;
+};
+
+} // namespace
+
+QString NameIndexSql()
+{
+    // A part without a value adds nothing, but its separators stay.
+    return QStringLiteral("SELECT Id, coalesce(Surname, '') || ', ' || coalesce(Title, '') || ' ' || "
+                          "coalesce(GivenName, '') || ' ' || coalesce(Suffix, '') AS FullName, "
+                          "BIRT_Date, DEAT_Date, Address, Phone FROM Indi ORDER BY Surname, GivenName, Suffix");
+}
+
+bool OpenNameIndex()
+{
+    platform::forms::ScreenHourglass hourglass;
+    LoadingIndex loading;
+    rstIndex->open(NameIndexSql(), cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
+    if (rstIndex->recordCount() > 0)
+        return true;
+    rstIndex->close();
+    return false;
+}
+
+void CloseNameIndex()
+{
+    if (rstIndex->isOpen())
+        rstIndex->close();
+}
+
+Criterion FullNameCriterion(NamePattern pattern, const QString &text)
+{
+    const QString field = QStringLiteral("FullName");
+    return pattern == NamePattern::StartsWith ? Criterion::startsWith(field, text)
+                                              : Criterion::contains(field, text);
+}
+
+QString DoubleFirstBlank(const QString &text)
+{
+    QString doubled = text;
+    const qsizetype blank = doubled.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        doubled.insert(blank, QLatin1Char(' '));
+    return doubled;
+}
+
+} // namespace store
