@@ -87,6 +87,10 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
     setWindowTitle(platform::app::title());
     buildToolbar();
     connectMenus();
+    connectPictureList();
+    connectGallery();
+    connectNames();
+    connectPanel();
     using platform::forms::PictureBox;
     for (PictureBox *box : {m_form->picSlice, m_form->imgPhoto, m_form->imgPointer, m_form->picThumb})
         box->setBorderStyle(PictureBox::BorderStyle::None);
@@ -126,6 +130,9 @@ void frmAlbum::connectMenus()
     connect(m_form->mnuFileOpen, &QAction::triggered, this, [this] { OpenAlbum(); });
     connect(m_form->mnuSaveFamilyFileAs, &QAction::triggered, this, [this] { mnuSaveFamilyFileAs_Click(); });
     connect(m_form->mnuProperties, &QAction::triggered, this, [this] { mnuProperties_Click(); });
+    connect(m_form->mnuImportGEDCOM, &QAction::triggered, this, [this] { mnuImportGEDCOM_Click(); });
+    connect(m_form->mnuPicListQueries, &QAction::triggered, this, [this] { mnuPicListQueries_Click(); });
+    connect(m_form->mnuExportTabletoText, &QAction::triggered, this, [this] { mnuExportTabletoText_Click(); });
     connect(m_form->mnuExit, &QAction::triggered, this, [this] { close(); });
     connect(m_form->mnuPicListThumbView, &QAction::triggered, this,
             [this](bool checked) { mnuPicListThumbView_Click(checked); });
@@ -293,8 +300,13 @@ void frmAlbum::tlbActions_ButtonClick(const QString &key)
             ShowGallery();
         else
             ShowGrid();
+    } else if (key == QLatin1String("addpicrec")) {
+        AddPicRec();
+    } else if (key == QLatin1String("editpicrec")) {
+        EditPicRec();
+    } else if (key == QLatin1String("delpicrec")) {
+        DelPicRec();
     }
-    // "addpicrec", "editpicrec" and "delpicrec" arrive with the record panel.
 }
 
 void frmAlbum::MoveList(const QString &key)

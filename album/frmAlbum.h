@@ -11,11 +11,17 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QRectF>
+#include <QHash>
 #include <QString>
 
 #include <memory>
 
 class QAction;
+
+namespace platform::forms {
+class FieldBinder;
+}
 
 namespace Ui {
 class frmAlbum;
@@ -57,6 +63,11 @@ public:
     void OpenTestDB();
     void mnuSaveFamilyFileAs_Click();
     void mnuProperties_Click();
+    // File > Import GEDCOM file (frmAlbum_gedcom.cpp).
+    void mnuImportGEDCOM_Click();
+    // Picture List Queries and the text export (frmAlbum_commands.cpp).
+    void mnuPicListQueries_Click();
+    void mnuExportTabletoText_Click();
 
     // Which commands can act now.
     void SetToolbar();
@@ -72,9 +83,75 @@ public:
     bool ConfirmSaveChanges();
     // Stores the pending record; false when it could not be stored.
     virtual bool Apply();
+    void AddPicRec();
+    void DelPicRec();
+    void cmdApply_Click();
+    void cmdCancel_Click();
+    void cmdSelectDate_Click();
+
+    // The photo, its natural size and its thumbnail (with DisplayPicture
+    // below). A width of 0 asks for the picture to be measured into width
+    // and height; true when the picture is shown.
+    bool ShowPictureFile(const QString &path, int &width, int &height, bool makeThumbnail);
+    // The shown photo fitted again to the frame's new size.
+    void FitShownPicture();
+    void cmdSelectPic_Click();
 
     // Runs strQuery2Run (or the query last run) into the picture list.
     void RunPicListQuery();
+
+    // The picture list (frmAlbum_list.cpp).
+    void SetupTOCColumns(int count);
+    void LoadPersonList();
+    void DisplayNamesInFlexGrid();
+    void cmdRunQuery_Click();
+    void mnuFindPicRec_Click();
+    void dtgTOC_HeadClick(int colIndex);
+    void dtgTOC_DblClick();
+    void rstAlbumTOCEvent_MoveComplete(bool ok);
+    // The record panel's fields bound to the list; Apply commits them.
+    platform::forms::FieldBinder &PicRecFields();
+
+    // The thumbnail gallery (frmAlbum_gallery.cpp).
+    void FillThumbGallery();
+    void SelectThumb();
+    void vsbSlice_Change(int value);
+    void picSlice_KeyDown(int keyCode);
+    void picSlice_MouseDown(QPoint position);
+    void picSlice_DblClick();
+
+    // Defined with the record panel (frmAlbum_panel.cpp, frmAlbum_picture*.cpp)
+    // and the pointer tool (frmAlbum_names*.cpp); the record move calls them.
+    void DisplayPicture();
+    void EditPicRec();
+    void SetPointerButtons();
+    void ShowPointerFromRecord();
+    void optRectangle_Click();
+    void optArrow_Click();
+
+    // The names in the picture and their pointers (frmAlbum_names.cpp,
+    // frmAlbum_pointer.cpp).
+    void GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const;
+    void RectangleOnOff(bool blnOn);
+    void cmdShowPointer_Click();
+    void cmdHidePointer_Click();
+    void txtName_GotFocus();
+    void cmdShowIndex_Click();
+    void cmdEditName_Click();
+    void cmdOKName_Click();
+    void cmdCancelName_Click();
+    void cmdRemove_Click();
+    void hfgPersons_EnterCell();
+    void hfgPersons_GotFocus();
+    void hfgPersons_LeaveCell();
+    // The record's Apply and Cancel end a name being edited or added.
+    void EndNameEdit();
+    // The names panel's share of LockPicRec and UnlockPicRec.
+    void LockNames();
+    void UnlockNames();
+    void mnuContEdit_Click();
+    // Mouse and paint events of the pointer and the photo.
+    bool pointerEvent(QObject *watched, QEvent *event);
 
     // The gallery or the grid in the list area.
     void ShowGallery();
@@ -105,6 +182,41 @@ public:
     bool blnNewPicFile = false;
     int lngPicWidth = 0;
     int lngPicHeight = 0;
+    // The record panel: 0 when no record was current as an add began.
+    platform::ado::Bookmark varBookmarkBeforeAdd = 0;
+    // Shown photo height over natural height.
+    double sngPicScale = 1.0;
+
+    // The picture list's state.
+    bool blnLoadingPersons = false;
+    bool blnGridMove = false;
+    QString strEncodPicDate = QStringLiteral("999999999");
+    // The places offered by dcbPlace; Apply requeries it.
+    std::shared_ptr<platform::ado::Recordset> rstPlaces = std::make_shared<platform::ado::Recordset>();
+    // Set by the record panel; the record move does nothing while set.
+    bool blnRecordPending = false;
+    bool blnCancelling = false;
+    bool blnAddingRecord = false;
+
+    // The gallery's state. Thumbnail k (from 1) has avarThumbBookmarks[k - 1].
+    int intThumbsPerRow = 0;
+    QList<platform::ado::Bookmark> avarThumbBookmarks;
+    QHash<platform::ado::Bookmark, int> dicThumbIndex;
+    int intSelThumb = 0;
+    int intPrevSelThumb = 0;
+    bool blnFillingThumbs = false;
+    bool blnThumbHit = false;
+
+    // The names panel and the pointer tool.
+    bool blnEditingName = false;
+    bool blnNewName = false;
+    bool blnPointerShown = false;
+    bool blnRectangleMode = false;
+    QVariant varSavedX, varSavedY, varSavedWidth, varSavedHeight;
+    float sngGrabX = 0, sngGrabY = 0;
+    float sngDownX = 0, sngDownY = 0;
+    qint16 intDownLeft = 0, intDownTop = 0, intDownWidth = 0, intDownHeight = 0;
+    qint16 intRectZone = 0;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -113,6 +225,21 @@ protected:
 private:
     void buildToolbar();
     void connectMenus();
+    void connectPictureList();
+    void connectGallery();
+    void connectNames();
+    // The pointer tool's own steps (frmAlbum_pointer.cpp).
+    QRectF photoTwips() const;
+    bool photoHoldsPicture() const;
+    void placePointer(const QRectF &twips);
+    void pointerAtPhotoCorner();
+    void arrowDrag(QEvent *event);
+    void rectangleMouse(QEvent *event);
+    void beginNewName(bool picked);
+    void connectPanel();
+    void WriteNewPicture();
+    void StoreNames();
+    void ClearPicture();
     bool Form_QueryUnload();
     void Form_Unload();
     void OpenedAtStartup();
@@ -128,6 +255,17 @@ private:
     std::unique_ptr<Ui::frmAlbum> m_form;
     QAction *m_runQueryButton = nullptr;
     bool m_unloading = false;
+    std::unique_ptr<platform::ado::RecordsetListener> m_listEvents;
+    platform::forms::FieldBinder *m_picRecFields = nullptr;
+    std::shared_ptr<platform::ado::Recordset> m_thumbCopy;
+    // The pointer's place and size in twips inside fraImgContainer; the
+    // widget shows them rounded to pixels.
+    QRectF m_pointerTwips;
+    bool m_arrowDragging = false;
+    // The list was read again after a failed Apply: the gallery's copy of it
+    // is out of date until it is filled again.
+    bool m_galleryStale = false;
+    QWidget *m_dragOutline = nullptr;
 };
 
 } // namespace album

@@ -1,7 +1,10 @@
 #include "album/frmAlbum.h"
 #include "ui_frmAlbum.h"
 
+#include "album/frmDate.h"
 #include "album/frmNewAlbumConfirm.h"
+#include "album/frmPeople.h"
+#include "album/shared.h"
 #include "album/frmProperties.h"
 #include "ui_frmProperties.h"
 #include "platform/app/program.h"
@@ -13,6 +16,9 @@
 #include "store/familyfile.h"
 #include "store/globals.h"
 #include "store/helpers.h"
+#include "queries/album_host.h"
+#include "queries/frmExportTableAsText.h"
+#include "queries/frmQueries.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,6 +270,72 @@ void frmAlbum::mnuProperties_Click()
         }
     }
     platform::ui().showModal(&window, nullptr);
+}
+
+namespace {
+
+// What the query windows and the export reach of the main window.
+class QueryWindowsHost final : public queries::AlbumHost {
+public:
+    explicit QueryWindowsHost(frmAlbum &album) : m_album(album) {}
+
+    QWidget *window() override { return &m_album; }
+    platform::ado::Recordset &PicListQueries() override { return *rstPicListQueries; }
+    platform::ado::Recordset &PicList() override { return *rstAlbumTOC; }
+    QString strQuery2Run() const override { return m_album.strQuery2Run; }
+    void setQuery2Run(const QString &name) override { m_album.strQuery2Run = name; }
+    int intNumItems2Display() const override { return m_album.intNumItems2Display; }
+
+    queries::DateChoice ChooseDate(QWidget *owner, const QString &code) override
+    {
+        PrepareDateForm(code);
+        frmDate &dialog = platform::forms::Get<frmDate>();
+        platform::ui().showModal(&dialog, owner);
+        return {dialog.blnDateChanged, dialog.strDate4Display, dialog.strEncodedDate};
+    }
+
+    void ShowPeople(QWidget *owner) override
+    {
+        frmPeople &picker = platform::forms::Get<frmPeople>();
+        picker.txtName->setText(QString());
+        picker.blnNowTyping = false;
+        platform::ui().showModal(&picker, owner);
+    }
+
+private:
+    frmAlbum &m_album;
+};
+
+} // namespace
+
+void frmAlbum::mnuPicListQueries_Click()
+{
+    if (strQuery2Run.isEmpty())
+        strQuery2Run =
+            platform::app::GetSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"));
+    const QString remembered = strQuery2Run;
+    QueryWindowsHost host(*this);
+    try {
+        queries::ShowQueries(host, this);
+        if (!strQuery2Run.isEmpty())
+            RunPicListQuery();
+        else
+            strQuery2Run = remembered;
+    } catch (const Error &e) {
+        platform::MsgBox(e.description());
+    }
+    // The list window leaves the hourglass over this window when it hands a query back.
+    unsetCursor();
+}
+
+void frmAlbum::mnuExportTabletoText_Click()
+{
+    QueryWindowsHost host(*this);
+    try {
+        queries::ShowExportTableAsText(host);
+    } catch (const Error &e) {
+        platform::MsgBox(e.description());
+    }
 }
 
 } // namespace album

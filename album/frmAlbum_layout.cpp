@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/frame_layout.h"
+#include "album/shared.h"
 #include "platform/forms/hourglass.h"
 #include "store/globals.h"
 
@@ -71,7 +72,11 @@ void frmAlbum::Form_Resize()
     f.vsbSlice->setGeometry(border + l.sliceWidthPixels, border, f.vsbSlice->width(),
                             f.picTGallery->scaleHeight());
     f.picSlice->setGeometry(border, border, l.sliceWidthPixels, f.picSlice->height());
-    // The gallery is refilled here once the gallery itself is built.
+    if (rstAlbumTOC->isOpen()) {
+        FillThumbGallery();
+        if (blnThumbsLoaded)
+            SelectThumb();
+    }
 
     f.fraPicRec->setGeometry(f.fraPicRec->x(), px(l.picRecTop - ToolbarTwips), px(l.picRecWidth),
                              px(l.picRecHeight));
@@ -85,7 +90,8 @@ void frmAlbum::Form_Resize()
 
     if (strTempPicPath.isEmpty() || store::blnOpeningFamilyFile)
         f.imgPhoto->setVisible(false);
-    // Otherwise the picture display fits the shown picture into the frame.
+    else
+        FitShownPicture();
 
     f.fraPicFile->setGeometry(px(l.picFileLeft), f.fraPicFile->y(), px(l.picFileWidth),
                               f.fraPicFile->height());

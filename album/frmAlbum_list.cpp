@@ -1,13 +1,401 @@
 #include "album/frmAlbum.h"
+#include "ui_frmAlbum.h"
+
+#include "album/piclist_sql.h"
+#include "album/shared.h"
+#include "platform/app/settings.h"
+#include "platform/forms/field_binder.h"
+#include "platform/forms/hourglass.h"
+#include "platform/forms/ui.h"
+#include "store/globals.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <type_traits>
 
 namespace album {
 
-// The picture list itself (the saved query, its SQL, the grid's columns and
-// the gallery) is built on this; until then the commands follow the empty
-// list.
+namespace {
+
+using platform::ado::Bookmark;
+using platform::ado::CursorType;
+using platform::ado::DataType;
+using platform::ado::LockType;
+using platform::ado::Recordset;
+using platform::forms::WindowHourglass;
+
+const QString crlf = QStringLiteral("\r\n");
+const QString NoDate = QStringLiteral("999999999");
+
+// The window hears every move of the picture list through this.
+class ListEvents : public platform::ado::RecordsetListener {
+public:
+    explicit ListEvents(frmAlbum &window) : m_window(window) { rstAlbumTOC->addListener(this); }
+    ~ListEvents() override { rstAlbumTOC->removeListener(this); }
+
+    void moveComplete(Recordset &, platform::ado::MoveReason, bool ok) override
+    {
+        // A move comes from a grid click, a key or a button: a failure of
+        // the display is reported here rather than thrown into the caller.
+        try {
+            m_window.rstAlbumTOCEvent_MoveComplete(ok);
+        } catch (const platform::Error &e) {
+            platform::MsgBox(e.description());
+        }
+    }
+
+private:
+    frmAlbum &m_window;
+};
+
+// Sets a flag for the length of a scope, also when it is left by an error.
+class FlagScope {
+public:
+    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+bool hasCurrent(const Recordset &rst)
+{
+    return rst.isOpen() && !rst.bof() && !rst.eof();
+}
+
+// A yes/no that holds no value counts as set, as a new record shows it.
+bool setOrNull(const QVariant &value)
+{
+    return value.isNull() || value.toBool();
+}
+
+// The whole number a typed picture id stands for; nullopt when the text is
+// no number or no picture id can be that large.
+std::optional<qint32> pictureIdFrom(const QString &text)
+{
+    bool ok = false;
+    double number = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        number = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    const double rounded = std::nearbyint(number);
+    if (rounded < std::numeric_limits<qint32>::min() || rounded > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(rounded);
+}
+
+// A command started by the user reports a failure of the family file in
+// a message rather than ending the program.
+template<typename Command> auto reporting(Command command)
+{
+    return [command](auto &&...args) {
+        try {
+            if constexpr (std::is_invocable_v<Command, decltype(args)...>)
+                command(args...);
+            else
+                command();
+        } catch (const platform::Error &e) {
+            platform::MsgBox(e.description());
+        }
+    };
+}
+
+} // namespace
+
+void frmAlbum::connectPictureList()
+{
+    Ui::frmAlbum &f = *m_form;
+    connect(f.cmdRunQuery, &QPushButton::clicked, this, reporting([this] { cmdRunQuery_Click(); }));
+    connect(f.dtgTOC, &platform::forms::DataGrid::headClick, this,
+            reporting([this](int col) { dtgTOC_HeadClick(col); }));
+    connect(f.dtgTOC, &platform::forms::DataGrid::dblClick, this, [this] { dtgTOC_DblClick(); });
+    connect(f.mnuFindPicRec, &QAction::triggered, this, reporting([this] { mnuFindPicRec_Click(); }));
+}
+
+platform::forms::FieldBinder &frmAlbum::PicRecFields()
+{
+    if (!m_picRecFields)
+        m_picRecFields = new platform::forms::FieldBinder(this);
+    return *m_picRecFields;
+}
+
 void frmAlbum::RunPicListQuery()
 {
+    Ui::frmAlbum &f = *m_form;
+    if (strQuery2Run.isEmpty())
+        strQuery2Run = platform::app::GetSetting(QStringLiteral("PicListQueries"),
+                                                 QStringLiteral("DefaultPicListQuery"));
+
+    Recordset &queries = *rstPicListQueries;
+    if (queries.isOpen())
+        queries.close();
+    queries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"), store::cnnFamilyFile,
+                 CursorType::Static, LockType::Optimistic);
+    if (!queries.find(platform::ado::Criterion::equals(QStringLiteral("QueryName"), strQuery2Run))) {
+        queries.moveFirst();
+        const QString used = queries.value(QStringLiteral("QueryName")).toString();
+        platform::MsgBox(QStringLiteral("Cannot find picture list query '") + strQuery2Run +
+                             QStringLiteral("'. ") + QStringLiteral("Using query '") + used +
+                             QStringLiteral("'.") + crlf + crlf +
+                             QStringLiteral("Use Picture List > Queries to set up and run other queries."),
+                         platform::mb::OKOnly + platform::mb::Information);
+        strQuery2Run = used;
+    }
+
+    m_thumbCopy.reset();
+    for (Recordset *rst : {rstAlbumTOC.get(), rstPic2Person.get(), rstPlaces.get()}) {
+        if (rst->isOpen())
+            rst->close();
+    }
+
+    const PicListSql statement = BuildPicListSQL(strQuery2Run);
+    intNumItems2Display = statement.shownColumns;
+
+    blnThumbsLoaded = false;
+    rstAlbumTOC->open(statement.sql, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                      platform::ado::Source::Text, statement.params);
+
+    FillThumbGallery();
+
+    f.dtgTOC->setRecordset(rstAlbumTOC);
+    platform::forms::FieldBinder &fields = PicRecFields();
+    fields.setRecordset(rstAlbumTOC);
+    fields.bind(f.lblPicId, QStringLiteral("PicId"));
+    fields.bind(f.txtTitle, QStringLiteral("Title"));
+    fields.bind(f.txtDescription, QStringLiteral("PicDescr"));
+    fields.bind(f.lblPicFilename, QStringLiteral("PicFilename"));
+    rstPlaces->open(
+        QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place HAVING Place <> '' ORDER BY Place"),
+        store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
+    f.dcbPlace->setRowSource(rstPlaces, QStringLiteral("Place"));
+    fields.bind(f.dcbPlace, QStringLiteral("Place"));
+    fields.bind(f.txtDateString, QStringLiteral("PictureDate"));
+
+    SetupTOCColumns(intNumItems2Display);
+    // The window hears the list's moves from its first run on; the listener
+    // stays on the recordset object as it is closed and opened again.
+    if (!m_listEvents)
+        m_listEvents = std::make_unique<ListEvents>(*this);
+
+    // A run keeps the gallery in view only when the gallery could show the
+    // new list; otherwise the grid comes back with the menu and the button.
+    if (f.picTGallery->isHidden() || !blnThumbsLoaded)
+        ShowGrid();
+
+    if (rstAlbumTOC->recordCount() > 0)
+        rstAlbumTOC->moveFirst();
+
     EnableUpperHalf();
+    f.fraTOC->setTitle(QStringLiteral("Picture List - [") + strQuery2Run + QStringLiteral("]"));
+    platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
+                               strQuery2Run);
+}
+
+void frmAlbum::SetupTOCColumns(int count)
+{
+    Ui::frmAlbum &f = *m_form;
+    platform::forms::RecordsetTableModel &model = *f.dtgTOC->tableModel();
+    if (rstAlbumTOC->isOpen()) {
+        for (int i = 0; i < count && i < model.fieldCount(); ++i) {
+            platform::forms::GridColumn column;
+            column.caption = colColumnCaptions.Item(model.fieldName(i));
+            const DataType type = model.fieldType(i);
+            if (type == DataType::Date)
+                column.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+            if (type == DataType::Boolean)
+                column.format = fmtYesNo;
+            model.setColumn(i, column);
+        }
+    }
+    for (int i = count; i < model.columnCount(); ++i)
+        model.setColumnHidden(i, true);
+    f.dtgTOC->applyColumns();
+    f.dtgTOC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    f.dtgTOC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    f.dtgTOC->setSelectionBehavior(QAbstractItemView::SelectRows);
+    f.dtgTOC->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
+{
+    if (blnLoadingPersons || blnCancelling || blnGridMove || blnFillingThumbs ||
+        store::blnOpeningFamilyFile || !ok || blnRecordPending)
+        return;
+    Ui::frmAlbum &f = *m_form;
+    WindowHourglass hourglass(this);
+    LoadPersonList();
+    f.txtName->clear();
+    Recordset &rst = *rstAlbumTOC;
+    if (!hasCurrent(rst))
+        return;
+    const QVariant code = rst.value(QStringLiteral("EncodPicDate"));
+    strEncodPicDate = code.isNull() ? NoDate : code.toString();
+    DisplayPicture();
+    SetPointerButtons();
+    if (setOrNull(rst.value(QStringLiteral("Rectangle")))) {
+        f.optRectangle->setChecked(true);
+        optRectangle_Click();
+    } else {
+        f.optArrow->setChecked(true);
+        optArrow_Click();
+    }
+    ShowPointerFromRecord();
+    if (setOrNull(rst.value(QStringLiteral("NamesLeft"))))
+        f.optNamesLeft->setChecked(true);
+    else
+        f.optNamesAbove->setChecked(true);
+    if (blnThumbsLoaded && !blnThumbClicked && !blnAddingRecord) {
+        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
+        SelectThumb();
+    }
+    SetToolbar();
+}
+
+void frmAlbum::LoadPersonList()
+{
+    Ui::frmAlbum &f = *m_form;
+    FlagScope loading(blnLoadingPersons);
+    if (rstPic2Person->isOpen())
+        rstPic2Person->close();
+    f.hfgPersons->setRows(1);
+    f.hfgPersons->clear();
+    if (!hasCurrent(*rstAlbumTOC))
+        return;
+    const QVariant picId = rstAlbumTOC->value(QStringLiteral("PicId"));
+    rstPic2Person->open(QStringLiteral("SELECT Name, PersId, PicId, X, Y, Width, Height FROM Pic2Person "
+                                       "WHERE PicId = ? ORDER BY Name"),
+                        store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
+                        platform::ado::Source::Text, {picId.isNull() ? 0 : picId.toInt()});
+    DisplayNamesInFlexGrid();
+}
+
+void frmAlbum::DisplayNamesInFlexGrid()
+{
+    platform::forms::FlexGrid &grid = *m_form->hfgPersons;
+    Recordset &names = *rstPic2Person;
+    const int count = RecordsOf(names);
+    const int fields = names.isOpen() ? names.fieldCount() : 1;
+    // The grid keeps one empty row when the picture names nobody.
+    grid.setFixedRows(0);
+    grid.setFixedCols(0);
+    grid.setCols(fields);
+    grid.setRows(std::max(count, 1));
+    grid.clear();
+    int persIdField = -1;
+    for (int c = 0; c < fields && names.isOpen(); ++c) {
+        if (names.fieldName(c).compare(QLatin1String("PersId"), Qt::CaseInsensitive) == 0)
+            persIdField = c;
+    }
+    for (int r = 0; r < count; ++r) {
+        for (int c = 0; c < fields; ++c)
+            grid.setTextMatrix(r, c, platform::forms::displayText(names.valueAt(r, c), names.fieldType(c)));
+    }
+    grid.setColWidth(0, platform::forms::PixelsToTwips(grid.width()));
+    for (int c = 1; c < fields; ++c)
+        grid.setColWidth(c, 0);
+    for (int r = 0; r < count; ++r) {
+        const int persId = persIdField < 0 ? 0 : names.valueAt(r, persIdField).toInt();
+        const bool linked = persId != 0 && persId != -1;
+        grid.setCellFontName(r, 0, linked ? QStringLiteral("Times New Roman") : QString());
+        grid.setCellFontItalic(r, 0, linked);
+        grid.setCellBackColor(r, 0, QColor());
+        grid.setCellForeColor(r, 0, QColor());
+    }
+    if (count == 0)
+        return;
+    try {
+        if (names.isCurrentDeleted()) {
+            grid.setRow(grid.rows() - 1);
+            names.moveLast();
+        } else if (hasCurrent(names)) {
+            grid.setRow(int(names.absolutePosition()) - 1);
+        }
+    } catch (const std::exception &) {
+        // Selecting the row is a courtesy; the names are shown either way.
+    }
+}
+
+void frmAlbum::cmdRunQuery_Click()
+{
+    WindowHourglass hourglass(this);
+    const QString name = m_form->dcbQueryName->text();
+    if (name.isEmpty())
+        return;
+    strQuery2Run = name;
+    RunPicListQuery();
+}
+
+void frmAlbum::dtgTOC_DblClick()
+{
+    EditPicRec();
+}
+
+void frmAlbum::dtgTOC_HeadClick(int colIndex)
+{
+    Recordset &rst = *rstAlbumTOC;
+    if (!rst.isOpen() || colIndex < 0 || colIndex >= rst.fieldCount())
+        return;
+    WindowHourglass hourglass(this);
+    {
+        FlagScope sorting(blnGridMove);
+        std::optional<Bookmark> remembered;
+        if (hasCurrent(rst))
+            remembered = rst.bookmark();
+        const QString name = rst.fieldName(colIndex);
+        const QString current = rst.sort();
+        QString sort;
+        if (name != QLatin1String("PictureDate")) {
+            const bool ascending = current.contains(name) && current.contains(QLatin1String("ASC"));
+            sort = name + (ascending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+        } else {
+            const bool ascending =
+                current.contains(QLatin1String("ASC")) && current.contains(QLatin1String("EncodPicDate"));
+            sort = ascending ? QStringLiteral("EncodPicDate DESC") : QStringLiteral("EncodPicDate ASC");
+        }
+        rst.setSort(sort);
+        if (remembered)
+            rst.setBookmark(*remembered);
+    }
+    m_form->dtgTOC->viewport()->update();
+}
+
+void frmAlbum::mnuFindPicRec_Click()
+{
+    using namespace platform;
+    std::optional<qint32> id;
+    for (;;) {
+        const QString answer = ui().inputBox(QStringLiteral("Enter an ID and click OK:"),
+                                             QStringLiteral("Search by picture ID"));
+        if (answer.isEmpty())
+            return;
+        id = pictureIdFrom(answer);
+        if (id)
+            break;
+        if (MsgBox(QStringLiteral("Please enter an integer number."), mb::RetryCancel + mb::Critical,
+                   QStringLiteral("Illegal picture ID")) != Answer::Retry)
+            return;
+    }
+    Recordset &rst = *rstAlbumTOC;
+    if (!rst.isOpen() || rst.recordCount() == 0)
+        return;
+    std::optional<Bookmark> remembered;
+    if (hasCurrent(rst))
+        remembered = rst.bookmark();
+    rst.moveFirst();
+    if (rst.find(ado::Criterion::equals(QStringLiteral("PicId"), *id)))
+        return;
+    MsgBox(QStringLiteral("This picture list (selected by query '") + strQuery2Run +
+               QStringLiteral("') does not contain picture ID ") + QString::number(*id) + QStringLiteral("."),
+           mb::OKOnly + mb::Exclamation, QStringLiteral("No such picture"));
+    if (remembered)
+        rst.setBookmark(*remembered);
 }
 
 } // namespace album

@@ -12,6 +12,9 @@ namespace album {
 
 extern const std::shared_ptr<platform::ado::Recordset> rstAlbumTOC;
 extern const std::shared_ptr<platform::ado::Recordset> rstPicListQueries;
+// The names shown in the current picture, opened again at every move of
+// the picture list; batch-optimistic, stored by Apply.
+extern const std::shared_ptr<platform::ado::Recordset> rstPic2Person;
 
 // The number of records of an open recordset; 0 when it is closed.
 int RecordsOf(const platform::ado::Recordset &rst);

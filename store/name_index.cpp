@@ -28,9 +28,10 @@ public:
 QString NameIndexSql()
 {
     // A part without a value adds nothing, but its separators stay.
-    return QStringLiteral("SELECT Id, coalesce(Surname, '') || ', ' || coalesce(Title, '') || ' ' || "
-                          "coalesce(GivenName, '') || ' ' || coalesce(Suffix, '') AS FullName, "
-                          "BIRT_Date, DEAT_Date, Address, Phone FROM Indi ORDER BY Surname, GivenName, Suffix");
+    return QStringLiteral(
+        "SELECT Id, coalesce(Surname, '') || ', ' || coalesce(Title, '') || ' ' || "
+        "coalesce(GivenName, '') || ' ' || coalesce(Suffix, '') AS FullName, "
+        "BIRT_Date, DEAT_Date, Address, Phone FROM Indi ORDER BY Surname, GivenName, Suffix");
 }
 
 bool OpenNameIndex()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Draws the program's own pictures with ImageMagick: the toolbar icons (an
 # enabled and a disabled set), the program icon, the splash logo, the welcome
-# buttons, the default emblem graphics/tree.gif and the cat pictures of the
+# buttons, the default emblem graphics/tree.gif, the pointer arrow
+# resources/ArrowPointer.gif and the cat pictures of the
 # sample family file. The results are committed; run this again only to
 # change them.
 set -euo pipefail
@@ -55,6 +56,11 @@ emblem() {
 emblem 32 "PNG32:$icons/kelvoran.png"
 emblem 64 "PNG32:$icons/kelvoran-64.png"
 emblem 120 "$top/graphics/tree.gif"
+
+# The pointer arrow, read from the program's folder: 30 x 40, pointing down,
+# its tip the middle of the bottom edge, clear around it.
+im -size 30x40 xc:none +antialias -fill '#ff2020' -stroke '#800000' -strokewidth 1 \
+  -draw 'polygon 10,0 19,0 19,24 28,24 14.5,39 1,24 10,24' "$top/resources/ArrowPointer.gif"
 
 # The splash logo: the tree above a row of photographs.
 im -size 121x159 xc:'#FFE0C0' \

@@ -1,0 +1,262 @@
+#include "album/frmPeople.h"
+
+#include "ui_frmPeople.h"
+
+#include "platform/forms/hourglass.h"
+#include "platform/forms/recordset_model.h"
+#include "platform/forms/ui.h"
+#include "store/name_index.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace album {
+
+using platform::ado::Direction;
+using store::FullNameCriterion;
+using store::NamePattern;
+using store::rstIndex;
+
+NameIndexWindow::NameIndexWindow(QWidget *parent) : QDialog(parent) {}
+
+NameIndexWindow::~NameIndexWindow()
+{
+    if (m_listening)
+        rstIndex->removeListener(this);
+}
+
+void NameIndexWindow::attachIndex()
+{
+    rstIndex->addListener(this);
+    m_listening = true;
+    dtgNames->setRecordset(rstIndex);
+    dtgNames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    dtgNames->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    dtgNames->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dtgNames->setSelectionMode(QAbstractItemView::SingleSelection);
+    dtgNames->setWordWrap(false);
+    dtgNames->verticalHeader()->setVisible(false);
+    connect(txtName, &QLineEdit::textChanged, this, [this] { txtName_Change(); });
+    connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
+    connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
+}
+
+void NameIndexWindow::savePosition()
+{
+    vntSavedBookmark.reset();
+    if (rstIndex->isOpen() && !rstIndex->bof() && !rstIndex->eof())
+        vntSavedBookmark = rstIndex->bookmark();
+}
+
+void NameIndexWindow::returnToSavedPosition()
+{
+    if (vntSavedBookmark)
+        rstIndex->setBookmark(*vntSavedBookmark);
+    else if (rstIndex->recordCount() > 0)
+        rstIndex->moveFirst();
+}
+
+void NameIndexWindow::moveComplete(platform::ado::Recordset &rst, platform::ado::MoveReason, bool)
+{
+    if (!rst.isOpen() || rst.bof() || rst.eof())
+        return;
+    if (blnNowTyping || store::blnLoadingIndex || blnSorting)
+        return;
+    blnSettingText = true;
+    txtName->setText(rst.value(QStringLiteral("FullName")).toString());
+    blnSettingText = false;
+}
+
+void NameIndexWindow::txtName_Change()
+{
+    if (store::blnLoadingIndex || blnFinding || blnSettingText || !rstIndex->isOpen())
+        return;
+    savePosition();
+    blnNowTyping = true;
+    QString text = txtName->text();
+    const qsizetype apostrophe = text.indexOf(QLatin1Char('\''));
+    if (apostrophe >= 0)
+        text.truncate(apostrophe);
+    if (text.isEmpty()) {
+        rstIndex->moveFirst();
+        return;
+    }
+    rstIndex->moveFirst();
+    bool found = rstIndex->find(FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(text)));
+    if (!found) {
+        rstIndex->moveFirst();
+        found = rstIndex->find(FullNameCriterion(NamePattern::StartsWith, text));
+    }
+    if (!found)
+        returnToSavedPosition();
+    blnNowTyping = false;
+}
+
+void NameIndexWindow::cmdFind_Click()
+{
+    const QString answer = platform::ui().inputBox(QStringLiteral("Type a name or a part of it"),
+                                                   QStringLiteral("Find Name"), strFindText);
+    if (answer.isEmpty())
+        return;
+    strFindText = answer;
+    savePosition();
+    blnFinding = true;
+    rstIndex->moveFirst();
+    bool found =
+        rstIndex->find(FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(strFindText)));
+    if (!found) {
+        rstIndex->moveFirst();
+        found = rstIndex->find(FullNameCriterion(NamePattern::Contains, strFindText));
+    }
+    if (!found) {
+        platform::MsgBox(QStringLiteral("Sorry, couldn't find a match"), platform::mb::OKOnly,
+                         QStringLiteral("No Match"));
+        returnToSavedPosition();
+        cmdPrevious->setEnabled(false);
+        cmdNext->setEnabled(false);
+        platform::ui().beep();
+    } else {
+        txtName->setText(rstIndex->value(QStringLiteral("FullName")).toString());
+        cmdPrevious->setEnabled(false);
+        cmdNext->setEnabled(true);
+    }
+    blnFinding = false;
+    focusAfterSearch()->setFocus();
+}
+
+// Next and Previous: a name that starts with the text wins over a nearer
+// one that only contains it.
+bool NameIndexWindow::searchNext(Direction direction)
+{
+    savePosition();
+    if (rstIndex->find(FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(strFindText)), 1,
+                       direction))
+        return true;
+    returnToSavedPosition();
+    return rstIndex->find(FullNameCriterion(NamePattern::Contains, strFindText), 1, direction);
+}
+
+void NameIndexWindow::cmdNext_Click()
+{
+    if (searchNext(Direction::Forward)) {
+        cmdPrevious->setEnabled(true);
+    } else {
+        platform::MsgBox(QStringLiteral("Sorry, couldn't find next match"), platform::mb::OKOnly,
+                         QStringLiteral("No Next Match"));
+        returnToSavedPosition();
+        platform::ui().beep();
+        cmdNext->setEnabled(false);
+    }
+    focusAfterSearch()->setFocus();
+}
+
+void NameIndexWindow::cmdPrevious_Click()
+{
+    if (searchNext(Direction::Backward)) {
+        cmdNext->setEnabled(true);
+    } else {
+        platform::MsgBox(QStringLiteral("Sorry, couldn't find previous match"), platform::mb::OKOnly,
+                         QStringLiteral("No Previous Match"));
+        returnToSavedPosition();
+        platform::ui().beep();
+        cmdPrevious->setEnabled(false);
+    }
+    focusAfterSearch()->setFocus();
+}
+
+frmPeople::frmPeople(QWidget *parent) : NameIndexWindow(parent), ui(std::make_unique<Ui::frmPeople>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(size());
+    txtName = ui->txtName;
+    dtgNames = ui->dtgNames;
+    cmdFind = ui->cmdFind;
+    cmdNext = ui->cmdNext;
+    cmdPrevious = ui->cmdPrevious;
+    cmdOK = ui->cmdOK;
+    cmdCancel = ui->cmdCancel;
+    attachIndex();
+
+    platform::forms::RecordsetTableModel &columns = *dtgNames->tableModel();
+    const struct {
+        const char *caption;
+        double share;
+    } shown[] = {{"Person ID", 0.1}, {"Name", 0.6}, {"Birth Date", 0.135}, {"Death Date", 0.135}};
+    for (int i = 0; i < 4; ++i) {
+        platform::forms::GridColumn column;
+        column.caption = QLatin1String(shown[i].caption);
+        column.widthShare = shown[i].share;
+        columns.setColumn(i, column);
+    }
+    for (int i : {4, 5}) {
+        platform::forms::GridColumn column;
+        column.hidden = true;
+        columns.setColumn(i, column);
+    }
+    dtgNames->applyColumns();
+
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(dtgNames, &platform::forms::DataGrid::dblClick, this, [this] { cmdOK_Click(); });
+    connect(dtgNames, &platform::forms::DataGrid::headClick, this,
+            [this](int col) { dtgNames_HeadClick(col); });
+    blnNowTyping = false;
+}
+
+frmPeople::~frmPeople() = default;
+
+QWidget *frmPeople::focusAfterSearch() const
+{
+    return cmdOK;
+}
+
+void frmPeople::cmdOK_Click()
+{
+    if (rstIndex->isOpen() && !rstIndex->bof() && !rstIndex->eof()) {
+        store::strSelIndiName = rstIndex->value(QStringLiteral("FullName")).toString();
+        store::lngSelIndiId = rstIndex->value(QStringLiteral("Id")).toInt();
+    } else {
+        store::strSelIndiName.clear();
+        store::lngSelIndiId = -1;
+    }
+    txtName->setFocus();
+    hide();
+}
+
+void frmPeople::cmdCancel_Click()
+{
+    store::strSelIndiName.clear();
+    store::lngSelIndiId = -1;
+    hide();
+}
+
+void frmPeople::reject()
+{
+    cmdCancel_Click();
+}
+
+void frmPeople::dtgNames_HeadClick(int colIndex)
+{
+    if (!rstIndex->isOpen() || colIndex < 0 || colIndex >= rstIndex->fieldCount())
+        return;
+    {
+        platform::forms::WindowHourglass hourglass(this);
+        blnSorting = true;
+        savePosition();
+        const QString field = rstIndex->fieldName(colIndex);
+        const QString sort = rstIndex->sort();
+        if (sort.contains(field) && sort.contains(QLatin1String("ASC")))
+            rstIndex->setSort(field + QStringLiteral(" DESC"));
+        else
+            rstIndex->setSort(field + QStringLiteral(" ASC"));
+        returnToSavedPosition();
+        blnSorting = false;
+    }
+    dtgNames->viewport()->update();
+}
+
+} // namespace album

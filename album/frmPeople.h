@@ -1,0 +1,97 @@
+#pragma once
+
+// The index of names in a window: the person picker "Index of Names" and,
+// built on the same searching, the contact index. Both show the shared
+// index rstIndex; the name box follows its current row, typing in the box
+// finds the first name that starts with the text, and Find, Next and
+// Previous look for a name that starts with or contains a text.
+
+#include "platform/ado/ado.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace platform::forms {
+class DataGrid;
+}
+
+namespace Ui {
+class frmPeople;
+}
+
+namespace album {
+
+class NameIndexWindow : public QDialog, protected platform::ado::RecordsetListener {
+    Q_OBJECT
+
+public:
+    ~NameIndexWindow() override;
+
+    QLineEdit *txtName = nullptr;
+    platform::forms::DataGrid *dtgNames = nullptr;
+    QPushButton *cmdFind = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdPrevious = nullptr;
+
+    // True while typing moves the index; the box then keeps what was typed.
+    bool blnNowTyping = false;
+
+    void txtName_Change();
+    void cmdFind_Click();
+    void cmdNext_Click();
+    void cmdPrevious_Click();
+
+protected:
+    explicit NameIndexWindow(QWidget *parent = nullptr);
+    // Binds the grid and starts listening to the index; the controls must be set.
+    void attachIndex();
+    // Where the focus goes after a search.
+    virtual QWidget *focusAfterSearch() const = 0;
+
+    bool blnSettingText = false;
+    bool blnFinding = false;
+    bool blnSorting = false;
+    QString strFindText;
+    std::optional<platform::ado::Bookmark> vntSavedBookmark;
+
+    void savePosition();
+    void returnToSavedPosition();
+
+private:
+    void moveComplete(platform::ado::Recordset &, platform::ado::MoveReason, bool ok) override;
+    bool searchNext(platform::ado::Direction direction);
+
+    bool m_listening = false;
+};
+
+class frmPeople : public NameIndexWindow {
+    Q_OBJECT
+
+public:
+    explicit frmPeople(QWidget *parent = nullptr);
+    ~frmPeople() override;
+
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void dtgNames_HeadClick(int colIndex);
+
+    // The close box and Esc answer as Cancel does.
+    void reject() override;
+
+protected:
+    QWidget *focusAfterSearch() const override;
+
+private:
+    std::unique_ptr<Ui::frmPeople> ui;
+};
+
+} // namespace album

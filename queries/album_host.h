@@ -1,0 +1,50 @@
+#pragma once
+
+// What the query windows and the table export need of the main window. The
+// main window implements it and hands it to the windows it opens, so that
+// these windows never link against the main window's library.
+
+#include "platform/ado/ado.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace queries {
+
+// What the date dialog reported after it was shown.
+struct DateChoice {
+    bool changed = false; // OK with a valid date
+    QString display;      // its display text
+    QString code;         // its date code
+};
+
+class AlbumHost {
+public:
+    virtual ~AlbumHost() = default;
+
+    // The main window itself: the hourglass is shown over it while a query
+    // is handed back to run.
+    virtual QWidget *window() = 0;
+
+    // The saved queries, ordered by name; opened only by the main window.
+    virtual platform::ado::Recordset &PicListQueries() = 0;
+    // The picture list of the running query.
+    virtual platform::ado::Recordset &PicList() = 0;
+
+    // The name of the query to run or running ("" for none).
+    virtual QString strQuery2Run() const = 0;
+    virtual void setQuery2Run(const QString &name) = 0;
+    // How many leading fields of the picture list are shown.
+    virtual int intNumItems2Display() const = 0;
+
+    // The date dialog preset with the code ("999999999" for no date), shown
+    // modally over owner.
+    virtual DateChoice ChooseDate(QWidget *owner, const QString &code) = 0;
+    // The person picker shown modally over owner with its name box emptied;
+    // the index of names is open. The choice comes back in the name index's
+    // shared state (store/name_index.h).
+    virtual void ShowPeople(QWidget *owner) = 0;
+};
+
+} // namespace queries

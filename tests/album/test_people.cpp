@@ -1,0 +1,405 @@
+#include "tests/album/persons_fixture.h"
+
+#include "album/frmContactInfo.h"
+#include "album/frmIndex4Addr.h"
+#include "platform/forms/recordset_model.h"
+#include "store/familyfile.h"
+#include "store/globals.h"
+
+#include <QPlainTextEdit>
+
+namespace albumtest {
+namespace {
+
+using album::frmPeople;
+using platform::Answer;
+
+class NameIndex : public PersonsTest {
+protected:
+    void SetUp() override
+    {
+        PersonsTest::SetUp();
+        addPerson(5, QStringLiteral("Smith"), QStringLiteral("Anna"), QStringLiteral("Dr."));
+        addPerson(2, QStringLiteral("Smith"), QStringLiteral("John"));
+        addPerson(8, QStringLiteral("Adams"), QStringLiteral("Carl"), {}, {}, QStringLiteral("1900"));
+        addPerson(3, QStringLiteral("Ames"), QStringLiteral("Pat"));
+        addPerson(11, QStringLiteral("O'Brien"), QStringLiteral("Pat"));
+        addPerson(4, QStringLiteral("Pat"), QStringLiteral("Zoe"));
+        addPerson(6, QStringLiteral("Baker"), QStringLiteral("Mary"), {}, QStringLiteral("Jr."));
+        addPerson(9, QStringLiteral("Star*"), QStringLiteral("Zed"));
+        addPerson(10, QStringLiteral("Starling"), QStringLiteral("Ann"));
+        addPerson(12, QString::fromUtf8("\xc3\x96sterberg"), QString::fromUtf8("\xc3\x85sa"));
+        execute(m_path,
+                QStringLiteral("UPDATE Indi SET Address = 'Main Street 1', Phone = '555-1234' WHERE Id = 2"));
+    }
+
+    // The family file open, the index open and the picker loaded.
+    frmPeople &picker()
+    {
+        if (!store::cnnFamilyFile->isOpen())
+            start();
+        if (!store::rstIndex->isOpen()) {
+            EXPECT_TRUE(store::OpenNameIndex());
+        }
+        return platform::forms::Get<frmPeople>();
+    }
+
+    // The last message box, not the beep that may follow it.
+    const testsupport::Prompt &lastMessage()
+    {
+        const auto &all = ui->prompts();
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (it->kind == testsupport::Prompt::MsgBox)
+                return *it;
+        }
+        static const testsupport::Prompt none{testsupport::Prompt::MsgBox, {}, {}, 0, {}, nullptr};
+        return none;
+    }
+
+    static QString current() { return store::rstIndex->value(QStringLiteral("FullName")).toString(); }
+    static void moveTo(const QString &fullName)
+    {
+        store::rstIndex->moveFirst();
+        ASSERT_TRUE(
+            store::rstIndex->find(platform::ado::Criterion::equals(QStringLiteral("FullName"), fullName)));
+    }
+};
+
+TEST_F(NameIndex, HoldsEveryIndividualByNameWithTheSeparatorsKept)
+{
+    start();
+    ASSERT_TRUE(store::OpenNameIndex());
+    QStringList shown;
+    for (store::rstIndex->moveFirst(); !store::rstIndex->eof(); store::rstIndex->moveNext())
+        shown << current();
+    EXPECT_EQ(shown.mid(0, 7),
+              (QStringList{"Adams,  Carl ", "Ames,  Pat ", "Baker,  Mary Jr.", "O'Brien,  Pat ", "Pat,  Zoe ",
+                           "Smith, Dr. Anna ", "Smith,  John "}));
+    EXPECT_EQ(store::rstIndex->fieldName(0), QStringLiteral("Id"));
+    EXPECT_EQ(store::rstIndex->fieldName(5), QStringLiteral("Phone"));
+}
+
+TEST_F(NameIndex, FamilyWithoutIndividualsHasNoIndex)
+{
+    execute(m_path, QStringLiteral("DELETE FROM Indi"));
+    start();
+    EXPECT_FALSE(store::OpenNameIndex());
+    EXPECT_FALSE(store::rstIndex->isOpen());
+    EXPECT_FALSE(store::blnLoadingIndex);
+
+    ui->answer(Answer::OK);
+    form().mnuContEdit->trigger();
+    EXPECT_EQ(ui->last().text, QStringLiteral("The list of names does not exist. It will be generated\r\n"
+                                              "when you import a GEDCOM file."));
+    EXPECT_EQ(ui->last().icon(), platform::mb::Exclamation);
+}
+
+TEST_F(NameIndex, AnotherFamilyFileClosesTheIndex)
+{
+    start();
+    ASSERT_TRUE(store::OpenNameIndex());
+    const QString other = newFamilyFile(QStringLiteral("other.kvx"));
+    ASSERT_TRUE(store::OpenFamilyFile(other));
+    EXPECT_FALSE(store::rstIndex->isOpen());
+    EXPECT_FALSE(store::OpenNameIndex()) << "the new file has no individuals";
+}
+
+TEST_F(NameIndex, TypingSelectsTheFirstNameStartingWithTheText)
+{
+    frmPeople &p = picker();
+    const struct {
+        const char *typed;
+        const char *selected;
+    } cases[] = {
+        {"Smith, John", "Smith,  John "},                   // one blank typed, two stored
+        {"smith, j", "Smith,  John "},                      // letter case does not matter
+        {"Smith, Dr", "Smith, Dr. Anna "},                  // a title: the text as typed
+        {"O'Brien", "O'Brien,  Pat "},                      // only the text before the apostrophe
+        {"\xc3\xb6STER", "\xc3\x96sterberg,  \xc3\x85sa "}, // non-ASCII letters, case-blind
+        {"Star*", "Star*,  Zed "},
+    };
+    for (const auto &c : cases) {
+        p.txtName->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(current(), QString::fromUtf8(c.selected)) << c.typed;
+        EXPECT_EQ(p.txtName->text(), QString::fromUtf8(c.typed));
+        EXPECT_FALSE(p.blnNowTyping);
+    }
+}
+
+TEST_F(NameIndex, TypingWithoutMatchKeepsTheRowAndTheText)
+{
+    frmPeople &p = picker();
+    p.txtName->setText(QStringLiteral("Baker"));
+    // A star is a letter like any other, not "anything".
+    for (const char *typed : {"Zzz", "Sta*l", "'"}) {
+        p.txtName->setText(QStringLiteral("Baker"));
+        p.txtName->setText(QLatin1String(typed));
+        EXPECT_EQ(current(), QString::fromLatin1(typed) == QLatin1String("'")
+                                 ? QStringLiteral("Adams,  Carl ")
+                                 : QStringLiteral("Baker,  Mary Jr."))
+            << typed;
+        EXPECT_EQ(p.txtName->text(), QLatin1String(typed));
+    }
+}
+
+TEST_F(NameIndex, EmptyingTheBoxSelectsTheFirstRowAndStopsFollowing)
+{
+    frmPeople &p = picker();
+    p.txtName->setText(QStringLiteral("Pat"));
+    p.txtName->clear();
+    EXPECT_EQ(current(), QStringLiteral("Adams,  Carl "));
+    EXPECT_TRUE(p.blnNowTyping);
+    store::rstIndex->moveNext();
+    EXPECT_EQ(p.txtName->text(), QString());
+    p.txtName->setText(QStringLiteral("B"));
+    store::rstIndex->moveNext();
+    EXPECT_EQ(p.txtName->text(), current()) << "follows the row again";
+}
+
+TEST_F(NameIndex, FindLooksForTheStartThenAnywhereAsTyped)
+{
+    frmPeople &p = picker();
+    const struct {
+        const char *text;
+        const char *found;
+    } cases[] = {
+        {"John", "Smith,  John "},   // inside a name
+        {"o'bri", "O'Brien,  Pat "}, // an apostrophe is an apostrophe
+        {"*", "Star*,  Zed "},       // a star only finds a star
+        {"\xc3\xa5SA", "\xc3\x96sterberg,  \xc3\x85sa "},
+        {"Smith, Anna", nullptr}, // no such start and no such part
+    };
+    for (const auto &c : cases) {
+        moveTo(QStringLiteral("Baker,  Mary Jr."));
+        ui->input(QString::fromUtf8(c.text));
+        if (!c.found)
+            ui->answer(Answer::OK);
+        p.cmdFind_Click();
+        if (c.found) {
+            EXPECT_EQ(current(), QString::fromUtf8(c.found)) << c.text;
+            EXPECT_EQ(p.txtName->text(), QString::fromUtf8(c.found));
+            EXPECT_TRUE(p.cmdNext->isEnabled());
+            EXPECT_FALSE(p.cmdPrevious->isEnabled());
+        } else {
+            EXPECT_EQ(lastMessage().text, QStringLiteral("Sorry, couldn't find a match"));
+            EXPECT_EQ(lastMessage().title, QStringLiteral("No Match"));
+            EXPECT_EQ(ui->beeps(), 1);
+            EXPECT_EQ(current(), QStringLiteral("Baker,  Mary Jr."));
+            EXPECT_FALSE(p.cmdNext->isEnabled());
+        }
+    }
+    const int asked = int(ui->prompts().size());
+    ui->input(QString());
+    p.cmdFind_Click();
+    EXPECT_EQ(current(), QStringLiteral("Baker,  Mary Jr.")) << "an empty answer changes nothing";
+    EXPECT_EQ(int(ui->prompts().size()), asked + 1);
+}
+
+TEST_F(NameIndex, NextAndPreviousPreferANameThatStartsWithTheText)
+{
+    frmPeople &p = picker();
+    ui->input(QStringLiteral("Pat"));
+    p.cmdFind_Click();
+    EXPECT_EQ(current(), QStringLiteral("Pat,  Zoe "));
+    EXPECT_EQ(ui->prompts().back().title, QStringLiteral("Find Name"));
+
+    p.cmdPrevious_Click();
+    EXPECT_EQ(current(), QStringLiteral("O'Brien,  Pat "));
+    p.cmdPrevious_Click();
+    EXPECT_EQ(current(), QStringLiteral("Ames,  Pat "));
+    EXPECT_TRUE(p.cmdNext->isEnabled());
+
+    // O'Brien only contains the text; Pat starts with it.
+    p.cmdNext_Click();
+    EXPECT_EQ(current(), QStringLiteral("Pat,  Zoe "));
+    EXPECT_TRUE(p.cmdPrevious->isEnabled());
+
+    ui->answer(Answer::OK);
+    p.cmdNext_Click();
+    EXPECT_EQ(lastMessage().text, QStringLiteral("Sorry, couldn't find next match"));
+    EXPECT_EQ(lastMessage().title, QStringLiteral("No Next Match"));
+    EXPECT_EQ(current(), QStringLiteral("Pat,  Zoe "));
+    EXPECT_FALSE(p.cmdNext->isEnabled());
+    EXPECT_TRUE(p.cmdPrevious->isEnabled());
+
+    moveTo(QStringLiteral("Ames,  Pat "));
+    ui->answer(Answer::OK);
+    p.cmdPrevious_Click();
+    EXPECT_EQ(lastMessage().title, QStringLiteral("No Previous Match"));
+    EXPECT_EQ(current(), QStringLiteral("Ames,  Pat "));
+    EXPECT_FALSE(p.cmdPrevious->isEnabled());
+    EXPECT_EQ(ui->beeps(), 2);
+}
+
+TEST_F(NameIndex, HeaderClicksSortUpAndDownAndKeepTheRow)
+{
+    frmPeople &p = picker();
+    moveTo(QStringLiteral("Baker,  Mary Jr."));
+    for (const char *expected : {"FullName ASC", "FullName DESC", "FullName ASC"}) {
+        p.dtgNames_HeadClick(1);
+        EXPECT_EQ(store::rstIndex->sort(), QLatin1String(expected));
+        EXPECT_EQ(current(), QStringLiteral("Baker,  Mary Jr."));
+    }
+    p.dtgNames_HeadClick(2);
+    EXPECT_EQ(store::rstIndex->sort(), QStringLiteral("BIRT_Date ASC"));
+    p.dtgNames_HeadClick(0);
+    EXPECT_EQ(store::rstIndex->sort(), QStringLiteral("Id ASC"));
+    p.txtName->setText(QStringLiteral("Smith"));
+    EXPECT_EQ(current(), QStringLiteral("Smith,  John ")) << "id 2 comes before id 5";
+}
+
+TEST_F(NameIndex, PickerAnswersOKCancelAndTheCloseBox)
+{
+    frmPeople &p = picker();
+    ui->modal([](QWidget *w) {
+        auto *picker = static_cast<frmPeople *>(w);
+        picker->txtName->setText(QStringLiteral("Smith, J"));
+        picker->cmdOK->click();
+    });
+    platform::ui().showModal(&p, &window());
+    EXPECT_EQ(store::lngSelIndiId, 2);
+    EXPECT_EQ(store::strSelIndiName, QStringLiteral("Smith,  John "));
+    EXPECT_FALSE(p.isVisible());
+
+    // The close box is a Cancel, not the last answer again.
+    ui->modal([](QWidget *w) { w->close(); });
+    platform::ui().showModal(&p, &window());
+    EXPECT_EQ(store::lngSelIndiId, -1);
+    EXPECT_EQ(store::strSelIndiName, QString());
+
+    ui->modal([](QWidget *w) {
+        auto *picker = static_cast<frmPeople *>(w);
+        picker->txtName->setText(QStringLiteral("Adams"));
+        emit picker->dtgNames->dblClick();
+    });
+    platform::ui().showModal(&p, &window());
+    EXPECT_EQ(store::lngSelIndiId, 8);
+
+    ui->modal([](QWidget *w) {
+        auto *picker = static_cast<frmPeople *>(w);
+        picker->txtName->setText(QStringLiteral("Adams"));
+        picker->cmdCancel->click();
+    });
+    platform::ui().showModal(&p, &window());
+    EXPECT_EQ(store::lngSelIndiId, -1);
+    EXPECT_EQ(store::strSelIndiName, QString());
+}
+
+TEST_F(NameIndex, PickerShowsItsColumns)
+{
+    frmPeople &p = picker();
+    const platform::forms::RecordsetTableModel &m = *p.dtgNames->tableModel();
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Person ID"));
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(m.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Death Date"));
+    EXPECT_TRUE(p.dtgNames->isColumnHidden(4));
+    EXPECT_TRUE(p.dtgNames->isColumnHidden(5));
+    EXPECT_EQ(p.windowTitle(), QStringLiteral("Index of Names"));
+}
+
+// ---- contact information ----
+
+class ContactInfo : public NameIndex {
+protected:
+    // Opens the contact index from the menu, selects the person by typing,
+    // and lets the script work the contact window.
+    void onContactWindow(const QString &typed, std::function<void(album::frmContactInfo &)> script)
+    {
+        ui->modal([typed](QWidget *w) {
+            auto *index = static_cast<album::frmIndex4Addr *>(w);
+            index->txtName->setText(typed);
+            index->cmdContactInfo->click();
+            index->cmdClose->click();
+        });
+        ui->modal([script](QWidget *w) { script(*static_cast<album::frmContactInfo *>(w)); });
+        form().mnuContEdit->trigger();
+        EXPECT_FALSE(album::rstWebAddr->isOpen()) << "no contact row left open";
+    }
+
+    QVariant contact(const QString &column, int id) const
+    {
+        return scalar(m_path, QStringLiteral("SELECT %1 FROM WebAddr WHERE Id = %2").arg(column).arg(id));
+    }
+    int contacts() const { return stored(QStringLiteral("SELECT count(*) FROM WebAddr")).toInt(); }
+};
+
+TEST_F(ContactInfo, AddressAndPhoneShowReadOnlyAndANewRowIsStoredOnlyWithSomeText)
+{
+    start();
+    onContactWindow(QStringLiteral("Smith, J"), [](album::frmContactInfo &c) {
+        EXPECT_EQ(c.txtAddr->toPlainText(), QStringLiteral("Main Street 1"));
+        EXPECT_EQ(c.txtPhone->toPlainText(), QStringLiteral("555-1234"));
+        EXPECT_TRUE(c.txtAddr->isReadOnly());
+        EXPECT_EQ(c.txtEmail[0]->text(), QString());
+        c.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    EXPECT_EQ(contacts(), 0);
+
+    onContactWindow(QStringLiteral("Smith, J"), [](album::frmContactInfo &c) {
+        c.txtURL->setText(QStringLiteral("example.org/john"));
+        c.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    EXPECT_EQ(contacts(), 1);
+    EXPECT_EQ(contact(QStringLiteral("WebPage"), 2).toString(), QStringLiteral("example.org/john"));
+    EXPECT_EQ(contact(QStringLiteral("Email1"), 2).toString(), QString());
+    EXPECT_FALSE(contact(QStringLiteral("Email1"), 2).isNull());
+}
+
+TEST_F(ContactInfo, ExistingRowIsChangedButNotClearedAway)
+{
+    execute(m_path, QStringLiteral(
+                        "INSERT INTO WebAddr (Id, Email1, Email2, WebPage) VALUES (8, 'c@a.org', '', '')"));
+    start();
+    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+        EXPECT_EQ(c.txtEmail[0]->text(), QStringLiteral("c@a.org"));
+        EXPECT_EQ(c.txtAddr->toPlainText(), QString());
+        c.txtEmail[1]->setText(QStringLiteral("carl@b.org"));
+        c.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    EXPECT_EQ(contact(QStringLiteral("Email2"), 8).toString(), QStringLiteral("carl@b.org"));
+
+    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+        c.txtEmail[0]->clear();
+        c.txtEmail[1]->clear();
+        c.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    EXPECT_EQ(contacts(), 1);
+    EXPECT_EQ(contact(QStringLiteral("Email1"), 8).toString(), QStringLiteral("c@a.org"));
+}
+
+TEST_F(ContactInfo, CancelAndTheCloseBoxStoreNothing)
+{
+    execute(m_path, QStringLiteral(
+                        "INSERT INTO WebAddr (Id, Email1, Email2, WebPage) VALUES (8, 'c@a.org', '', '')"));
+    start();
+    onContactWindow(QStringLiteral("Smith, J"), [](album::frmContactInfo &c) {
+        c.txtEmail[0]->setText(QStringLiteral("john@a.org"));
+        c.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+        c.txtEmail[0]->setText(QStringLiteral("other@a.org"));
+        c.close();
+    });
+    EXPECT_EQ(contacts(), 1);
+    EXPECT_EQ(contact(QStringLiteral("Email1"), 8).toString(), QStringLiteral("c@a.org"));
+    // The next showing reads the row afresh.
+    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+        EXPECT_EQ(c.txtEmail[0]->text(), QStringLiteral("c@a.org"));
+        c.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+}
+
+TEST_F(ContactInfo, ContactIndexShowsNameAndDatesInThePickersOrder)
+{
+    frmPeople &p = picker();
+    p.dtgNames_HeadClick(1);
+    p.dtgNames_HeadClick(1);
+    auto &index = platform::forms::Get<album::frmIndex4Addr>();
+    EXPECT_TRUE(index.dtgNames->isColumnHidden(0));
+    EXPECT_FALSE(index.dtgNames->isColumnHidden(1));
+    EXPECT_TRUE(index.dtgNames->isColumnHidden(5));
+    EXPECT_EQ(index.dtgNames->tableModel()->text(0, 1), QString::fromUtf8("\xc3\x96sterberg,  \xc3\x85sa "));
+}
+
+} // namespace
+} // namespace albumtest

@@ -1,0 +1,130 @@
+#include "tests/queries/queries_fixture.h"
+
+#include "platform/app/program.h"
+#include "platform/app/settings.h"
+#include "platform/forms/registry.h"
+#include "store/defaults.h"
+#include "store/familyfile.h"
+#include "store/globals.h"
+#include "store/name_index.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace queriestest {
+
+using namespace platform::ado;
+
+queries::DateChoice FakeAlbum::ChooseDate(QWidget *, const QString &code)
+{
+    datePresets << code;
+    EXPECT_FALSE(dates.empty()) << "the date dialog was not expected";
+    if (dates.empty())
+        return {};
+    const queries::DateChoice choice = dates.front();
+    dates.pop_front();
+    return choice;
+}
+
+void FakeAlbum::ShowPeople(QWidget *)
+{
+    ++peopleShown;
+    EXPECT_FALSE(people.empty()) << "the person picker was not expected";
+    if (people.empty())
+        return;
+    store::lngSelIndiId = people.front().first;
+    store::strSelIndiName = people.front().second;
+    people.pop_front();
+}
+
+void QueriesTest::SetUp()
+{
+    platform::app::setProgramFolder(scratch.path());
+    const QString path = scratch.file(QStringLiteral("family.kvx"));
+    ASSERT_TRUE(store::CreateFamilyFile(path));
+    store::strOpenFamilyFilePath = path;
+    store::lngSelIndiId = -1;
+    store::strSelIndiName.clear();
+}
+
+void QueriesTest::TearDown()
+{
+    platform::forms::UnloadAll();
+    store::CloseNameIndex();
+    album.rstPicListQueries.close();
+    album.rstAlbumTOC.close();
+    if (store::cnnFamilyFile->isOpen())
+        store::cnnFamilyFile->close();
+    store::strOpenFamilyFilePath.clear();
+    platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
+                               QString());
+}
+
+void QueriesTest::addQuery(const QString &name, const std::function<void(Recordset &)> &change)
+{
+    Recordset rst;
+    rst.open(QStringLiteral("PicListQueries"), store::cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+             Source::Table);
+    rst.addNew();
+    store::SetDefaultQueryFields(rst, name);
+    if (change)
+        change(rst);
+    rst.update();
+    rst.close();
+}
+
+void QueriesTest::openQueries(const QString &current)
+{
+    if (album.rstPicListQueries.isOpen())
+        album.rstPicListQueries.close();
+    album.rstPicListQueries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"),
+                                 store::cnnFamilyFile, CursorType::Static, LockType::Optimistic);
+    album.rstPicListQueries.moveFirst();
+    ASSERT_TRUE(album.rstPicListQueries.find(Criterion::equals(QStringLiteral("QueryName"), current)));
+    album.query2Run = current;
+}
+
+QStringList QueriesTest::storedNames() const
+{
+    Recordset rst;
+    rst.open(QStringLiteral("SELECT QueryName FROM PicListQueries ORDER BY QueryName"), store::cnnFamilyFile);
+    QStringList names;
+    for (; !rst.eof(); rst.moveNext())
+        names << rst.value(QStringLiteral("QueryName")).toString();
+    rst.close();
+    return names;
+}
+
+QVariant QueriesTest::stored(const QString &queryName, const QString &column) const
+{
+    Recordset rst;
+    rst.open(QStringLiteral("SELECT * FROM PicListQueries WHERE QueryName = ?"), store::cnnFamilyFile,
+             CursorType::Static, LockType::ReadOnly, Source::Text, {queryName});
+    const QVariant value = rst.eof() ? QVariant() : rst.value(column);
+    rst.close();
+    return value;
+}
+
+void QueriesTest::execute(const QString &sql, const QList<QVariant> &params)
+{
+    store::cnnFamilyFile->execute(sql, params);
+}
+
+void type(QLineEdit *box, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+}
+
+void erase(QLineEdit *box)
+{
+    box->end(false);
+    while (!box->text().isEmpty()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    }
+}
+
+} // namespace queriestest
