@@ -131,8 +131,10 @@ void frmAlbum::connectMenus()
     connect(m_form->mnuSaveFamilyFileAs, &QAction::triggered, this, [this] { mnuSaveFamilyFileAs_Click(); });
     connect(m_form->mnuProperties, &QAction::triggered, this, [this] { mnuProperties_Click(); });
     connect(m_form->mnuImportGEDCOM, &QAction::triggered, this, [this] { mnuImportGEDCOM_Click(); });
+    connect(m_form->mnuPreV2, &QAction::triggered, this, [this] { mnuPreV2_Click(); });
     connect(m_form->mnuPicListQueries, &QAction::triggered, this, [this] { mnuPicListQueries_Click(); });
-    connect(m_form->mnuExportTabletoText, &QAction::triggered, this, [this] { mnuExportTabletoText_Click(); });
+    connect(m_form->mnuExportTabletoText, &QAction::triggered, this,
+            [this] { mnuExportTabletoText_Click(); });
     connect(m_form->mnuExit, &QAction::triggered, this, [this] { close(); });
     connect(m_form->mnuPicListThumbView, &QAction::triggered, this,
             [this](bool checked) { mnuPicListThumbView_Click(checked); });

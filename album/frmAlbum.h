@@ -65,6 +65,7 @@ public:
     void mnuProperties_Click();
     // File > Import GEDCOM file (frmAlbum_gedcom.cpp).
     void mnuImportGEDCOM_Click();
+    void mnuPreV2_Click();
     // Picture List Queries and the text export (frmAlbum_commands.cpp).
     void mnuPicListQueries_Click();
     void mnuExportTabletoText_Click();

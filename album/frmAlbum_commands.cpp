@@ -294,13 +294,7 @@ public:
         return {dialog.blnDateChanged, dialog.strDate4Display, dialog.strEncodedDate};
     }
 
-    void ShowPeople(QWidget *owner) override
-    {
-        frmPeople &picker = platform::forms::Get<frmPeople>();
-        picker.txtName->setText(QString());
-        picker.blnNowTyping = false;
-        platform::ui().showModal(&picker, owner);
-    }
+    void ShowPeople(QWidget *owner) override { frmPeople::ShowPicker(owner); }
 
 private:
     frmAlbum &m_album;
@@ -311,8 +305,8 @@ private:
 void frmAlbum::mnuPicListQueries_Click()
 {
     if (strQuery2Run.isEmpty())
-        strQuery2Run =
-            platform::app::GetSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"));
+        strQuery2Run = platform::app::GetSetting(QStringLiteral("PicListQueries"),
+                                                 QStringLiteral("DefaultPicListQuery"));
     const QString remembered = strQuery2Run;
     QueryWindowsHost host(*this);
     try {

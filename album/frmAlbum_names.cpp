@@ -286,10 +286,7 @@ void frmAlbum::cmdShowIndex_Click()
                          platform::mb::OKOnly + platform::mb::Exclamation);
         return;
     }
-    frmPeople &picker = platform::forms::Get<frmPeople>();
-    picker.txtName->setText(QString());
-    picker.blnNowTyping = false;
-    platform::ui().showModal(&picker, this);
+    frmPeople::ShowPicker(this);
     if (store::strSelIndiName.isEmpty())
         return;
     f.txtName->setText(store::strSelIndiName);

@@ -4,6 +4,7 @@
 
 #include "platform/forms/hourglass.h"
 #include "platform/forms/recordset_model.h"
+#include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/name_index.h"
 
@@ -257,6 +258,14 @@ void frmPeople::dtgNames_HeadClick(int colIndex)
         blnSorting = false;
     }
     dtgNames->viewport()->update();
+}
+
+void frmPeople::ShowPicker(QWidget *owner)
+{
+    frmPeople &picker = platform::forms::Get<frmPeople>();
+    picker.txtName->setText(QString());
+    picker.blnNowTyping = false;
+    platform::ui().showModal(&picker, owner);
 }
 
 } // namespace album

@@ -84,6 +84,10 @@ public:
     void cmdCancel_Click();
     void dtgNames_HeadClick(int colIndex);
 
+    // Shows the picker modally over owner with an empty name box; the choice
+    // is in store::lngSelIndiId and store::strSelIndiName afterwards.
+    static void ShowPicker(QWidget *owner);
+
     // The close box and Esc answer as Cancel does.
     void reject() override;
 

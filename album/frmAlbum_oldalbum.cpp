@@ -1,0 +1,49 @@
+// The File menu's import of an album of the older product.
+
+#include "album/frmAlbum.h"
+
+#include "ui_frmAlbum.h"
+
+#include "album/frmPeople.h"
+#include "album/shared.h"
+#include "import/frmImpPreV2Album.h"
+#include "import/oldalbum.h"
+#include "platform/forms/ui.h"
+#include "store/name_index.h"
+
+namespace album {
+
+namespace {
+
+// What the import needs of this window.
+class OldAlbumHost final : public import::OldAlbumHost {
+public:
+    explicit OldAlbumHost(frmAlbum &album) : m_album(album) {}
+
+    platform::ado::Recordset &pictureList() override { return *rstAlbumTOC; }
+
+    void refreshPictureList() override { m_album.form()->dtgTOC->viewport()->update(); }
+
+    import::PickedPerson pickPerson(QWidget *owner) override {
+        if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) return {};
+    frmPeople::ShowPicker(owner);
+    return {store::lngSelIndiId, store::strSelIndiName};
+}
+
+private : frmAlbum &m_album;
+}; // namespace
+
+} // namespace album
+
+void frmAlbum::mnuPreV2_Click()
+{
+    OldAlbumHost host(*this);
+    try {
+        import::ShowImpPreV2Album(host, this);
+    } catch (const platform::Error &e) {
+        platform::MsgBox(e.description());
+    }
+    EnableUpperHalf();
+}
+
+} // namespace album
