@@ -105,6 +105,8 @@ public:
     void SetupTOCColumns(int count);
     void LoadPersonList();
     void DisplayNamesInFlexGrid();
+    // The current record's pointer tool and name placement, a Null as True.
+    void ShowRecordOptions();
     void cmdRunQuery_Click();
     void mnuFindPicRec_Click();
     void dtgTOC_HeadClick(int colIndex);

@@ -145,6 +145,7 @@ void frmAlbum::OpenAlbum()
         SetCaptionFor(fileNameOf(*chosen));
         SetToolbar();
         // The person picker is loaded again for the new file when it is next used.
+        platform::forms::Unload<frmPeople>();
         rememberLastFile(*chosen);
     } catch (const Error &e) {
         ReportOpenError(*chosen, e.number(), e.description());

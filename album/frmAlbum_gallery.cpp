@@ -76,6 +76,10 @@ void frmAlbum::FillThumbGallery()
     const StripPlan plan = PlanStrip(records, intThumbsPerRow, rowsThatFit, f.picTGallery->height());
     if (!plan.ok) {
         blnThumbsLoaded = false;
+        // A gallery that cannot be used is not left in view with its menu
+        // item and button disabled: the grid takes its place.
+        if (!f.picTGallery->isHidden())
+            ShowGrid();
         return;
     }
 
@@ -134,8 +138,7 @@ void frmAlbum::FillThumbGallery()
         blnThumbsLoaded = true;
     } catch (const platform::Error &e) {
         platform::MsgBox(e.description());
-        f.picTGallery->setVisible(false);
-        f.mnuPicListThumbView->setChecked(false);
+        ShowGrid();
         f.mnuPicListThumbView->setEnabled(false);
         blnFillingThumbs = false;
         blnThumbsLoaded = false;

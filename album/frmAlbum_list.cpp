@@ -9,8 +9,12 @@
 #include "platform/forms/ui.h"
 #include "store/globals.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QLocale>
+#include <QTableView>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -28,7 +32,6 @@ using platform::ado::LockType;
 using platform::ado::Recordset;
 using platform::forms::WindowHourglass;
 
-const QString crlf = QStringLiteral("\r\n");
 const QString NoDate = QStringLiteral("999999999");
 
 // The window hears every move of the picture list through this.
@@ -67,6 +70,21 @@ private:
 bool hasCurrent(const Recordset &rst)
 {
     return rst.isOpen() && !rst.bof() && !rst.eof();
+}
+
+// Wide enough for a typical value of the field and for its caption, so
+// that titles and file names are not cut at the grid's default width.
+int columnWidth(const QTableView &grid, const QString &field, const QString &caption)
+{
+    static const QHash<QString, int> typicalChars = {
+        {QStringLiteral("PicId"), 6},        {QStringLiteral("PictureDate"), 16},
+        {QStringLiteral("Place"), 20},       {QStringLiteral("Title"), 36},
+        {QStringLiteral("PicFilename"), 24}, {QStringLiteral("ModificationDate"), 12},
+    };
+    const QFontMetrics metrics(grid.font());
+    const int value = metrics.horizontalAdvance(QString(typicalChars.value(field, 4), QLatin1Char('n')));
+    const int header = metrics.horizontalAdvance(caption);
+    return std::max(value, header) + 16;
 }
 
 // A yes/no that holds no value counts as set, as a new record shows it.
@@ -138,16 +156,7 @@ void frmAlbum::RunPicListQuery()
         queries.close();
     queries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"), store::cnnFamilyFile,
                  CursorType::Static, LockType::Optimistic);
-    if (!queries.find(platform::ado::Criterion::equals(QStringLiteral("QueryName"), strQuery2Run))) {
-        queries.moveFirst();
-        const QString used = queries.value(QStringLiteral("QueryName")).toString();
-        platform::MsgBox(QStringLiteral("Cannot find picture list query '") + strQuery2Run +
-                             QStringLiteral("'. ") + QStringLiteral("Using query '") + used +
-                             QStringLiteral("'.") + crlf + crlf +
-                             QStringLiteral("Use Picture List > Queries to set up and run other queries."),
-                         platform::mb::OKOnly + platform::mb::Information);
-        strQuery2Run = used;
-    }
+    FindPicListQuery(queries, strQuery2Run);
 
     m_thumbCopy.reset();
     for (Recordset *rst : {rstAlbumTOC.get(), rstPic2Person.get(), rstPlaces.get()}) {
@@ -189,8 +198,14 @@ void frmAlbum::RunPicListQuery()
     if (f.picTGallery->isHidden() || !blnThumbsLoaded)
         ShowGrid();
 
-    if (rstAlbumTOC->recordCount() > 0)
+    if (rstAlbumTOC->recordCount() > 0) {
         rstAlbumTOC->moveFirst();
+    } else {
+        // No move shows a record, and the last list's record must not stay
+        // on show as if it belonged to this one.
+        LoadPersonList();
+        ClearPicRecPanel();
+    }
 
     EnableUpperHalf();
     f.fraTOC->setTitle(QStringLiteral("Picture List - [") + strQuery2Run + QStringLiteral("]"));
@@ -217,6 +232,9 @@ void frmAlbum::SetupTOCColumns(int count)
     for (int i = count; i < model.columnCount(); ++i)
         model.setColumnHidden(i, true);
     f.dtgTOC->applyColumns();
+    for (int i = 0; i < count && i < model.columnCount(); ++i)
+        f.dtgTOC->setColumnWidth(
+            i, columnWidth(*f.dtgTOC, model.fieldName(i), model.headerData(i, Qt::Horizontal).toString()));
     f.dtgTOC->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     f.dtgTOC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     f.dtgTOC->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -238,8 +256,21 @@ void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
     const QVariant code = rst.value(QStringLiteral("EncodPicDate"));
     strEncodPicDate = code.isNull() ? NoDate : code.toString();
     DisplayPicture();
+    ShowRecordOptions();
+    if (blnThumbsLoaded && !blnThumbClicked && !blnAddingRecord) {
+        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
+        SelectThumb();
+    }
+    SetToolbar();
+}
+
+void frmAlbum::ShowRecordOptions()
+{
+    Ui::frmAlbum &f = *m_form;
+    const Recordset &rst = *rstAlbumTOC;
+    const bool onRecord = hasCurrent(rst);
     SetPointerButtons();
-    if (setOrNull(rst.value(QStringLiteral("Rectangle")))) {
+    if (!onRecord || setOrNull(rst.value(QStringLiteral("Rectangle")))) {
         f.optRectangle->setChecked(true);
         optRectangle_Click();
     } else {
@@ -247,15 +278,10 @@ void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
         optArrow_Click();
     }
     ShowPointerFromRecord();
-    if (setOrNull(rst.value(QStringLiteral("NamesLeft"))))
+    if (!onRecord || setOrNull(rst.value(QStringLiteral("NamesLeft"))))
         f.optNamesLeft->setChecked(true);
     else
         f.optNamesAbove->setChecked(true);
-    if (blnThumbsLoaded && !blnThumbClicked && !blnAddingRecord) {
-        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
-        SelectThumb();
-    }
-    SetToolbar();
 }
 
 void frmAlbum::LoadPersonList()

@@ -465,22 +465,7 @@ void frmAlbum::cmdCancel_Click()
         rstPic2Person->cancelBatch();
         DisplayPicture();
         DisplayNamesInFlexGrid();
-        SetPointerButtons();
-        const bool onRecord = atRecord(rst);
-        const Value rectangle = onRecord ? rst.value(QStringLiteral("Rectangle")) : Value();
-        if (rectangle.isNull() || rectangle.toBool()) {
-            f.optRectangle->setChecked(true);
-            optRectangle_Click();
-        } else {
-            f.optArrow->setChecked(true);
-            optArrow_Click();
-        }
-        ShowPointerFromRecord();
-        const Value namesLeft = onRecord ? rst.value(QStringLiteral("NamesLeft")) : Value();
-        if (namesLeft.isNull() || namesLeft.toBool())
-            f.optNamesLeft->setChecked(true);
-        else
-            f.optNamesAbove->setChecked(true);
+        ShowRecordOptions();
     }
     if (m_galleryStale) {
         m_galleryStale = false;

@@ -56,9 +56,12 @@ void frmSplash::keyPressEvent(QKeyEvent *event)
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only the frame's own surface closes the window, not its labels or the logo.
+    // Only the frame's own surface closes the window, not its labels or the
+    // logo: their ignored clicks reach the frame too, so look under the pointer.
     if (watched == m_form->Frame1 && event->type() == QEvent::MouseButtonPress) {
-        Close();
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (m_form->Frame1->childAt(at) == nullptr)
+            Close();
         return true;
     }
     return QWidget::eventFilter(watched, event);

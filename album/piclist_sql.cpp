@@ -76,20 +76,6 @@ QDate dayOf(const QVariant &v)
     return v.toDate();
 }
 
-void moveToQuery(Recordset &queries, QString &strQueryName)
-{
-    if (queries.find(platform::ado::Criterion::equals(QStringLiteral("QueryName"), strQueryName)))
-        return;
-    queries.moveFirst();
-    const QString used = queries.value(QStringLiteral("QueryName")).toString();
-    platform::MsgBox(QStringLiteral("Cannot find picture list query '") + strQueryName +
-                         QStringLiteral("'. ") + QStringLiteral("Using query '") + used +
-                         QStringLiteral("'.") + crlf + crlf +
-                         QStringLiteral("Use Picture List > Queries to set up and run other queries."),
-                     platform::mb::OKOnly + platform::mb::Information);
-    strQueryName = used;
-}
-
 QString selectList(const Recordset &query, int &shown)
 {
     QStringList first;
@@ -364,12 +350,26 @@ void GetDescIds(Recordset &rstIds, qint32 lngIndiId)
     collect(rstIds, lngIndiId, [&descent](qint32 id) { return descent.childrenOf(id); });
 }
 
+void FindPicListQuery(Recordset &queries, QString &strQueryName)
+{
+    if (queries.find(platform::ado::Criterion::equals(QStringLiteral("QueryName"), strQueryName)))
+        return;
+    queries.moveFirst();
+    const QString used = queries.value(QStringLiteral("QueryName")).toString();
+    platform::MsgBox(QStringLiteral("Cannot find picture list query '") + strQueryName +
+                         QStringLiteral("'. ") + QStringLiteral("Using query '") + used +
+                         QStringLiteral("'.") + crlf + crlf +
+                         QStringLiteral("Use Picture List > Queries to set up and run other queries."),
+                     platform::mb::OKOnly + platform::mb::Information);
+    strQueryName = used;
+}
+
 PicListSql BuildPicListSQL(QString &strQueryName)
 {
     Recordset query;
     query.open(QStringLiteral("SELECT * FROM PicListQueries"), store::cnnFamilyFile, CursorType::Static,
                LockType::ReadOnly);
-    moveToQuery(query, strQueryName);
+    FindPicListQuery(query, strQueryName);
 
     PicListSql result;
     const QString columns = selectList(query, result.shownColumns);

@@ -27,6 +27,11 @@ struct PicListSql {
 // error goes to the caller.
 PicListSql BuildPicListSQL(QString &strQueryName);
 
+// Moves queries (open on PicListQueries) to the query named strQueryName,
+// compared as a value. When there is none it moves to the first row, tells
+// the user, and strQueryName then names that query.
+void FindPicListQuery(platform::ado::Recordset &queries, QString &strQueryName);
+
 // rstIds: an open, updatable recordset on "SELECT Id FROM UniqueIds". Adds,
 // stored at once, every ancestor (descendant) of the person that the table
 // does not hold yet. Each person is visited once, so loops in the family

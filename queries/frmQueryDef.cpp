@@ -344,7 +344,17 @@ void frmQueryDef::reject()
 void ShowQueryDef(AlbumHost &host, QWidget *owner)
 {
     frmQueryDef &window = platform::forms::Get<frmQueryDef>();
-    window.Form_Load(host);
+    try {
+        window.Form_Load(host);
+    } catch (const platform::Error &e) {
+        // The editor never opened: leave as Close would, with nothing pending
+        // and no error running on through the calling window's event loop.
+        platform::forms::Unload<frmQueryDef>();
+        host.PicListQueries().cancelUpdate();
+        host.setQuery2Run(QString());
+        platform::MsgBox(e.description());
+        return;
+    }
     platform::ui().showModal(&window, owner);
     platform::forms::Unload<frmQueryDef>();
 }

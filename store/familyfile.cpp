@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <optional>
 
@@ -39,6 +40,39 @@ UpgradeChain &installedChain()
     static UpgradeChain chain = DefaultUpgradeChain();
     return chain;
 }
+
+// The default query name is the user's, not the file's: a creation or an
+// upgrade that writes it and then fails gives the old one back.
+class DefaultQuerySetting {
+public:
+    DefaultQuerySetting() : m_value(platform::app::GetSetting(section(), key())) {}
+    void restore() const { platform::app::SaveSetting(section(), key(), m_value); }
+
+private:
+    static QString section() { return QStringLiteral("PicListQueries"); }
+    static QString key() { return QStringLiteral("DefaultPicListQuery"); }
+    QString m_value;
+};
+
+// What OncePerOpening has done in the opening under way.
+struct OpeningWork {
+    bool active = false;
+    QSet<QString> done;
+};
+
+OpeningWork &openingWork()
+{
+    static OpeningWork work;
+    return work;
+}
+
+class OpeningScope {
+public:
+    OpeningScope() { openingWork() = OpeningWork{true, {}}; }
+    ~OpeningScope() { openingWork() = OpeningWork{}; }
+    OpeningScope(const OpeningScope &) = delete;
+    OpeningScope &operator=(const OpeningScope &) = delete;
+};
 
 struct Failure {
     int number = 0;
@@ -262,12 +296,10 @@ void runCreators()
     CreateUniqueIdsTable();
 }
 
-// The user sees the provider's own words for a file that is there already.
+// The user sees the provider's own words for a file that is there already;
+// nothing is made at the path, nor where a link there points.
 [[noreturn]] void refuseExisting(const QString &path)
 {
-    auto unexpected = Catalog::createDatabase(path);
-    unexpected->close();
-    QFile::remove(path);
     throw platform::Error(err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path));
 }
 
@@ -366,6 +398,16 @@ int RunUpgradeChain(const UpgradeChain &chain, const QString &fileVersion)
     return ran;
 }
 
+void OncePerOpening(const QString &key, const std::function<void()> &work)
+{
+    OpeningWork &opening = openingWork();
+    if (opening.active && opening.done.contains(key))
+        return;
+    work();
+    if (opening.active)
+        opening.done.insert(key);
+}
+
 QString BackupFilePath(const QString &familyFilePath)
 {
     const QFileInfo file(familyFilePath);
@@ -377,6 +419,7 @@ bool OpenFamilyFile(const QString &pathArgument)
     // The argument is often strFamilyFilePath itself.
     const QString path = pathArgument;
     strFamilyFilePath = path;
+    const OpeningScope opening;
 
     QString version;
     const auto readVersion = [&] { version = readFileVersion(path); };
@@ -398,6 +441,7 @@ bool OpenFamilyFile(const QString &pathArgument)
     }
 
     // From here on the file that was open before is closed.
+    const DefaultQuerySetting defaultQuery;
     const auto openAndUpgrade = [&] {
         attachSharedConnection(path);
         upgradeAndStamp(version);
@@ -410,6 +454,7 @@ bool OpenFamilyFile(const QString &pathArgument)
     }
     if (failure) {
         dropTransaction();
+        defaultQuery.restore();
         progress().unload();
         leaveNoFileOpen();
         reportOpenFailure(*failure, path);
@@ -424,13 +469,9 @@ bool OpenFamilyFile(const QString &pathArgument)
 bool CreateFamilyFile(const QString &pathArgument)
 {
     const QString path = pathArgument;
-    const QString section = QStringLiteral("PicListQueries");
-    const QString key = QStringLiteral("DefaultPicListQuery");
-    const QString defaultQuery = platform::app::GetSetting(section, key);
-
+    const DefaultQuerySetting defaultQuery;
     if (const auto failure = attempt([&] { buildFamilyFile(path); })) {
-        // Nothing of a failed creation stays, not even the default query name.
-        platform::app::SaveSetting(section, key, defaultQuery);
+        defaultQuery.restore();
         platform::MsgBox(failure->description, mb::OKOnly);
         return false;
     }

@@ -32,6 +32,11 @@ bool VersionBelow(const QString &version, const QString &bound);
 // how many ran. Every step compares against this one version.
 int RunUpgradeChain(const UpgradeChain &chain, const QString &fileVersion);
 
+// Runs work that a step does outside the file (a notice, a copy) once in
+// an opening: when the chain runs again after an object was in the way, the
+// work is not done a second time. Outside an opening it always runs.
+void OncePerOpening(const QString &key, const std::function<void()> &work);
+
 // Files below this version get the backup question before any step runs.
 inline const QString BackupQuestionBound = QStringLiteral("2.2.9920");
 // The file's folder, its name without the extension, and ".kvb".

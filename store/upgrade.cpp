@@ -250,10 +250,12 @@ void UpgradeTo_2_1()
 
 void UpgradeTo_2_1_2()
 {
-    const QString copyPath = TimeStampedCopyPath(strFamilyFilePath, QTime::currentTime());
-    platform::MsgBox(copyMessage(copyPath), mb::OKOnly | mb::Information,
-                     QStringLiteral("Upgrading Family File"));
-    copyFileAsItWas(copyPath);
+    OncePerOpening(QStringLiteral("UpgradeTo_2_1_2 copy"), [] {
+        const QString copyPath = TimeStampedCopyPath(strFamilyFilePath, QTime::currentTime());
+        platform::MsgBox(copyMessage(copyPath), mb::OKOnly | mb::Information,
+                         QStringLiteral("Upgrading Family File"));
+        copyFileAsItWas(copyPath);
+    });
 
     catFamilyFile.setActiveConnection(cnnFamilyFile);
     frontend().releaseSplashFromTop();

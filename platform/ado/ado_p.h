@@ -27,6 +27,7 @@ constexpr int RecordLocked = 3218;
 constexpr int ReadOnlyDatabase = 3027;
 constexpr int IndexExists = 3375;
 constexpr int CancelledByListener = 3426;
+constexpr int ParameterCount = 3061;
 
 [[noreturn]] void fail(int number, const QString &description);
 [[noreturn]] void failSqlite(sqlite3 *db, int rc, const QString &context = {});
@@ -125,6 +126,8 @@ struct Connection::Impl {
     ~Impl();
     void requireOpen() const;
     detail::Stmt prepare(const QString &sql, bool cached = false);
+    // Takes a statement prepared from the whole of sql into the cache.
+    detail::Stmt keep(const QString &sql, sqlite3_stmt *stmt);
     void exec(const QString &sql);
     void closeHandle();
 

@@ -379,7 +379,8 @@ detail::TableMeta Connection::Impl::tableMeta(const QString &name)
 
 std::shared_ptr<Connection> Catalog::createDatabase(const QString &path)
 {
-    if (!path.isEmpty() && QFileInfo::exists(path))
+    // A link counts as there even when what it points to is not.
+    if (!path.isEmpty() && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
         fail(err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path));
     auto connection = Connection::create();
     detail::openNew(*connection, path);

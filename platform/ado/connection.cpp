@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cctype>
 #include <cstdio>
 
 namespace platform::ado {
@@ -425,21 +426,25 @@ detail::Stmt Connection::Impl::prepare(const QString &sql, bool cached)
     }
     if (!stmt)
         fail(detail::GeneralError, QStringLiteral("The statement is empty."));
-    if (cached && !cache.contains(sql)) {
-        if (cache.size() >= 200) {
-            for (auto c = cache.begin(); c != cache.end();) {
-                if (c->inUse) {
-                    ++c;
-                    continue;
-                }
-                sqlite3_finalize(c->stmt);
-                c = cache.erase(c);
-            }
-        }
-        auto inserted = cache.insert(sql, detail::CachedStatement{stmt, true});
-        return detail::Stmt(db, stmt, &inserted->inUse);
-    }
+    if (cached && !cache.contains(sql))
+        return keep(sql, stmt);
     return detail::Stmt(db, stmt, nullptr);
+}
+
+detail::Stmt Connection::Impl::keep(const QString &sql, sqlite3_stmt *stmt)
+{
+    if (cache.size() >= 200) {
+        for (auto c = cache.begin(); c != cache.end();) {
+            if (c->inUse) {
+                ++c;
+                continue;
+            }
+            sqlite3_finalize(c->stmt);
+            c = cache.erase(c);
+        }
+    }
+    auto inserted = cache.insert(sql, detail::CachedStatement{stmt, true});
+    return detail::Stmt(db, stmt, &inserted->inUse);
 }
 
 void Connection::Impl::exec(const QString &sql)
@@ -483,6 +488,11 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
         fail(err::InvalidPath, QStringLiteral("'%1' is not a valid path.").arg(path));
     if (!create && !info.exists())
         fail(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+    // SQLite takes an empty file for an empty database; it is no family file
+    // nor any other database.
+    if (!create && info.size() == 0)
+        fail(err::NotADatabase,
+             QStringLiteral("Unrecognized database format: '%1' is not a database.").arg(path));
 
     sqlite3 *db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
@@ -544,32 +554,90 @@ QString Connection::path() const
     return d->path;
 }
 
+namespace {
+
+bool onlyBlanks(const char *from, const char *end)
+{
+    for (; from < end; ++from) {
+        if (*from != ';' && !std::isspace(static_cast<unsigned char>(*from)))
+            return false;
+    }
+    return true;
+}
+
+[[noreturn]] void failOverCount(qsizetype given, qsizetype places)
+{
+    fail(detail::ParameterCount,
+         QStringLiteral("%1 parameters were given for %2 places.").arg(given).arg(places));
+}
+
+// Each statement takes as many of the parameters as it has places for, in
+// the order of the text; the last one checks that none is left over before
+// anything runs.
+void bindNext(detail::Stmt &stmt, const QList<Value> &params, qsizetype &used, bool last)
+{
+    const int wanted = sqlite3_bind_parameter_count(stmt.get());
+    if (used + wanted > params.size())
+        fail(detail::ParameterCount, QStringLiteral("Too few parameters. Expected %1.").arg(used + wanted));
+    for (int i = 1; i <= wanted; ++i)
+        stmt.bind(i, params.at(used++));
+    if (last && used != params.size())
+        failOverCount(params.size(), used);
+}
+
+void runToEnd(detail::Stmt &stmt)
+{
+    while (stmt.step()) {
+    }
+}
+
+} // namespace
+
 int Connection::execute(const QString &sql, const QList<Value> &params)
 {
     d->requireOpen();
-    const QByteArray text = sql.toUtf8();
-    const char *tail = text.constData();
-    const char *end = tail + text.size();
-    bool first = true;
     const sqlite3_int64 before = sqlite3_total_changes64(d->db);
-    while (tail < end) {
-        sqlite3_stmt *raw = nullptr;
-        const char *next = nullptr;
-        const int rc = sqlite3_prepare_v2(d->db, tail, int(end - tail), &raw, &next);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(raw);
-            failSqlite(d->db, rc);
-        }
-        tail = next;
-        if (!raw)
-            continue;
-        detail::Stmt stmt(d->db, raw, nullptr);
-        if (first)
-            stmt.bindAll(params);
-        first = false;
-        while (stmt.step()) {
+    qsizetype used = 0;
+    std::optional<detail::Savepoint> group;
+
+    // A statement run again (an import's batch of rows) is prepared once.
+    if (auto it = d->cache.find(sql); it != d->cache.end() && !it->inUse) {
+        it->inUse = true;
+        detail::Stmt stmt(d->db, it->stmt, &it->inUse);
+        bindNext(stmt, params, used, true);
+        runToEnd(stmt);
+    } else {
+        const QByteArray text = sql.toUtf8();
+        const char *tail = text.constData();
+        const char *end = tail + text.size();
+        bool first = true;
+        while (tail < end) {
+            sqlite3_stmt *raw = nullptr;
+            const char *next = nullptr;
+            const int rc =
+                sqlite3_prepare_v3(d->db, tail, int(end - tail), SQLITE_PREPARE_PERSISTENT, &raw, &next);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(raw);
+                failSqlite(d->db, rc);
+            }
+            const bool whole = first && onlyBlanks(next, end);
+            tail = next;
+            if (!raw)
+                continue;
+            detail::Stmt stmt =
+                whole && !d->cache.contains(sql) ? d->keep(sql, raw) : detail::Stmt(d->db, raw, nullptr);
+            // Several statements stand or fall together.
+            if (first && !whole)
+                group.emplace(*d);
+            first = false;
+            bindNext(stmt, params, used, onlyBlanks(tail, end));
+            runToEnd(stmt);
         }
     }
+    if (used != params.size())
+        failOverCount(params.size(), used);
+    if (group)
+        group->release();
     return int(sqlite3_total_changes64(d->db) - before);
 }
 

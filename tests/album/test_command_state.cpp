@@ -7,6 +7,8 @@
 #include "store/globals.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace albumtest {
 namespace {
@@ -31,11 +33,11 @@ const Row Table[] = {
     {{"dtgTOC"}, "on on on on on off"},
     {{"picTGallery", "mnuPicListThumbView"}, "off off T T T off"},
     {{"mnuFileNew", "mnuFileOpen"}, "on on on on on off"},
-    {{"mnuImportGEDCOM", "mnuPreV2", "mnuContEdit", "mnuPicListQueries", "mnuCreateWebPages",
-      "mnuViewMyWebPages", "mnuAddPicRec"},
+    {{"mnuImportGEDCOM", "mnuPreV2", "mnuContEdit", "mnuPicListQueries", "mnuAddPicRec"},
      "off on on on on off"},
     {{"mnuExportTabletoText", "mnuEditPicRec", "mnuDelPicRec", "mnuFindPicRec"}, "off off on on on off"},
-    {{"mnuSaveFamilyFileAs", "mnuProperties", "mnuExit", "mnuHelpHelp", "mnuAbout"}, "on on on on on on"},
+    {{"mnuSaveFamilyFileAs", "mnuProperties", "mnuExit", "mnuAbout"}, "on on on on on on"},
+    // The web and help commands are not on the menus yet (see the menu bar test).
 };
 constexpr int ToolbarRows = 7;
 
@@ -183,6 +185,37 @@ TEST_F(CommandState, TheMenuItemAndTheButtonSwitchGalleryAndGridTogether)
     EXPECT_FALSE(w.form()->picTGallery->isVisibleTo(&w));
     EXPECT_TRUE(w.form()->dtgTOC->isVisibleTo(&w));
     EXPECT_FALSE(item->isChecked());
+}
+
+// What a user finds on the menu bar: every command that works, with its
+// caption and shortcut, and nothing of the parts not built yet (the web
+// site and the help browser).
+TEST_F(CommandState, TheMenuBarOffersOnlyTheCommandsThatWork)
+{
+    const QStringList expected = {
+        "&File: &New Family File... [Ctrl+N] | &Open Family File... [Ctrl+O] | Save Family File &As... | - | "
+        "Expor&t Table to Text File... | - | Import &GEDCOM file... | Import &Pre-V2 Photo Album... | - | "
+        "Propert&ies | - | E&xit [Ctrl+Q]",
+        "&Edit: &Contact Info...",
+        "&Pictures: &Add Picture Record | &Edit Picture Record | &Delete Picture Record | - | "
+        "Picture List &Queries... [Ctrl+L] | &Find Picture by ID... [Ctrl+G] | - | &Thumb View",
+        "&Help: &About Kelvoran"};
+    QStringList shown;
+    for (QAction *menu : window().menuBar()->actions()) {
+        if (!menu->isVisible() || !menu->menu())
+            continue;
+        QStringList items;
+        for (QAction *a : menu->menu()->actions()) {
+            if (!a->isVisible())
+                continue;
+            QString item = a->isSeparator() ? QStringLiteral("-") : a->text();
+            if (!a->shortcut().isEmpty())
+                item += QStringLiteral(" [") + a->shortcut().toString() + QLatin1Char(']');
+            items << item;
+        }
+        shown << menu->text() + QStringLiteral(": ") + items.join(QStringLiteral(" | "));
+    }
+    EXPECT_EQ(shown, expected);
 }
 
 } // namespace

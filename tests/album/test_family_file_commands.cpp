@@ -5,6 +5,7 @@
 
 #include "album/frmAbout.h"
 #include "album/frmNewAlbumConfirm.h"
+#include "album/frmPeople.h"
 #include "album/frmProperties.h"
 #include "album/shared.h"
 #include "platform/app/program.h"
@@ -125,6 +126,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     const QString first = newFamilyFile(QStringLiteral("first.kvx"));
     const QString second = newFamilyFile(QStringLiteral("second.kvx"));
     openThroughMenu(first);
+    platform::forms::Get<album::frmPeople>(); // the picker, loaded for the first file
     openThroughMenu(second);
 
     const Prompt &dialog = ui->prompts().front();
@@ -135,6 +137,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     EXPECT_EQ(store::strOpenFamilyFilePath, second);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - second.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), second);
+    EXPECT_FALSE(platform::forms::IsLoaded<album::frmPeople>());
 }
 
 TEST_F(FamilyFileCommands, AFileThatIsNoFamilyFileLeavesThePreviousOneInUse)

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace albumtest {
 namespace {
 
@@ -221,6 +223,39 @@ TEST_F(Gallery, RunKeepsTheGalleryOnlyWhenItCouldBeFilled)
     EXPECT_TRUE(w.form()->picTGallery->isHidden());
     EXPECT_FALSE(w.form()->dtgTOC->isHidden());
     EXPECT_FALSE(w.form()->mnuPicListThumbView->isEnabled());
+}
+
+// A window too narrow for one cell, or a list that lost its last record,
+// leaves nothing the gallery could show: the grid comes back with the menu
+// check and the button, rather than a disabled gallery the user cannot leave.
+TEST_F(Gallery, AFillThatGivesUpWhileInViewBringsTheGridBack)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> cause;
+    };
+    const Case cases[] = {
+        {"too narrow", [](const QString &) { window().form()->picSlice->resize(80, 180); }},
+        {"no record left",
+         [](const QString &path) {
+             execute(path, QStringLiteral("DELETE FROM AlbumTOC"));
+             album::rstAlbumTOC->requery();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        album::frmAlbum &w = run();
+        w.ShowGallery();
+        ASSERT_TRUE(w.blnThumbsLoaded);
+        c.cause(m_path);
+        w.FillThumbGallery();
+        EXPECT_FALSE(w.blnThumbsLoaded);
+        EXPECT_TRUE(w.form()->picTGallery->isHidden());
+        EXPECT_FALSE(w.form()->dtgTOC->isHidden());
+        EXPECT_FALSE(w.form()->mnuPicListThumbView->isChecked());
+        EXPECT_FALSE(w.ToolbarButton(QStringLiteral("togglethumbs"))->isChecked());
+        place();
+    }
 }
 
 } // namespace

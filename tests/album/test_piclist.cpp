@@ -287,6 +287,27 @@ TEST_F(PictureList, QueryThatSelectsNothingLeavesAnEmptyList)
     EXPECT_TRUE(w.form()->mnuAddPicRec->isEnabled());
 }
 
+// No record move comes after a run that selects nothing, so the run itself
+// takes the last list's record off the panel.
+TEST_F(PictureList, AnEmptyListAfterAFullOneShowsNoRecordOfTheOldOne)
+{
+    addQuery(QStringLiteral("None"), [](Recordset &q) {
+        q.setValue(QStringLiteral("TitleFilter"), true);
+        q.setValue(QStringLiteral("TitleContains"), QStringLiteral("%"));
+    });
+    album::frmAlbum &w = run();
+    ASSERT_EQ(w.form()->hfgPersons->textMatrix(0, 0), QStringLiteral("Anna"));
+    ASSERT_EQ(w.form()->txtTitle->text(), QStringLiteral("Harbour"));
+    run(QStringLiteral("None"));
+    EXPECT_EQ(album::rstAlbumTOC->recordCount(), 0);
+    EXPECT_EQ(w.form()->hfgPersons->textMatrix(0, 0), QString());
+    EXPECT_EQ(w.form()->txtTitle->text(), QString());
+    EXPECT_EQ(w.form()->txtDateString->text(), QString());
+    EXPECT_TRUE(w.form()->imgPhoto->isHidden());
+    EXPECT_TRUE(w.form()->imgPointer->isHidden());
+    EXPECT_FALSE(album::rstPic2Person->isOpen());
+}
+
 TEST_F(PictureList, ThePictureBytesAreReadWhenAskedForNotWithTheList)
 {
     execute(m_path, QStringLiteral("UPDATE AlbumTOC SET Picture = zeroblob(100000) WHERE PicId > 1"));

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QCoreApplication>
 
 namespace albumtest {
@@ -200,6 +201,25 @@ TEST_F(StartUp, SplashShowsTheVersionAndCreditsAndAKeyClosesIt)
     QCoreApplication::processEvents();
     EXPECT_FALSE(IsLoaded<album::frmSplash>());
     album::UnloadSplash(); // the start-up's own unload finds nothing left
+}
+
+TEST_F(StartUp, OnlyAClickOnTheSplashFrameItselfClosesIt)
+{
+    const auto click = [](QWidget *on, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(on, &press);
+        QCoreApplication::processEvents();
+    };
+    album::frmSplash &splash = platform::forms::Get<album::frmSplash>();
+    splash.show();
+    Ui::frmSplash &f = *splash.form();
+    for (QWidget *inside : std::initializer_list<QWidget *>{f.imgLogo, f.lblProductName, f.lblCopyright}) {
+        click(inside, inside->rect().center());
+        ASSERT_TRUE(IsLoaded<album::frmSplash>()) << inside->objectName().toStdString();
+    }
+    click(f.Frame1, QPoint(2, f.Frame1->height() - 3));
+    EXPECT_FALSE(IsLoaded<album::frmSplash>());
 }
 
 } // namespace

@@ -867,6 +867,21 @@ TEST_F(GedcomImport, EncodingSamplesImportAlike)
     }
 }
 
+// These files name every record by a word (@FATHER@, @CHILD3@), and a
+// cross-reference without a number skips its record: they import cleanly
+// and hold nobody. Their letters are checked where they are read above.
+TEST_F(GedcomImport, FilesWithWordIdsImportNoRecords)
+{
+    for (const char *file : {"gedcom/encoding/ANSEL.GED", "gedcom/encoding/ansel-lf.ged",
+                             "gedcom/encoding/unicode-littleendian-crlf.ged",
+                             "gedcom/encoding/unicode-littleendian-cronly.ged"}) {
+        importBase();
+        ASSERT_TRUE(importFile(testDataPath(QString::fromLatin1(file)))) << file;
+        for (const char *table : {"Indi", "Fam", "Fam2Child", "Spouse2Fam"})
+            EXPECT_EQ(count(QLatin1String(table)), 0) << file << " " << table;
+    }
+}
+
 TEST_F(GedcomImport, Utf8FilesKeepTheirLetters)
 {
     ASSERT_TRUE(importFile(testDataPath(QStringLiteral("gedcom/encoding/utf8_cr_nobom.ged"))));
@@ -950,7 +965,12 @@ TEST_F(GedcomImport, EveryPublicFile)
             continue;
         }
         EXPECT_EQ(shown, 1) << file.toStdString();
-        EXPECT_FALSE(ui->last().text.isEmpty());
+        // A failure says which line is at fault, unless it is one of the
+        // duplicate-id messages.
+        const QString &message = ui->last().text;
+        EXPECT_TRUE(message.startsWith(QLatin1String("Line ")) ||
+                    message.startsWith(QLatin1String("Your GEDCOM file has a duplicate entry")))
+            << file.toStdString() << ": " << message.toStdString();
         EXPECT_EQ(count(QStringLiteral("Indi")), 1) << file.toStdString();
         EXPECT_EQ(person(1).value(QStringLiteral("Surname")).toString(), QStringLiteral("Import"));
     }

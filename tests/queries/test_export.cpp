@@ -173,14 +173,12 @@ TEST_F(ExportTest, AFolderThatCannotBeMadeIsReported)
         control<QPushButton>(&w, "cmdCancel")->click();
     });
     EXPECT_EQ(ui->prompts().at(1).title, QStringLiteral("No such folder"));
-    // Either the folder question's own refusal or the failure to create the file.
-    const Prompt &report = ui->last();
-    if (report.title.isEmpty()) {
-        EXPECT_FALSE(report.text.isEmpty());
-    } else {
-        EXPECT_EQ(report.text, QStringLiteral("Cannot create folder ") + blocker +
-                                   QStringLiteral("/sub.\r\n\r\nClick OK and provide a different path."));
-    }
+    // A file in the way is no missing path: the folder failure is passed over
+    // and the file that cannot be created is what gets reported.
+    ASSERT_EQ(ui->prompts().size(), 3u);
+    EXPECT_FALSE(ui->last().text.isEmpty());
+    EXPECT_EQ(ui->last().title, QString());
+    EXPECT_EQ(ui->last().icon(), 0);
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -4,6 +4,7 @@
 #include "queries/frmQueries.h"
 #include "queries/frmQueryDef.h"
 #include "platform/forms/recordset_model.h"
+#include "store/defaults.h"
 #include "store/name_index.h"
 
 #include <QDateEdit>
@@ -296,6 +297,22 @@ TEST_F(QueryEditorTest, CloseAsksAndTheCloseBoxActsAsClose)
     });
     EXPECT_EQ(album.rstPicListQueries.editMode(), platform::ado::EditMode::None);
     EXPECT_EQ(album.rstPicListQueries.value(QStringLiteral("TitleContains")).toString(), QString());
+    EXPECT_EQ(album.query2Run, QString());
+}
+
+TEST_F(QueryEditorTest, AnEditorThatCannotOpenReportsAndDropsTheNewRow)
+{
+    album.rstPicListQueries.addNew();
+    store::SetDefaultQueryFields(album.rstPicListQueries, QStringLiteral("Cats"));
+    execute(QStringLiteral("ALTER TABLE AlbumTOC RENAME TO Gone")); // the place list cannot be read
+    ui->answer(Answer::OK);
+    queries::ShowQueryDef(album, nullptr);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().kind, testsupport::Prompt::MsgBox);
+    EXPECT_FALSE(ui->last().text.isEmpty());
+    EXPECT_EQ(album.rstPicListQueries.editMode(), platform::ado::EditMode::None);
+    EXPECT_EQ(album.rstPicListQueries.value(QStringLiteral("QueryName")), QStringLiteral("Stored"));
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Initial"), QStringLiteral("Stored")}));
     EXPECT_EQ(album.query2Run, QString());
 }
 

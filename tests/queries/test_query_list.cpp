@@ -269,6 +269,51 @@ TEST_F(QueryListTest, NewRefusesAnEmptyOrUsedNameAndStaysOpen)
     EXPECT_EQ(storedNames().size(), 2);
 }
 
+TEST_F(QueryListTest, ANameWithAnApostropheWorksInEveryCommand)
+{
+    const QString name = QStringLiteral("Tom's cats");
+    showList([&](queries::frmQueries &w) {
+        const auto makeNew = [&](const QString &typed, bool refused) {
+            onNewQuery([&, typed, refused](queries::frmNewQuery &d) {
+                control<QLineEdit>(&d, "txtQueryName")->setText(typed);
+                if (refused)
+                    ui->answer(Answer::OK);
+                else
+                    onEditor([](queries::frmQueryDef &e) {
+                        click(&e, "cmdSave");
+                        click(&e, "cmdClose");
+                    });
+                click(&d, "cmdOK");
+                if (refused)
+                    click(&d, "CancelButton");
+            });
+            click(&w, "cmdNew");
+        };
+        makeNew(name, false);
+        EXPECT_EQ(list(&w)->text(), name);
+
+        makeNew(QStringLiteral("TOM'S CATS"), true);
+        EXPECT_EQ(ui->last().title, QStringLiteral("Duplicate query name"));
+
+        ui->input(QStringLiteral("tom's CATS")).answer(Answer::OK);
+        click(&w, "cmdRename");
+        EXPECT_EQ(ui->last().title, QStringLiteral("Duplicate query name"));
+
+        choose(&w, name);
+        click(&w, "cmdRun");
+    });
+    EXPECT_EQ(album.query2Run, name);
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Family"), QStringLiteral("Initial"), name}));
+
+    openQueries(name);
+    showList([&](queries::frmQueries &w) {
+        ui->answer(Answer::Yes);
+        click(&w, "cmdDelete");
+        click(&w, "cmdClose");
+    });
+    EXPECT_EQ(storedNames(), (QStringList{QStringLiteral("Family"), QStringLiteral("Initial")}));
+}
+
 TEST_F(QueryListTest, NewClosedInTheEditorWithoutSaveAddsNothing)
 {
     showList([&](queries::frmQueries &w) {

@@ -599,6 +599,18 @@ TEST_F(CreateTest, OverAnExistingFileTheProviderRefusesAndTheFileStays)
     EXPECT_EQ(store::strOpenFamilyFilePath, open);
 }
 
+TEST_F(CreateTest, OverALinkToNothingNothingIsMadeWhereItPoints)
+{
+    const QString target = scratch.file("elsewhere.kvx");
+    const QString link = scratch.file("link.kvx");
+    ASSERT_TRUE(QFile::link(target, link));
+    ui->answer(platform::Answer::OK);
+    EXPECT_FALSE(store::CreateFamilyFile(link));
+    EXPECT_EQ(ui->last().text, "Database '" + link + "' already exists.");
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
 TEST_F(CreateTest, InAFolderThatDoesNotExistTheMessageNamesTheChosenPath)
 {
     const QString path = scratch.file("nowhere/family.kvx");

@@ -396,7 +396,9 @@ TEST_F(UpgradeTest, AStepThatFailsHalfwayLeavesTheFileAsItWas)
     const QString path = oldFile("2.0");
     const std::string before = dumpOf(path);
 
-    // The second picture of the thumbnail step, after five steps have run.
+    // The second picture of the thumbnail step, after five steps have run;
+    // the saved-queries step among them named its query the user's default.
+    platform::app::SaveSetting("PicListQueries", "DefaultPicListQuery", "Mine");
     window->failAtPicture = 2;
     answerOpening("2.0");
     ui->answer(Answer::OK);
@@ -406,15 +408,50 @@ TEST_F(UpgradeTest, AStepThatFailsHalfwayLeavesTheFileAsItWas)
     EXPECT_FALSE(store::cnnFamilyFile->isOpen());
     EXPECT_TRUE(hooks.calls.contains("familyFileClosed"));
     EXPECT_EQ(dumpOf(path), before);
+    EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Mine");
 
     // Nothing of the failed run is in the way of the next one.
     window->failAtPicture = 0;
     ui->clear();
     answerOpening("2.0");
     ASSERT_TRUE(store::OpenFamilyFile(path)) << ui->messages().join(u'|').toStdString();
+    EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Initial");
     store::cnnFamilyFile->close();
     makeNewFile();
     EXPECT_EQ(layoutOf(path), newLayout);
+}
+
+TEST_F(UpgradeTest, AChainRunAgainAfterAnObjectInTheWayCopiesAndTellsOnce)
+{
+    const QString path = oldFile("2.1.1");
+    store::UpgradeChain chain = store::DefaultUpgradeChain();
+    int lastRuns = 0;
+    const auto last = chain.back().run;
+    chain.back().run = [&] {
+        last();
+        if (++lastRuns == 1)
+            throw platform::Error(platform::err::ObjectOpen, QStringLiteral("in the way"));
+    };
+    store::InstallUpgradeChain(chain);
+    answerOpening("2.1.1");
+    ASSERT_TRUE(store::OpenFamilyFile(path)) << ui->messages().join(u'|').toStdString();
+    EXPECT_EQ(lastRuns, 2);
+    int notices = 0;
+    for (const testsupport::Prompt &prompt : ui->prompts())
+        notices += prompt.title == "Upgrading Family File" ? 1 : 0;
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(timeStampedCopies().size(), 1);
+    EXPECT_EQ(versionOf(path).toString(), platform::app::versionText());
+
+    // The next opening of an old file tells and copies again.
+    store::cnnFamilyFile->close();
+    ui->clear();
+    store::InstallUpgradeChain({{QStringLiteral("2.1.2"), store::UpgradeTo_2_1_2}});
+    const QString other = write(testsupport::SampleOldFamilyFile("2.1.1", files), "other.kvx");
+    answerOpening("2.1.1");
+    ASSERT_TRUE(store::OpenFamilyFile(other)) << ui->messages().join(u'|').toStdString();
+    EXPECT_EQ(ui->prompts().size(), 2u);
+    EXPECT_EQ(ui->prompts().at(1).title, "Upgrading Family File");
 }
 
 TEST_F(UpgradeTest, AFileTheStepsCannotUpgradeStaysAsItWas)

@@ -1,6 +1,7 @@
 #include "tests/platform/ado/fixture.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace adotest {
 
@@ -8,6 +9,7 @@ TEST(ConnectionOpen, RefusesWhatIsNotAnExistingDatabase)
 {
     testsupport::ScratchDir dir;
     const QString text = dir.write(QStringLiteral("notes.kvf"), QByteArray(4096, 'x'));
+    const QString empty = dir.write(QStringLiteral("empty.kvf"), QByteArray());
     struct Case {
         QString path;
         int number;
@@ -15,6 +17,8 @@ TEST(ConnectionOpen, RefusesWhatIsNotAnExistingDatabase)
         {dir.file(QStringLiteral("missing.kvf")), platform::err::FileNotFound},
         {dir.file(QStringLiteral("no/such/folder/a.kvf")), platform::err::InvalidPath},
         {text, platform::err::NotADatabase},
+        {empty, platform::err::NotADatabase},
+        {dir.path(), platform::err::InvalidPath},
     };
     for (const Case &c : cases) {
         auto cnn = Connection::create();
@@ -30,6 +34,7 @@ TEST(ConnectionOpen, RefusesWhatIsNotAnExistingDatabase)
         EXPECT_FALSE(cnn->isOpen());
     }
     EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing.kvf")))) << "open must not create a file";
+    EXPECT_EQ(QFileInfo(empty).size(), 0) << "open must not write into what it refuses";
 }
 
 TEST_F(AdoTest, CloseClosesEveryRecordsetAndReopens)
@@ -65,6 +70,59 @@ TEST_F(AdoTest, ExecuteBindsParametersAndCountsRows)
               platform::err::TableNotFound);
     EXPECT_EQ(errorOf([&] { cnn->execute(QStringLiteral("SELECT Nobody FROM People")); }),
               platform::err::ItemNotFound);
+}
+
+TEST_F(AdoTest, ExecuteGivesEveryStatementItsOwnParameters)
+{
+    people({{1, "Ann", "x"}, {2, "Bob", "y"}});
+    EXPECT_EQ(cnn->execute(QStringLiteral("UPDATE People SET Name = ? WHERE Id = ?; "
+                                          "DELETE FROM People WHERE Id = ?;"),
+                           {QStringLiteral("Anna"), 1, 2}),
+              2);
+    EXPECT_EQ(column(QStringLiteral("SELECT Name FROM People")), (QList<Value>{QStringLiteral("Anna")}));
+
+    // A count that does not fit the places is refused, and nothing of it stays.
+    const struct {
+        const char *sql;
+        QList<Value> params;
+    } misfits[] = {
+        {"UPDATE People SET Name = 'x' WHERE Id = ?", {}},
+        {"UPDATE People SET Name = 'x' WHERE Id = ?", {1, 2}},
+        {"UPDATE People SET Name = 'x'", {1}},
+        {"UPDATE People SET Name = ? WHERE Id = 1; UPDATE People SET Name = ? WHERE Id = 1",
+         {QStringLiteral("x")}},
+    };
+    for (const auto &misfit : misfits) {
+        SCOPED_TRACE(misfit.sql);
+        EXPECT_EQ(errorOf([&] { cnn->execute(QString::fromLatin1(misfit.sql), misfit.params); }), 3061);
+        EXPECT_EQ(column(QStringLiteral("SELECT Name FROM People")), (QList<Value>{QStringLiteral("Anna")}));
+    }
+}
+
+TEST_F(AdoTest, ExecuteRunsAKeptStatementAgainWithNewValues)
+{
+    people();
+    const QString insert = QStringLiteral("INSERT INTO People (Id, Name) VALUES (?, ?)");
+    for (int id = 1; id <= 3; ++id)
+        EXPECT_EQ(cnn->execute(insert, {id, QStringLiteral("P%1").arg(id)}), 1);
+    // A failure leaves the kept statement fit for the next run.
+    EXPECT_EQ(errorOf([&] {
+                  cnn->execute(insert, {1, QStringLiteral("again")});
+              }),
+              platform::err::DuplicateKey);
+    EXPECT_EQ(cnn->execute(insert, {4, Value()}), 1);
+    EXPECT_EQ(column(QStringLiteral("SELECT Name FROM People ORDER BY Id")),
+              (QList<Value>{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), Value()}));
+
+    // It follows the table when the table is made again.
+    cat.deleteTable(QStringLiteral("People"));
+    EXPECT_EQ(errorOf([&] {
+                  cnn->execute(insert, {5, QStringLiteral("gone")});
+              }),
+              platform::err::TableNotFound);
+    people();
+    EXPECT_EQ(cnn->execute(insert, {6, QStringLiteral("new")}), 1);
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People")), (QList<Value>{6}));
 }
 
 TEST_F(AdoTest, TransactionsCommitAndRollBack)
