@@ -103,6 +103,14 @@ void frmAlbum::connectNames()
     f.imgPointer->setToolTip(QStringLiteral("To move the pointer, drag and drop it"));
     f.imgPointer->setAttribute(Qt::WA_OpaquePaintEvent, false);
     f.imgPointer->setStretch(true);
+    // The entered cell is the selected one: yellow with black text, not the
+    // selection's blue over it.
+    QPalette grid = f.hfgPersons->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        grid.setColor(group, QPalette::Highlight, QColor(0xFF, 0xFF, 0x00));
+        grid.setColor(group, QPalette::HighlightedText, QColor(0, 0, 0));
+    }
+    f.hfgPersons->setPalette(grid);
 
     f.cmdOKName->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     f.cmdCancelName->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
@@ -424,6 +432,11 @@ void frmAlbum::cmdRemove_Click()
     }
     DisplayNamesInFlexGrid();
     ShowPointerFromRecord();
+    // The grid's one empty row names nobody to edit or remove.
+    if (RecordsOf(rst) == 0) {
+        m_form->cmdEditName->setEnabled(false);
+        m_form->cmdRemove->setEnabled(false);
+    }
 }
 
 void frmAlbum::mnuContEdit_Click()

@@ -15,6 +15,10 @@ namespace album {
 
 namespace {
 
+// Spelled without its namespace: clang-format reads a line that starts with
+// "import" as a module import.
+using import::PickedPerson;
+
 // What the import needs of this window.
 class OldAlbumHost final : public import::OldAlbumHost {
 public:
@@ -24,16 +28,19 @@ public:
 
     void refreshPictureList() override { m_album.form()->dtgTOC->viewport()->update(); }
 
-    import::PickedPerson pickPerson(QWidget *owner) override {
-        if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) return {};
-    frmPeople::ShowPicker(owner);
-    return {store::lngSelIndiId, store::strSelIndiName};
-}
+    PickedPerson pickPerson(QWidget *owner) override
+    {
+        if (!store::rstIndex->isOpen() && !store::OpenNameIndex())
+            return {};
+        frmPeople::ShowPicker(owner, true);
+        return {store::lngSelIndiId, store::strSelIndiName};
+    }
 
-private : frmAlbum &m_album;
-}; // namespace
+private:
+    frmAlbum &m_album;
+};
 
-} // namespace album
+} // namespace
 
 void frmAlbum::mnuPreV2_Click()
 {

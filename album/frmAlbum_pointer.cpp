@@ -488,6 +488,8 @@ void frmAlbum::arrowDrag(QEvent *event)
     if (drop) {
         m_arrowDragging = false;
         m_dragOutline->hide();
+        // Wherever it ends, the drag leaves no no-drop cursor on the arrow.
+        f.imgPointer->unsetCursor();
     }
 
     const QPointF onPointer = twipsIn(f.imgPointer, global);

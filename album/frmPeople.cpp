@@ -260,11 +260,13 @@ void frmPeople::dtgNames_HeadClick(int colIndex)
     dtgNames->viewport()->update();
 }
 
-void frmPeople::ShowPicker(QWidget *owner)
+void frmPeople::ShowPicker(QWidget *owner, bool keepName)
 {
     frmPeople &picker = platform::forms::Get<frmPeople>();
-    picker.txtName->setText(QString());
-    picker.blnNowTyping = false;
+    if (!keepName) {
+        picker.txtName->setText(QString());
+        picker.blnNowTyping = false;
+    }
     platform::ui().showModal(&picker, owner);
 }
 

@@ -84,9 +84,10 @@ public:
     void cmdCancel_Click();
     void dtgNames_HeadClick(int colIndex);
 
-    // Shows the picker modally over owner with an empty name box; the choice
-    // is in store::lngSelIndiId and store::strSelIndiName afterwards.
-    static void ShowPicker(QWidget *owner);
+    // Shows the picker modally over owner, its name box emptied first unless
+    // keepName (the old-album matching keeps it); the choice is in
+    // store::lngSelIndiId and store::strSelIndiName afterwards.
+    static void ShowPicker(QWidget *owner, bool keepName = false);
 
     // The close box and Esc answer as Cancel does.
     void reject() override;

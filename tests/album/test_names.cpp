@@ -249,6 +249,8 @@ TEST_F(NamesPanel, RemovedNameGoesWithApplyAndComesBackWithCancel)
     f().cmdRemove->click();
     EXPECT_EQ(names().recordCount(), 0);
     EXPECT_FALSE(f().imgPointer->isVisible());
+    EXPECT_FALSE(f().cmdEditName->isEnabled()) << "the empty row names nobody";
+    EXPECT_FALSE(f().cmdRemove->isEnabled());
     EXPECT_EQ(storedNames(), 1);
     f().cmdCancel->click();
     EXPECT_EQ(names().recordCount(), 1);
@@ -259,6 +261,24 @@ TEST_F(NamesPanel, RemovedNameGoesWithApplyAndComesBackWithCancel)
     f().cmdRemove->click();
     f().cmdApply->click();
     EXPECT_EQ(storedNames(), 0);
+}
+
+TEST_F(NamesPanel, EnteredCellIsShownYellowWithBlackText)
+{
+    addName(1, QStringLiteral("Tom"), -1);
+    addName(1, QStringLiteral("Zoe"), -1);
+    startOnPicture();
+    w().EditPicRec();
+    platform::forms::FlexGrid &grid = *f().hfgPersons;
+    grid.setRow(1);
+    const QImage shown = grid.viewport()->grab().toImage();
+    const QRect entered = grid.visualRect(grid.model()->index(1, 0));
+    const QRect left = grid.visualRect(grid.model()->index(0, 0));
+    const auto colourAt = [&](const QRect &cell) {
+        return shown.pixelColor(QPoint(cell.right() - 3, cell.center().y()) * shown.devicePixelRatio());
+    };
+    EXPECT_EQ(colourAt(entered), QColor(0xFF, 0xFF, 0x00));
+    EXPECT_NE(colourAt(left), QColor(0xFF, 0xFF, 0x00));
 }
 
 TEST_F(NamesPanel, RecordCancelDropsAddedAndEditedNames)

@@ -79,6 +79,22 @@ TEST_F(NameIndex, HoldsEveryIndividualByNameWithTheSeparatorsKept)
     EXPECT_EQ(store::rstIndex->fieldName(5), QStringLiteral("Phone"));
 }
 
+TEST_F(NameIndex, CallersEmptyTheNameBoxButTheOldAlbumMatchingKeepsIt)
+{
+    frmPeople &window = picker();
+    for (const bool keepName : {false, true}) {
+        window.txtName->setText(QStringLiteral("Smi"));
+        QString shown;
+        ui->modal([&](QWidget *w) {
+            shown = w->findChild<QLineEdit *>(QStringLiteral("txtName"))->text();
+            window.cmdCancel_Click();
+        });
+        frmPeople::ShowPicker(nullptr, keepName);
+        EXPECT_EQ(shown, keepName ? QStringLiteral("Smi") : QString()) << keepName;
+        EXPECT_EQ(store::lngSelIndiId, -1);
+    }
+}
+
 TEST_F(NameIndex, FamilyWithoutIndividualsHasNoIndex)
 {
     execute(m_path, QStringLiteral("DELETE FROM Indi"));

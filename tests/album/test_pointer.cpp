@@ -268,6 +268,16 @@ TEST_F(PointerTool, DraggingOverTheLowestPointerHeightShowsNoDropYetDropsThere)
     send(w, QEvent::MouseButtonRelease, {40, low}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(pointerPixels().y(), photoPixels().y() + low);
     EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
+
+    // Back onto the arrow itself, or off the window: no no-drop cursor stays.
+    for (const QPoint end : {QPoint(2, 2), QPoint(-5000, -5000)}) {
+        send(w, QEvent::MouseButtonPress, {0, 0}, Qt::LeftButton, Qt::LeftButton);
+        send(w, QEvent::MouseMove, {40, low - pointerPixels().y() + photoPixels().y()}, Qt::NoButton,
+             Qt::LeftButton);
+        ASSERT_EQ(w->cursor().shape(), Qt::ForbiddenCursor);
+        send(w, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor)) << end.x();
+    }
     Q_UNUSED(f);
 }
 

@@ -93,27 +93,29 @@ const QString kStopQuestion = QStringLiteral("Are you sure you want to stop name
                               QStringLiteral("Click Yes to stop name matching, No to continue.");
 const QString kCompleted = QStringLiteral("Name matching is completed. Click OK to continue.");
 
+// Spelled without its namespace: clang-format reads a line that starts with
+// "import" as a module import.
+using import::PickedPerson;
+
 // The picture list as the main window keeps it, with the person picker.
 class TestHost final : public import::OldAlbumHost {
 public:
     Recordset list;
     int refreshes = 0;
-    std::function<import::PickedPerson(QWidget *)> picker;
+    std::function<PickedPerson(QWidget *)> picker;
 
     Recordset &pictureList() override { return list; }
     void refreshPictureList() override { ++refreshes; }
-    import::PickedPerson pickPerson(QWidget *owner) override {
-        return picker ? picker(owner) : import::PickedPerson{};
-}
+    PickedPerson pickPerson(QWidget *owner) override { return picker ? picker(owner) : PickedPerson{}; }
 
     void openList()
-{
-    if (list.isOpen())
-        list.close();
-    list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::cnnFamilyFile,
-              CursorType::Static, LockType::Optimistic);
-}
-}; // namespace
+    {
+        if (list.isOpen())
+            list.close();
+        list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::cnnFamilyFile,
+                  CursorType::Static, LockType::Optimistic);
+    }
+};
 
 class OldAlbum : public ::testing::Test {
 protected:
