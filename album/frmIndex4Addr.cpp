@@ -29,36 +29,10 @@ frmIndex4Addr::frmIndex4Addr(QWidget *parent)
     : NameIndexWindow(parent), ui(std::make_unique<Ui::frmIndex4Addr>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(size());
-    txtName = ui->txtName;
-    dtgNames = ui->dtgNames;
-    cmdFind = ui->cmdFind;
-    cmdNext = ui->cmdNext;
-    cmdPrevious = ui->cmdPrevious;
     cmdContactInfo = ui->cmdContactInfo;
     cmdClose = ui->cmdClose;
-    attachIndex();
-
-    platform::forms::RecordsetTableModel &columns = *dtgNames->tableModel();
-    const struct {
-        int field;
-        const char *caption;
-        double share;
-    } shown[] = {{1, "Name", 0.6}, {2, "Birth Date", 0.19}, {3, "Death Date", 0.19}};
-    for (const auto &s : shown) {
-        platform::forms::GridColumn column;
-        column.caption = QLatin1String(s.caption);
-        column.widthShare = s.share;
-        columns.setColumn(s.field, column);
-    }
-    for (int i : {0, 4, 5}) {
-        platform::forms::GridColumn column;
-        column.hidden = true;
-        columns.setColumn(i, column);
-    }
-    dtgNames->applyColumns();
+    setUpIndexWindow(*ui);
+    setColumns({{1, "Name", 0.6}, {2, "Birth Date", 0.19}, {3, "Death Date", 0.19}}, {0, 4, 5});
 
     connect(cmdContactInfo, &QPushButton::clicked, this, [this] { cmdContactInfo_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });

@@ -29,6 +29,9 @@ NameIndexWindow::~NameIndexWindow()
 
 void NameIndexWindow::attachIndex()
 {
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(size());
     rstIndex->addListener(this);
     m_listening = true;
     dtgNames->setRecordset(rstIndex);
@@ -42,6 +45,23 @@ void NameIndexWindow::attachIndex()
     connect(cmdFind, &QPushButton::clicked, this, [this] { cmdFind_Click(); });
     connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
     connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
+}
+
+void NameIndexWindow::setColumns(std::initializer_list<ShownColumn> shown, std::initializer_list<int> hidden)
+{
+    platform::forms::RecordsetTableModel &columns = *dtgNames->tableModel();
+    for (const ShownColumn &s : shown) {
+        platform::forms::GridColumn column;
+        column.caption = QLatin1String(s.caption);
+        column.widthShare = s.share;
+        columns.setColumn(s.field, column);
+    }
+    for (int i : hidden) {
+        platform::forms::GridColumn column;
+        column.hidden = true;
+        columns.setColumn(i, column);
+    }
+    dtgNames->applyColumns();
 }
 
 void NameIndexWindow::savePosition()
@@ -170,35 +190,11 @@ void NameIndexWindow::cmdPrevious_Click()
 frmPeople::frmPeople(QWidget *parent) : NameIndexWindow(parent), ui(std::make_unique<Ui::frmPeople>())
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(size());
-    txtName = ui->txtName;
-    dtgNames = ui->dtgNames;
-    cmdFind = ui->cmdFind;
-    cmdNext = ui->cmdNext;
-    cmdPrevious = ui->cmdPrevious;
     cmdOK = ui->cmdOK;
     cmdCancel = ui->cmdCancel;
-    attachIndex();
-
-    platform::forms::RecordsetTableModel &columns = *dtgNames->tableModel();
-    const struct {
-        const char *caption;
-        double share;
-    } shown[] = {{"Person ID", 0.1}, {"Name", 0.6}, {"Birth Date", 0.135}, {"Death Date", 0.135}};
-    for (int i = 0; i < 4; ++i) {
-        platform::forms::GridColumn column;
-        column.caption = QLatin1String(shown[i].caption);
-        column.widthShare = shown[i].share;
-        columns.setColumn(i, column);
-    }
-    for (int i : {4, 5}) {
-        platform::forms::GridColumn column;
-        column.hidden = true;
-        columns.setColumn(i, column);
-    }
-    dtgNames->applyColumns();
+    setUpIndexWindow(*ui);
+    setColumns({{0, "Person ID", 0.1}, {1, "Name", 0.6}, {2, "Birth Date", 0.135}, {3, "Death Date", 0.135}},
+               {4, 5});
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -48,9 +49,27 @@ public:
     void cmdPrevious_Click();
 
 protected:
+    // A column of the names grid: the index field, its caption and its share of the width.
+    struct ShownColumn {
+        int field;
+        const char *caption;
+        double share;
+    };
+
     explicit NameIndexWindow(QWidget *parent = nullptr);
-    // Binds the grid and starts listening to the index; the controls must be set.
-    void attachIndex();
+    // After setupUi: takes the shared controls from the form, fixes the
+    // window's size and follows the index.
+    template<class Form> void setUpIndexWindow(const Form &form)
+    {
+        txtName = form.txtName;
+        dtgNames = form.dtgNames;
+        cmdFind = form.cmdFind;
+        cmdNext = form.cmdNext;
+        cmdPrevious = form.cmdPrevious;
+        attachIndex();
+    }
+    // Shows these fields of the index in the grid and hides the hidden ones.
+    void setColumns(std::initializer_list<ShownColumn> shown, std::initializer_list<int> hidden);
     // Where the focus goes after a search.
     virtual QWidget *focusAfterSearch() const = 0;
 
@@ -64,6 +83,7 @@ protected:
     void returnToSavedPosition();
 
 private:
+    void attachIndex();
     void moveComplete(platform::ado::Recordset &, platform::ado::MoveReason, bool ok) override;
     bool searchNext(platform::ado::Direction direction);
 

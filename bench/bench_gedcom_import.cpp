@@ -4,10 +4,9 @@
 // exist) and prints, as its last line, the counts and the time of the import
 // alone. Messages are printed instead of shown.
 
+#include "bench/bench_support.h"
 #include "import/gedcom_import.h"
-#include "platform/ado/ado.h"
 #include "platform/forms/ui.h"
-#include "store/familyfile.h"
 #include "store/globals.h"
 
 #include <QApplication>
@@ -20,7 +19,7 @@
 namespace {
 
 // Every prompt goes to the standard output and is answered by its default.
-class ConsoleUi final : public platform::Ui {
+class ConsoleUi final : public bench::ConsoleUiBase {
 public:
     platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
     {
@@ -34,30 +33,13 @@ public:
             return platform::Answer::OK;
         }
     }
-    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> openFile(const platform::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const platform::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
-    void showModal(QWidget *, QWidget *) override {}
-    void beep() override {}
 };
-
-qint64 countRows(const QString &table)
-{
-    platform::ado::Recordset rows;
-    rows.open(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table, store::cnnFamilyFile);
-    const qint64 n = rows.value(QStringLiteral("N")).toLongLong();
-    rows.close();
-    return n;
-}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenByDefault();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
@@ -68,14 +50,10 @@ int main(int argc, char **argv)
     const QString familyFile = QFileInfo(args.at(2)).absoluteFilePath();
     platform::installUi(std::make_unique<ConsoleUi>());
 
-    store::strFamilyFilePath = familyFile;
-    const bool opened = QFileInfo::exists(familyFile) ? store::OpenFamilyFile(familyFile)
-                                                      : store::CreateFamilyFile(familyFile);
-    if (!opened) {
+    if (!bench::openFamilyFile(familyFile)) {
         std::printf("The family file %s could not be opened.\n", qPrintable(familyFile));
         return 1;
     }
-    store::blnFamilyFileOpen = true;
 
     QElapsedTimer timer;
     timer.start();
@@ -84,8 +62,8 @@ int main(int argc, char **argv)
     if (!imported)
         return 1;
 
-    std::printf("individuals=%lld families=%lld seconds=%.3f\n", countRows(QStringLiteral("Indi")),
-                countRows(QStringLiteral("Fam")), seconds);
+    std::printf("individuals=%lld families=%lld seconds=%.3f\n", bench::countRows(QStringLiteral("Indi")),
+                bench::countRows(QStringLiteral("Fam")), seconds);
     store::cnnFamilyFile->close();
     return 0;
 }

@@ -6,11 +6,11 @@
 // duplicate question is answered No. Prints, as its last line, the counts
 // and the time of each import. Messages are printed instead of shown.
 
+#include "bench/bench_support.h"
 #include "import/oldalbum.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/jet_reader.h"
 #include "platform/forms/ui.h"
-#include "store/familyfile.h"
 #include "store/globals.h"
 
 #include <QApplication>
@@ -27,7 +27,7 @@ namespace {
 using platform::ado::Recordset;
 
 // Every prompt goes to the standard output; questions get No (or OK).
-class ConsoleUi final : public platform::Ui {
+class ConsoleUi final : public bench::ConsoleUiBase {
 public:
     platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
     {
@@ -41,13 +41,6 @@ public:
             return platform::Answer::OK;
         }
     }
-    QString inputBox(const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> openFile(const platform::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QString> saveFile(const platform::FileDialogRequest &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &, const QString &) override { return std::nullopt; }
-    std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
-    void showModal(QWidget *, QWidget *) override {}
-    void beep() override {}
 };
 
 // The picture list as the main window keeps it.
@@ -66,13 +59,6 @@ public:
 private:
     Recordset m_list;
 };
-
-qint64 countRows(const QString &table)
-{
-    Recordset rows;
-    rows.open(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table, store::cnnFamilyFile);
-    return rows.value(QStringLiteral("N")).toLongLong();
-}
 
 // One individual for every distinct name of the album ("Surname, Given").
 void addIndividuals(const QString &album)
@@ -110,8 +96,7 @@ double timedImport(const QString &album, BenchHost &host)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenByDefault();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {
@@ -123,24 +108,22 @@ int main(int argc, char **argv)
 
     QTemporaryDir scratch;
     const QString familyFile = scratch.filePath(QStringLiteral("bench.kvx"));
-    store::strFamilyFilePath = familyFile;
-    if (!store::CreateFamilyFile(familyFile)) {
+    if (!bench::openFamilyFile(familyFile)) {
         std::printf("The family file %s could not be made.\n", qPrintable(familyFile));
         return 1;
     }
-    store::blnFamilyFileOpen = true;
     addIndividuals(album);
 
     BenchHost host;
     host.openList();
     const double first = timedImport(album, host);
-    const qint64 pictures = countRows(QStringLiteral("AlbumTOC"));
-    const qint64 names = countRows(QStringLiteral("PreV2Indi"));
-    const qint64 occurrences = countRows(QStringLiteral("PreV2Pic2Person"));
+    const qint64 pictures = bench::countRows(QStringLiteral("AlbumTOC"));
+    const qint64 names = bench::countRows(QStringLiteral("PreV2Indi"));
+    const qint64 occurrences = bench::countRows(QStringLiteral("PreV2Pic2Person"));
 
     host.openList();
     const double again = timedImport(album, host);
-    const qint64 afterAgain = countRows(QStringLiteral("AlbumTOC"));
+    const qint64 afterAgain = bench::countRows(QStringLiteral("AlbumTOC"));
 
     std::printf(
         "pictures=%lld names=%lld occurrences=%lld first=%.3fs again_answered_no=%.3fs pictures_after=%lld\n",

@@ -370,6 +370,7 @@ public:
 private:
     bool next();
     template<class Rule> void block(Rule rule);
+    template<class Handler> void recordLines(Handler handle);
     qint32 xref(const QString &value) const;
 
     void readHead();
@@ -418,6 +419,20 @@ template<class Rule> void GedcomReaders::block(Rule rule)
         if (m_line.level == 2)
             rule(m_line);
         next();
+    }
+}
+
+// The level-1 lines of a record: the handler sees the tag and line number
+// of each and reads on past it; deeper lines it leaves are passed over, and
+// the next line of level 0 ends the record and stays current.
+template<class Handler> void GedcomReaders::recordLines(Handler handle)
+{
+    next();
+    while (!m_end && m_line.level > 0) {
+        if (m_line.level == 1)
+            handle(tagOf(m_line.key), m_line.lineNumber);
+        else
+            next();
     }
 }
 
@@ -608,14 +623,8 @@ RecordRow GedcomReaders::readPerson(qint32 id)
     RecordRow row(m_tables.indi, QStringLiteral("person"));
     row.set(QStringLiteral("Id"), id, m_line.lineNumber);
     int names = 0;
-    next();
-    while (!m_end && m_line.level > 0) {
-        if (m_line.level != 1) {
-            next();
-            continue;
-        }
-        const int lineNumber = m_line.lineNumber;
-        switch (tagOf(m_line.key)) {
+    recordLines([&](Tag tag, int lineNumber) {
+        switch (tag) {
         case Tag::Name:
             if (++names == 1) {
                 QString given, surname, suffix;
@@ -685,7 +694,7 @@ RecordRow GedcomReaders::readPerson(qint32 id)
             else
                 next();
         }
-    }
+    });
     return row;
 }
 
@@ -718,14 +727,8 @@ RecordRow GedcomReaders::readFamily(qint32 id)
     RecordRow row(m_tables.fam, QStringLiteral("family"));
     row.set(QStringLiteral("Id"), id, m_line.lineNumber);
     bool divorced = false;
-    next();
-    while (!m_end && m_line.level > 0) {
-        if (m_line.level != 1) {
-            next();
-            continue;
-        }
-        const int lineNumber = m_line.lineNumber;
-        switch (tagOf(m_line.key)) {
+    recordLines([&](Tag tag, int lineNumber) {
+        switch (tag) {
         case Tag::Husb:
             row.set(QStringLiteral("HusbandId"), xref(m_line.value), lineNumber);
             next();
@@ -780,7 +783,7 @@ RecordRow GedcomReaders::readFamily(qint32 id)
             else
                 next();
         }
-    }
+    });
     return row;
 }
 

@@ -1237,13 +1237,6 @@ struct Recordset::Impl {
                 changed = true;
                 break;
             case RowState::Modified:
-                if (row.original)
-                    row.values = *row.original;
-                row.original.reset();
-                row.dirty.clear();
-                row.state = RowState::Unchanged;
-                changed = true;
-                break;
             case RowState::Deleted:
                 if (row.original)
                     row.values = *row.original;
