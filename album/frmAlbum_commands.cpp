@@ -34,6 +34,17 @@ using platform::Error;
 namespace mb = platform::mb;
 
 const QString FamilyFileFilter = QStringLiteral("Kelvoran Family File (*.kvx) | *.kvx");
+
+// The file dialog of the three family-file commands.
+platform::FileDialogRequest familyFileRequest(const QString &title, bool mustExist = false)
+{
+    platform::FileDialogRequest request;
+    request.title = title;
+    request.fileMustExist = mustExist;
+    request.hideReadOnly = true;
+    request.filter = FamilyFileFilter;
+    return request;
+}
 const QString crlf = QStringLiteral("\r\n");
 
 QString fileNameOf(const QString &path)
@@ -98,11 +109,8 @@ void frmAlbum::ReportOpenError(const QString &path, int number, const QString &d
 void frmAlbum::CreateNewFamilyFile()
 {
     platform::forms::WindowHourglass hourglass(this);
-    platform::FileDialogRequest request;
-    request.title = QStringLiteral("Create New Family File");
-    request.hideReadOnly = true;
-    request.filter = FamilyFileFilter;
-    const std::optional<QString> chosen = platform::ui().openFile(request);
+    const std::optional<QString> chosen =
+        platform::ui().openFile(familyFileRequest(QStringLiteral("Create New Family File")));
     if (!chosen)
         return;
     try {
@@ -128,12 +136,8 @@ void frmAlbum::CreateNewFamilyFile()
 void frmAlbum::OpenAlbum()
 {
     platform::forms::WindowHourglass hourglass(this);
-    platform::FileDialogRequest request;
-    request.title = QStringLiteral("Open Existing Family File");
-    request.fileMustExist = true;
-    request.hideReadOnly = true;
-    request.filter = FamilyFileFilter;
-    const std::optional<QString> chosen = platform::ui().openFile(request);
+    const std::optional<QString> chosen =
+        platform::ui().openFile(familyFileRequest(QStringLiteral("Open Existing Family File"), true));
     if (!chosen)
         return;
     try {
@@ -204,11 +208,7 @@ void frmAlbum::mnuSaveFamilyFileAs_Click()
         platform::MsgBox(QStringLiteral("No family file is open."), mb::Exclamation, title);
         return;
     }
-    platform::FileDialogRequest request;
-    request.title = title;
-    request.hideReadOnly = true;
-    request.filter = FamilyFileFilter;
-    const std::optional<QString> chosen = platform::ui().saveFile(request);
+    const std::optional<QString> chosen = platform::ui().saveFile(familyFileRequest(title));
     if (!chosen)
         return;
     try {
