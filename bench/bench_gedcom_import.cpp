@@ -2,7 +2,8 @@
 //
 // Imports a GEDCOM file into a family file (made first when it does not
 // exist) and prints, as its last line, the counts and the time of the import
-// alone. Messages are printed instead of shown.
+// alone, or the time it took to refuse the file. Messages, the warnings about
+// what was left out among them, are printed instead of shown.
 
 #include "bench/bench_support.h"
 #include "import/gedcom_import.h"
@@ -59,8 +60,10 @@ int main(int argc, char **argv)
     timer.start();
     const bool imported = import::ImportGedcom(gedcom, QDateTime::currentDateTime());
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (!imported)
+    if (!imported) {
+        std::printf("refused seconds=%.3f\n", seconds);
         return 1;
+    }
 
     std::printf("individuals=%lld families=%lld seconds=%.3f\n", bench::countRows(QStringLiteral("Indi")),
                 bench::countRows(QStringLiteral("Fam")), seconds);

@@ -230,11 +230,21 @@ QString textOf(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// A kind of fact that has no columns: its values are left out and counted.
+struct LeftOutKind {
+    QString name;
+    int values = 0;
+};
+
 // The numbered facts of one schema table, kept in memory so that every
-// search is a lookup.
+// search is a lookup. A fact whose columns the record table lacks gets no
+// schema row; the values written to it are counted instead.
 class FactSchema {
 public:
-    FactSchema(GedcomTable &table, QString owners) : m_table(table), m_owners(std::move(owners)) {}
+    FactSchema(GedcomTable &table, const GedcomTable &records, QString owners)
+        : m_table(table), m_records(records), m_owners(std::move(owners))
+    {
+    }
 
     int count = 0;
 
@@ -244,6 +254,14 @@ public:
             throw platform::Error(platform::err::DuplicateKey,
                                   QStringLiteral("%1: the custom fact \"%2\" is declared twice for %3.")
                                       .arg(lineText(lineNumber), fact, m_owners));
+        // Declarations other than numbered facts (relations, statuses) keep
+        // their rows; they were never meant to have columns.
+        if (fact.startsWith(QLatin1String("_FA"), Qt::CaseInsensitive) && !hasColumns(fact)) {
+            m_facts.insert(fact.toCaseFolded());
+            index(tag, label, fact);
+            leftOut(fact, label.isNull() || label.toString().isEmpty() ? fact : label.toString());
+            return;
+        }
         store(fact, tag, label);
     }
 
@@ -251,7 +269,8 @@ public:
     std::optional<QString> findByLabel(const QString &label) const { return find(m_byLabel, label); }
 
     // A new fact after the ones counted so far, passing over numbers that a
-    // declaration has taken already.
+    // declaration has taken already. Past the columns it is a left-out kind,
+    // named by a prefix that no column or tag can have.
     QString make(const QString &tag, const QString &label)
     {
         int number = count + 1;
@@ -259,11 +278,44 @@ public:
             ++number;
         count = number;
         const QString fact = QStringLiteral("_FA%1").arg(number);
-        store(fact, tag, label);
-        return fact;
+        if (hasColumns(fact)) {
+            store(fact, tag, label);
+            return fact;
+        }
+        const QString prefix = QStringLiteral("#%1").arg(number);
+        index(tag, label, prefix);
+        leftOut(prefix, label);
+        return prefix;
+    }
+
+    // One value written to a fact without columns; a prefix not met before
+    // is a numbered tag of the records, named as read.
+    void countLeftOut(const QString &prefix)
+    {
+        const QString key = prefix.toCaseFolded();
+        if (!m_leftOutIndex.contains(key))
+            leftOut(prefix, prefix);
+        ++m_leftOut[m_leftOutIndex.value(key)].values;
+    }
+
+    // The kinds left out, in order of appearance.
+    const std::vector<LeftOutKind> &leftOutKinds() const { return m_leftOut; }
+
+    // How many numbered facts have columns.
+    int capacity() const
+    {
+        int number = 0;
+        while (hasColumns(QStringLiteral("_FA%1").arg(number + 1)))
+            ++number;
+        return number;
     }
 
 private:
+    bool hasColumns(const QString &fact) const
+    {
+        return m_records.column(fact + QStringLiteral("_Date")) >= 0;
+    }
+
     static std::optional<QString> find(const QHash<QString, QString> &map, const QString &text)
     {
         const auto it = map.constFind(text.toCaseFolded());
@@ -272,15 +324,26 @@ private:
         return *it;
     }
 
-    void store(const QString &fact, const QVariant &tag, const QVariant &label)
+    // A search finds the first row that matches, so later rows do not take
+    // a key over.
+    void index(const QVariant &tag, const QVariant &label, const QString &fact)
     {
-        m_facts.insert(fact.toCaseFolded());
-        // A search finds the first row that matches, so later rows do not
-        // take a key over.
         if (!tag.isNull() && !m_byTag.contains(tag.toString().toCaseFolded()))
             m_byTag.insert(tag.toString().toCaseFolded(), fact);
         if (!label.isNull() && !m_byLabel.contains(label.toString().toCaseFolded()))
             m_byLabel.insert(label.toString().toCaseFolded(), fact);
+    }
+
+    void leftOut(const QString &prefix, const QString &name)
+    {
+        m_leftOutIndex.insert(prefix.toCaseFolded(), static_cast<int>(m_leftOut.size()));
+        m_leftOut.push_back({name, 0});
+    }
+
+    void store(const QString &fact, const QVariant &tag, const QVariant &label)
+    {
+        m_facts.insert(fact.toCaseFolded());
+        index(tag, label, fact);
         GedcomRow row = m_table.newRow();
         row.set(row.column(QStringLiteral("Fact")), fact);
         row.set(row.column(QStringLiteral("Tag")), tag);
@@ -289,10 +352,13 @@ private:
     }
 
     GedcomTable &m_table;
+    const GedcomTable &m_records;
     QString m_owners;
     QSet<QString> m_facts;
     QHash<QString, QString> m_byTag;
     QHash<QString, QString> m_byLabel;
+    QHash<QString, int> m_leftOutIndex;
+    std::vector<LeftOutKind> m_leftOut;
 };
 
 struct GenealogyTables {
@@ -319,37 +385,85 @@ struct GenealogyTables {
     GedcomTable spouse2Fam;
 };
 
-// A row of Indi or Fam being filled, with the columns the readers name.
+// A row of Indi or Fam being filled, with the columns the readers name. The
+// date and place of a fact without columns are held aside, so that the
+// readers see them as they would stored ones, and counted once per row.
 class RecordRow {
 public:
-    RecordRow(const GedcomTable &table, QString owner)
-        : m_row(table.newRow()), m_table(&table), m_owner(owner)
+    RecordRow(const GedcomTable &table, FactSchema &facts)
+        : m_row(table.newRow()), m_table(&table), m_facts(&facts)
     {
     }
 
-    void set(const QString &column, const QVariant &value, int lineNumber)
+    void set(const QString &column, const QVariant &value)
     {
-        m_row.set(index(column, lineNumber), value);
+        const int i = m_table->column(column);
+        if (i >= 0) {
+            m_row.set(i, value);
+            return;
+        }
+        QVariant &held = m_leftOut[leftOutColumn(column)];
+        if (textOf(held).isEmpty() && !textOf(value).isEmpty())
+            m_facts->countLeftOut(column.left(column.lastIndexOf(u'_')));
+        held = value;
     }
-    QVariant get(const QString &column, int lineNumber) const { return m_row.at(index(column, lineNumber)); }
+    QVariant get(const QString &column) const
+    {
+        const int i = m_table->column(column);
+        return i >= 0 ? m_row.at(i) : m_leftOut.value(leftOutColumn(column));
+    }
     GedcomRow take() { return std::move(m_row); }
 
 private:
-    int index(const QString &column, int lineNumber) const
+    // Only the fact columns come and go with the file; the others always exist.
+    QString leftOutColumn(const QString &column) const
     {
-        const int i = m_table->column(column);
-        if (i < 0)
-            throw platform::Error(platform::err::ItemNotFound,
-                                  QStringLiteral("%1: there is no room for this %2 fact: the table %3 has no "
-                                                 "column \"%4\" (a family file holds the numbered facts _FA1 "
-                                                 "to _FA50 for persons and _FA1 to _FA20 for families).")
-                                      .arg(lineText(lineNumber), m_owner, m_table->name(), column));
-        return i;
+        if (!column.endsWith(QLatin1String("_Date")) && !column.endsWith(QLatin1String("_Place")))
+            throw platform::Error(
+                platform::err::ItemNotFound,
+                QStringLiteral("The table %1 has no column \"%2\".").arg(m_table->name(), column));
+        return column.toCaseFolded();
     }
 
     GedcomRow m_row;
     const GedcomTable *m_table;
-    QString m_owner;
+    FactSchema *m_facts;
+    QHash<QString, QVariant> m_leftOut;
+};
+
+// Records whose cross-reference gives no id: "0 @P1@ INDI" reads as the tag
+// "@P1@" with the value "INDI".
+struct SkippedRecords {
+    static constexpr int kNamed = 5;
+
+    int persons = 0;
+    int families = 0;
+    QStringList xrefs; // the first few, in the file's order
+
+    void note(const GedcomLine &line)
+    {
+        if (!line.tag.startsWith(u'@') || !line.tag.endsWith(u'@'))
+            return;
+        const QString kind = line.value.section(u' ', 0, 0).toUpper();
+        if (kind == QLatin1String("INDI"))
+            ++persons;
+        else if (kind == QLatin1String("FAM"))
+            ++families;
+        else
+            return;
+        if (xrefs.size() < kNamed)
+            xrefs << line.tag;
+    }
+    int total() const { return persons + families; }
+};
+
+struct ImportLosses {
+    SkippedRecords skipped;
+    std::vector<LeftOutKind> personFacts;
+    std::vector<LeftOutKind> familyFacts;
+    int personCapacity = 0;
+    int familyCapacity = 0;
+    bool anyPerson = false; // an individual was stored
 };
 
 class GedcomReaders {
@@ -359,13 +473,25 @@ public:
     };
 
     GedcomReaders(GedcomFile &file, GenealogyTables &tables)
-        : m_file(file), m_tables(tables), m_persons(tables.schemaIndi, QStringLiteral("persons")),
-          m_families(tables.schemaFam, QStringLiteral("families"))
+        : m_file(file), m_tables(tables),
+          m_persons(tables.schemaIndi, tables.indi, QStringLiteral("persons")),
+          m_families(tables.schemaFam, tables.fam, QStringLiteral("families"))
     {
     }
 
     // Reads the whole file; a duplicate id stops it.
     std::optional<Duplicate> run();
+
+    // What the file held that could not be stored.
+    ImportLosses losses() const
+    {
+        return {m_skipped,
+                m_persons.leftOutKinds(),
+                m_families.leftOutKinds(),
+                m_persons.capacity(),
+                m_families.capacity(),
+                !m_personIds.isEmpty()};
+    }
 
 private:
     bool next();
@@ -396,6 +522,7 @@ private:
     QString m_partnershipStatus;
     QSet<qint32> m_personIds;
     QSet<qint32> m_familyIds;
+    SkippedRecords m_skipped;
 };
 
 bool GedcomReaders::next()
@@ -422,15 +549,15 @@ template<class Rule> void GedcomReaders::block(Rule rule)
     }
 }
 
-// The level-1 lines of a record: the handler sees the tag and line number
-// of each and reads on past it; deeper lines it leaves are passed over, and
-// the next line of level 0 ends the record and stays current.
+// The level-1 lines of a record: the handler sees the tag of each and reads
+// on past it; deeper lines it leaves are passed over, and the next line of
+// level 0 ends the record and stays current.
 template<class Handler> void GedcomReaders::recordLines(Handler handle)
 {
     next();
     while (!m_end && m_line.level > 0) {
         if (m_line.level == 1)
-            handle(tagOf(m_line.key), m_line.lineNumber);
+            handle(tagOf(m_line.key));
         else
             next();
     }
@@ -477,8 +604,8 @@ std::optional<GedcomReaders::Duplicate> GedcomReaders::run()
                                    "(%2, %3). Please click OK, correct the condition and import "
                                    "the GEDCOM again.")
                         .arg(id)
-                        .arg(textOf(row.get(QStringLiteral("Surname"), 0)),
-                             textOf(row.get(QStringLiteral("GivenName"), 0)))};
+                        .arg(textOf(row.get(QStringLiteral("Surname"))),
+                             textOf(row.get(QStringLiteral("GivenName"))))};
             m_personIds.insert(id);
             m_tables.indi.add(row.take());
         } else if (tag == Tag::Fam) {
@@ -492,6 +619,8 @@ std::optional<GedcomReaders::Duplicate> GedcomReaders::run()
             m_familyIds.insert(id);
             m_tables.fam.add(row.take());
         } else {
+            if (m_line.xrefId == -1)
+                m_skipped.note(m_line);
             next();
         }
         progress();
@@ -559,14 +688,14 @@ void GedcomReaders::eventLine(RecordRow &row, const GedcomLine &line)
 {
     const Tag tag = tagOf(line.key);
     if (tag == Tag::Date) {
-        row.set(m_currentFact + QStringLiteral("_Date"), cut(line.value, kDateLength), line.lineNumber);
+        row.set(m_currentFact + QStringLiteral("_Date"), cut(line.value, kDateLength));
     } else if (tag == Tag::Plac) {
-        row.set(m_currentFact + QStringLiteral("_Place"), cut(line.value, kPlaceLength), line.lineNumber);
+        row.set(m_currentFact + QStringLiteral("_Place"), cut(line.value, kPlaceLength));
     } else if (tag == Tag::Cont) {
         const QString column = m_currentFact + QStringLiteral("_Place");
-        const QString place = textOf(row.get(column, line.lineNumber));
+        const QString place = textOf(row.get(column));
         if (!place.isEmpty())
-            row.set(column, cut(place + kLineBreak + line.value, kPlaceLength), line.lineNumber);
+            row.set(column, cut(place + kLineBreak + line.value, kPlaceLength));
     }
 }
 
@@ -575,7 +704,6 @@ void GedcomReaders::eventLine(RecordRow &row, const GedcomLine &line)
 // there is no fact to put them in.
 void GedcomReaders::personEvent(RecordRow &row, FactSchema &schema, bool family)
 {
-    const int evenLine = m_line.lineNumber;
     std::vector<GedcomLine> waiting;
     bool typed = false;
     QString label;
@@ -611,41 +739,39 @@ void GedcomReaders::personEvent(RecordRow &row, FactSchema &schema, bool family)
         return;
     // The partnership place rule.
     const QString column = m_currentFact + QStringLiteral("_Place");
-    const QVariant place = row.get(column, evenLine);
-    row.set(column,
-            place.isNull() ? m_partnershipStatus
-                           : m_partnershipStatus + QStringLiteral(", in ") + place.toString(),
-            evenLine);
+    const QVariant place = row.get(column);
+    row.set(column, place.isNull() ? m_partnershipStatus
+                                   : m_partnershipStatus + QStringLiteral(", in ") + place.toString());
 }
 
 RecordRow GedcomReaders::readPerson(qint32 id)
 {
-    RecordRow row(m_tables.indi, QStringLiteral("person"));
-    row.set(QStringLiteral("Id"), id, m_line.lineNumber);
+    RecordRow row(m_tables.indi, m_persons);
+    row.set(QStringLiteral("Id"), id);
     int names = 0;
-    recordLines([&](Tag tag, int lineNumber) {
+    recordLines([&](Tag tag) {
         switch (tag) {
         case Tag::Name:
             if (++names == 1) {
                 QString given, surname, suffix;
                 SplitGedcomName(m_line.value, given, surname, suffix);
-                row.set(QStringLiteral("GivenName"), given, lineNumber);
-                row.set(QStringLiteral("Surname"), surname, lineNumber);
-                row.set(QStringLiteral("Suffix"), suffix, lineNumber);
+                row.set(QStringLiteral("GivenName"), given);
+                row.set(QStringLiteral("Surname"), surname);
+                row.set(QStringLiteral("Suffix"), suffix);
             }
             next();
             break;
         case Tag::Sex:
-            row.set(QStringLiteral("Sex"), m_line.value, lineNumber);
+            row.set(QStringLiteral("Sex"), m_line.value);
             next();
             break;
         case Tag::Alia:
         case Tag::Nick:
-            row.set(QStringLiteral("Alias"), m_line.value, lineNumber);
+            row.set(QStringLiteral("Alias"), m_line.value);
             next();
             break;
         case Tag::Titl:
-            row.set(QStringLiteral("Title"), m_line.value, lineNumber);
+            row.set(QStringLiteral("Title"), m_line.value);
             next();
             break;
         case Tag::Birt:
@@ -653,16 +779,16 @@ RecordRow GedcomReaders::readPerson(qint32 id)
             datedFact(row);
             break;
         case Tag::Addr:
-            row.set(QStringLiteral("Address"), m_line.value, lineNumber);
+            row.set(QStringLiteral("Address"), m_line.value);
             block([&](const GedcomLine &line) {
                 if (tagOf(line.key) != Tag::Cont || line.value.isEmpty())
                     return;
-                const QString address = textOf(row.get(QStringLiteral("Address"), line.lineNumber));
-                row.set(QStringLiteral("Address"), address + kLineBreak + line.value, line.lineNumber);
+                const QString address = textOf(row.get(QStringLiteral("Address")));
+                row.set(QStringLiteral("Address"), address + kLineBreak + line.value);
             });
             break;
         case Tag::Phon:
-            row.set(QStringLiteral("Phone"), cut(m_line.value, kPlaceLength), lineNumber);
+            row.set(QStringLiteral("Phone"), cut(m_line.value, kPlaceLength));
             next();
             break;
         case Tag::Fams: {
@@ -674,14 +800,14 @@ RecordRow GedcomReaders::readPerson(qint32 id)
             break;
         }
         case Tag::Famc:
-            row.set(QStringLiteral("FAMC"), xref(m_line.value), lineNumber);
+            row.set(QStringLiteral("FAMC"), xref(m_line.value));
             next();
             break;
         case Tag::StandardEvent: {
             m_currentFact = m_persons.findByTag(m_line.tag).value_or(QString());
             if (m_currentFact.isEmpty())
                 m_currentFact = m_persons.make(m_line.tag, standardLabel(m_line.key));
-            row.set(m_currentFact + QStringLiteral("_Place"), cut(m_line.value, kPlaceLength), lineNumber);
+            row.set(m_currentFact + QStringLiteral("_Place"), cut(m_line.value, kPlaceLength));
             block([&](const GedcomLine &line) { eventLine(row, line); });
             break;
         }
@@ -714,27 +840,25 @@ void GedcomReaders::familyDivorce(RecordRow &row)
     m_currentFact = m_families.findByLabel(kPartnershipEnding).value_or(QString());
     if (m_currentFact.isEmpty())
         m_currentFact = m_families.make(QString(), kPartnershipEnding);
-    const int divLine = m_line.lineNumber;
     block([&](const GedcomLine &line) { eventLine(row, line); });
     const QString column = m_currentFact + QStringLiteral("_Place");
-    const QString place = textOf(row.get(column, divLine));
-    row.set(column, place.isEmpty() ? QStringLiteral("Divorced") : QStringLiteral("Divorced, in ") + place,
-            divLine);
+    const QString place = textOf(row.get(column));
+    row.set(column, place.isEmpty() ? QStringLiteral("Divorced") : QStringLiteral("Divorced, in ") + place);
 }
 
 RecordRow GedcomReaders::readFamily(qint32 id)
 {
-    RecordRow row(m_tables.fam, QStringLiteral("family"));
-    row.set(QStringLiteral("Id"), id, m_line.lineNumber);
+    RecordRow row(m_tables.fam, m_families);
+    row.set(QStringLiteral("Id"), id);
     bool divorced = false;
-    recordLines([&](Tag tag, int lineNumber) {
+    recordLines([&](Tag tag) {
         switch (tag) {
         case Tag::Husb:
-            row.set(QStringLiteral("HusbandId"), xref(m_line.value), lineNumber);
+            row.set(QStringLiteral("HusbandId"), xref(m_line.value));
             next();
             break;
         case Tag::Wife:
-            row.set(QStringLiteral("WifeId"), xref(m_line.value), lineNumber);
+            row.set(QStringLiteral("WifeId"), xref(m_line.value));
             next();
             break;
         case Tag::Chil: {
@@ -758,7 +882,7 @@ RecordRow GedcomReaders::readFamily(qint32 id)
                 if (tag == Tag::Date || tag == Tag::Plac)
                     eventLine(row, line);
                 else if (tag == Tag::Stat)
-                    row.set(QStringLiteral("Marriage_Status"), line.value, line.lineNumber);
+                    row.set(QStringLiteral("Marriage_Status"), line.value);
             });
             break;
         case Tag::Even:
@@ -774,7 +898,7 @@ RecordRow GedcomReaders::readFamily(qint32 id)
             break;
         case Tag::Mstat:
         case Tag::Mend:
-            row.set(m_line.tag, m_line.value, lineNumber);
+            row.set(m_line.tag, m_line.value);
             next();
             break;
         default:
@@ -806,20 +930,22 @@ QString readGedcomText(const QString &path)
     return DecodeGedcom(bytes).text;
 }
 
-bool hasHeadRecord(const QString &text)
+// A GEDCOM file begins with its HEAD record; deeper lines before it are
+// passed over, as the reader does. Anything else at the start, or a line
+// that is no GEDCOM line, shows another kind of file: looking further would
+// read all of it.
+bool beginsWithHead(const QString &text)
 {
     GedcomFile file(text);
     GedcomLine line;
-    for (;;) {
-        try {
-            if (!file.ReadGedcomLine(line))
-                return false;
-        } catch (const platform::Error &) {
-            continue;
+    try {
+        while (file.ReadGedcomLine(line)) {
+            if (line.level == 0)
+                return line.key == QLatin1String("HEAD");
         }
-        if (line.level == 0 && line.key == QLatin1String("HEAD"))
-            return true;
+    } catch (const platform::Error &) {
     }
+    return false;
 }
 
 void recreateGenealogyTables()
@@ -863,8 +989,58 @@ enum class Outcome { Imported, Duplicate, Failed };
 
 struct RunResult {
     Outcome outcome = Outcome::Failed;
-    QString message;
+    QString message; // after an import, the warning about what was left out
 };
+
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// "8 individuals and 4 families (@P1@, @P2@ and 10 more)"
+QString skippedText(const SkippedRecords &skipped)
+{
+    QStringList records;
+    if (skipped.persons > 0)
+        records << counted(skipped.persons, "individual", "individuals");
+    if (skipped.families > 0)
+        records << counted(skipped.families, "family", "families");
+    QString named = skipped.xrefs.join(QStringLiteral(", "));
+    if (skipped.total() > skipped.xrefs.size())
+        named += QStringLiteral(" and %1 more").arg(skipped.total() - skipped.xrefs.size());
+    return QStringLiteral("%1 (%2)").arg(records.join(QStringLiteral(" and ")), named);
+}
+
+QString leftOutText(const std::vector<LeftOutKind> &kinds, int capacity, const char *owner)
+{
+    QStringList listed;
+    for (const LeftOutKind &kind : kinds)
+        listed << QStringLiteral("\"%1\" (%2)").arg(kind.name, counted(kind.values, "value", "values"));
+    return QStringLiteral("The family file has columns for %1 kinds of %2 fact; the values of these further "
+                          "kinds were left out: %3.")
+        .arg(capacity)
+        .arg(QLatin1String(owner), listed.join(QStringLiteral(", ")));
+}
+
+// "" when everything was stored.
+QString lossesWarning(const ImportLosses &losses)
+{
+    QStringList paragraphs;
+    if (losses.skipped.total() > 0)
+        paragraphs << QStringLiteral("%1 %2 left out: %3 no number to use as an id.")
+                          .arg(skippedText(losses.skipped),
+                               QLatin1String(losses.skipped.total() == 1 ? "was" : "were"),
+                               QLatin1String(losses.skipped.total() == 1 ? "its cross-reference gives"
+                                                                         : "their cross-references give"));
+    if (!losses.personFacts.empty())
+        paragraphs << leftOutText(losses.personFacts, losses.personCapacity, "person");
+    if (!losses.familyFacts.empty())
+        paragraphs << leftOutText(losses.familyFacts, losses.familyCapacity, "family");
+    if (paragraphs.isEmpty())
+        return {};
+    paragraphs.prepend(QStringLiteral("The GEDCOM file has been imported, but not all of it:"));
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
 
 RunResult importInTransaction(const QString &path, const QString &text, const QDateTime &importDate)
 {
@@ -880,10 +1056,23 @@ RunResult importInTransaction(const QString &path, const QString &text, const QD
             connection.rollbackTrans();
             return {Outcome::Duplicate, duplicate->message};
         }
+        const ImportLosses losses = readers.losses();
+        // Nothing readable is no genealogy to replace the old one with.
+        if (!losses.anyPerson && losses.skipped.total() > 0) {
+            connection.rollbackTrans();
+            return {Outcome::Failed,
+                    QStringLiteral("The GEDCOM file \"%1\" holds no individual that can be imported: %2 "
+                                   "of %3 no number to use as an id. The family file has not been changed.")
+                        .arg(path,
+                             QLatin1String(losses.skipped.total() == 1 ? "the cross-reference"
+                                                                       : "the cross-references"),
+                             skippedText(losses.skipped) +
+                                 QLatin1String(losses.skipped.total() == 1 ? " gives" : " give"))};
+        }
         tables.flush();
         recordImportInGenInfo(path, importDate);
         connection.commitTrans();
-        return {Outcome::Imported, {}};
+        return {Outcome::Imported, lossesWarning(losses)};
     } catch (...) {
         if (connection.inTransaction())
             connection.rollbackTrans();
@@ -935,7 +1124,7 @@ bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
     RunResult result;
     try {
         const QString text = readGedcomText(strGedcomPath);
-        if (!hasHeadRecord(text))
+        if (!beginsWithHead(text))
             throw platform::Error(
                 store::rterr::TypeMismatch,
                 QStringLiteral("The file \"%1\" is not a GEDCOM file: it has no HEAD record.")
@@ -957,6 +1146,9 @@ bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
                          platform::app::title());
     else if (result.outcome == Outcome::Failed)
         platform::MsgBox(result.message, platform::mb::OKOnly, platform::app::title());
+    else if (!result.message.isEmpty())
+        platform::MsgBox(result.message, platform::mb::Exclamation | platform::mb::OKOnly,
+                         platform::app::title());
     window.unload();
     return result.outcome == Outcome::Imported;
 }

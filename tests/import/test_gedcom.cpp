@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -474,8 +475,11 @@ TEST_F(GedcomImport, RecordOpenAtTheEndIsStored)
 TEST_F(GedcomImport, FileWithoutHeadIsRefusedAndNothingChanges)
 {
     importBase();
-    for (const QByteArray &body : {QByteArray("0 @I5@ INDI\n1 NAME No /Head/\n0 TRLR\n"), QByteArray(),
-                                   QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}) {
+    // The first record decides: a HEAD further on does not make a GEDCOM file.
+    for (const QByteArray &body :
+         {QByteArray("0 @I5@ INDI\n1 NAME No /Head/\n0 TRLR\n"), QByteArray(),
+          QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), QByteArray("0 @I5@ INDI\n0 HEAD\n0 TRLR\n"),
+          QByteArray("Dear all,\nthe file is below.\n0 HEAD\n0 @I5@ INDI\n0 TRLR\n")}) {
         ui->answer(Answer::OK);
         EXPECT_FALSE(importText(body));
         EXPECT_TRUE(ui->last().text.contains(QStringLiteral("is not a GEDCOM file")))
@@ -554,8 +558,9 @@ TEST_F(GedcomImport, DuplicateFamilyAndEmptyNames)
               "Please click OK, correct the condition and import the GEDCOM again.");
 }
 
-TEST_F(GedcomImport, RecordsWhoseIdsDoNotReadAreSkipped)
+TEST_F(GedcomImport, RecordsWhoseIdsDoNotReadAreSkippedAndReported)
 {
+    ui->answer(Answer::OK);
     ASSERT_TRUE(importRecords("0 @P7@ INDI\n1 NAME Skipped /Person/\n1 FAMS @F1@\n"
                               "0 INDI\n1 NAME No /Xref/\n"
                               "0 @N1@ NOTE a note\n1 CONT more\n"
@@ -564,6 +569,59 @@ TEST_F(GedcomImport, RecordsWhoseIdsDoNotReadAreSkipped)
     EXPECT_EQ(person(0).value(QStringLiteral("Surname")).toString(), QStringLiteral("Xref"));
     EXPECT_EQ(person(2).value(QStringLiteral("Surname")).toString(), QStringLiteral("Kept"));
     EXPECT_EQ(count(QStringLiteral("Spouse2Fam")), 0);
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_EQ(ui->last().text.toStdString(),
+              "The GEDCOM file has been imported, but not all of it:\n\n"
+              "1 individual (@P7@) was left out: its cross-reference gives no number to use as an id.");
+    EXPECT_EQ(ui->last().style, platform::mb::Exclamation | platform::mb::OKOnly);
+    EXPECT_EQ(ui->last().title, platform::app::title());
+    EXPECT_EQ(genInfo().value(QStringLiteral("ImportDate")).toDateTime(), kImportTime);
+
+    // The first five are named, in the file's order, whatever their kind.
+    ui->clear();
+    ui->answer(Answer::OK);
+    ASSERT_TRUE(importRecords("0 @FATHER@ INDI\n0 @I1@ INDI\n0 @HOME@ FAM\n0 @MOTHER@ indi\n"
+                              "0 @CHILD1@ INDI\n0 @CHILD2@ INDI\n0 @CHILD3@ INDI\n0 @OTHER@ FAM\n"
+                              "0 @S1@ SOUR\n0 @NOTE@ NOTE\n"));
+    EXPECT_EQ(count(QStringLiteral("Indi")), 1);
+    EXPECT_EQ(ui->last().text.toStdString(),
+              "The GEDCOM file has been imported, but not all of it:\n\n"
+              "5 individuals and 2 families (@FATHER@, @HOME@, @MOTHER@, @CHILD1@, @CHILD2@ and 2 more) "
+              "were left out: their cross-references give no number to use as an id.");
+
+    // Nothing is said when every record was read.
+    ui->clear();
+    ASSERT_TRUE(importRecords("0 @I1@ INDI\n0 @F1@ FAM\n0 @N1@ NOTE\n"));
+    EXPECT_TRUE(ui->prompts().empty());
+}
+
+// A file of which no individual can be read would replace the genealogy
+// with nothing: it is refused, and the family file stays as it was.
+TEST_F(GedcomImport, FileWithoutAReadableIndividualIsRefused)
+{
+    importBase();
+    struct Case {
+        QByteArray records;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"0 @P1@ INDI\n1 NAME A /B/\n0 @FAM1@ FAM\n1 HUSB @P1@\n",
+         "holds no individual that can be imported: the cross-references of 1 individual and 1 family "
+         "(@P1@, @FAM1@) give"},
+        {"0 @P1@ INDI\n0 @F2@ FAM\n1 WIFE @I2@\n", "the cross-reference of 1 individual (@P1@) gives"},
+        {"0 @HOME@ FAM\n",
+         "holds no individual that can be imported: the cross-reference of 1 family (@HOME@) "
+         "gives no number to use as an id. The family file has not been changed."},
+    };
+    for (const Case &c : cases) {
+        ui->answer(Answer::OK);
+        EXPECT_FALSE(importRecords(c.records));
+        EXPECT_TRUE(ui->last().text.contains(QString::fromLatin1(c.message)))
+            << ui->last().text.toStdString();
+        EXPECT_EQ(ui->last().style, platform::mb::OKOnly);
+        expectBaseKept();
+        EXPECT_FALSE(store::cnnFamilyFile->inTransaction());
+    }
 }
 
 TEST_F(GedcomImport, CrossReferenceBeyondRangeFails)
@@ -776,42 +834,70 @@ TEST_F(GedcomImport, FamilyColumnsPartnershipsAndDivorce)
     EXPECT_TRUE(children[1].value(QStringLiteral("_FREL")).isNull());
 }
 
-TEST_F(GedcomImport, FactLimits)
+// Kinds of fact past the columns are left out with their values and
+// reported; the kinds before them are stored as ever.
+TEST_F(GedcomImport, FactsPastTheColumnsAreLeftOutAndListed)
 {
     // A numbered tag beyond the columns stores nothing while it has no lines.
     ASSERT_TRUE(
         importRecords("0 @I1@ INDI\n1 _FA51 x\n1 _FA50\n2 DATE 2000\n0 @F1@ FAM\n1 _FA20\n2 PLAC p\n"));
     EXPECT_EQ(person(1).value(QStringLiteral("_FA50_Date")).toString(), QStringLiteral("2000"));
     EXPECT_EQ(family(1).value(QStringLiteral("_FA20_Place")).toString(), QStringLiteral("p"));
+    EXPECT_TRUE(ui->prompts().empty());
 
+    const char *const personPrefix = "The family file has columns for 50 kinds of person fact; the values of "
+                                     "these further kinds were left out: ";
+    const char *const familyPrefix = "The family file has columns for 20 kinds of family fact; the values of "
+                                     "these further kinds were left out: ";
     struct Case {
         QByteArray records;
-        const char *message;
+        QString listed;
     };
     const Case cases[] = {
-        {"0 @I1@ INDI\n1 _FA51\n2 DATE 2000\n",
-         "Line 5 of the GEDCOM file: there is no room for this person fact: the table Indi has no column "
-         "\"_FA51_Date\""},
-        {"0 @F1@ FAM\n1 _FA21\n2 PLAC p\n",
-         "Line 5 of the GEDCOM file: there is no room for this family fact: the table Fam has no column "
-         "\"_FA21_Place\""},
-        {"0 @I1@ INDI\n1 _FA5B\n2 DATE 2000\n", "Line 5 of the GEDCOM file: there is no room"},
+        {"0 @I1@ INDI\n1 NAME Kept /Name/\n1 _FA51\n2 DATE 2000\n2 PLAC Here\n0 @I2@ INDI\n1 _fa51\n2 DATE "
+         "1\n1 _FA5B\n2 PLAC p\n",
+         QString::fromLatin1(personPrefix) + QStringLiteral("\"_FA51\" (3 values), \"_FA5B\" (1 value).")},
+        {"0 @I1@ INDI\n0 @F1@ FAM\n1 _FA21\n2 PLAC p\n1 _FA22\n2 DATE d\n",
+         QString::fromLatin1(familyPrefix) + QStringLiteral("\"_FA21\" (1 value), \"_FA22\" (1 value).")},
     };
     for (const Case &c : cases) {
         ui->answer(Answer::OK);
-        EXPECT_FALSE(importRecords(c.records));
-        EXPECT_TRUE(ui->last().text.startsWith(QString::fromLatin1(c.message)))
-            << ui->last().text.toStdString();
+        ASSERT_TRUE(importRecords(c.records));
+        EXPECT_EQ(ui->last().text,
+                  QStringLiteral("The GEDCOM file has been imported, but not all of it:\n\n") + c.listed);
+        EXPECT_EQ(ui->last().style, platform::mb::Exclamation | platform::mb::OKOnly);
     }
+    EXPECT_EQ(count(QStringLiteral("Fam")), 1);
 
-    // The 51st made person fact.
-    QByteArray many = "0 @I1@ INDI\n";
-    for (int i = 1; i <= 51; ++i)
-        many += "1 EVEN\n2 TYPE Kind " + QByteArray::number(i) + "\n2 DATE 19" + QByteArray::number(i % 100) +
-                "\n";
+    // Fifty-three made person facts and a family divorce past twenty
+    // declared family facts: the first fifty keep their columns and rows.
+    QByteArray many = "0 HEAD\n1 _SCHEMA\n2 FAM\n";
+    for (int i = 1; i <= 20; ++i)
+        many += "3 _FA" + QByteArray::number(i) + "\n4 LABL Declared " + QByteArray::number(i) + "\n";
+    many += "3 _FA21\n4 LABL Past the columns\n2 INDI\n3 _FREL\n4 LABL Relation\n";
+    many += "0 @I1@ INDI\n";
+    for (int i = 1; i <= 53; ++i) {
+        many += "1 EVEN\n2 TYPE Kind " + QByteArray::number(i) + "\n";
+        if (i != 52)
+            many += "2 DATE 19" + QByteArray::number(i % 100) + "\n";
+    }
+    many += "1 OCCU Farmer\n0 @I2@ INDI\n1 EVEN\n2 TYPE Kind 53\n2 PLAC There\n2 CONT more\n";
+    many += "0 @F1@ FAM\n1 DIV\n1 _FA21\n2 DATE 1990\n0 TRLR\n";
     ui->answer(Answer::OK);
-    EXPECT_FALSE(importRecords(many));
-    EXPECT_TRUE(ui->last().text.contains(QStringLiteral("\"_FA51_Date\""))) << ui->last().text.toStdString();
+    ASSERT_TRUE(importText(many));
+    EXPECT_EQ(person(1).value(QStringLiteral("_FA50_Date")).toString(), QStringLiteral("1950"));
+    const QStringList persons = schema(QStringLiteral("SchemaIndi"));
+    ASSERT_EQ(persons.size(), 51); // the declared relation and fifty made kinds
+    EXPECT_EQ(persons.front(), QStringLiteral("_FREL||Relation"));
+    EXPECT_EQ(persons.back(), QStringLiteral("_FA50||Kind 50"));
+    EXPECT_EQ(schema(QStringLiteral("SchemaFam")).size(), 20);
+    EXPECT_EQ(ui->last().text,
+              QStringLiteral("The GEDCOM file has been imported, but not all of it:\n\n") +
+                  QString::fromLatin1(personPrefix) +
+                  QStringLiteral("\"Kind 51\" (1 value), \"Kind 52\" (0 values), \"Kind 53\" (2 values), "
+                                 "\"Occupation\" (1 value).\n\n") +
+                  QString::fromLatin1(familyPrefix) +
+                  QStringLiteral("\"Past the columns\" (1 value), \"Partnership Ending Status\" (1 value)."));
 }
 
 TEST_F(GedcomImport, AnselAndUtf16Names)
@@ -868,17 +954,30 @@ TEST_F(GedcomImport, EncodingSamplesImportAlike)
 }
 
 // These files name every record by a word (@FATHER@, @CHILD3@), and a
-// cross-reference without a number skips its record: they import cleanly
-// and hold nobody. Their letters are checked where they are read above.
-TEST_F(GedcomImport, FilesWithWordIdsImportNoRecords)
+// cross-reference without a number skips its record: nobody can be read,
+// so they are refused. Their letters are checked where they are read above.
+TEST_F(GedcomImport, FilesWithWordIdsOnlyAreRefused)
 {
-    for (const char *file : {"gedcom/encoding/ANSEL.GED", "gedcom/encoding/ansel-lf.ged",
-                             "gedcom/encoding/unicode-littleendian-crlf.ged",
-                             "gedcom/encoding/unicode-littleendian-cronly.ged"}) {
-        importBase();
-        ASSERT_TRUE(importFile(testDataPath(QString::fromLatin1(file)))) << file;
-        for (const char *table : {"Indi", "Fam", "Fam2Child", "Spouse2Fam"})
-            EXPECT_EQ(count(QLatin1String(table)), 0) << file << " " << table;
+    struct Case {
+        const char *file;
+        const char *records;
+    };
+    const Case cases[] = {
+        {"gedcom/encoding/ANSEL.GED", "35 individuals and 1 family"},
+        {"gedcom/encoding/ansel-lf.ged", "35 individuals and 1 family"},
+        {"gedcom/encoding/unicode-littleendian-crlf.ged", "35 individuals and 1 family"},
+        {"gedcom/encoding/unicode-littleendian-cronly.ged", "35 individuals and 1 family"},
+        {"gedcom/torture/allged.ged", "8 individuals and 4 families"},
+    };
+    importBase();
+    for (const Case &c : cases) {
+        ui->answer(Answer::OK);
+        EXPECT_FALSE(importFile(testDataPath(QString::fromLatin1(c.file)))) << c.file;
+        EXPECT_TRUE(ui->last().text.contains(QStringLiteral("holds no individual that can be imported: the "
+                                                            "cross-references of ") +
+                                             QLatin1String(c.records)))
+            << ui->last().text.toStdString();
+        expectBaseKept();
     }
 }
 
@@ -899,8 +998,12 @@ TEST_F(GedcomImport, TortureFilesInEveryLineEnd)
 {
     for (const char *file : {"TGC551.ged", "TGC551LF.ged", "TGC551LF.lf-only.ged", "TGC55C.ged",
                              "TGC55CLF.ged", "TGC55CLF.lf-only.ged"}) {
+        ui->answer(Answer::OK);
         ASSERT_TRUE(importFile(testDataPath(QStringLiteral("gedcom/torture/") + QLatin1String(file))))
             << file;
+        // The persons and families named by words are said to be left out.
+        EXPECT_TRUE(ui->last().text.contains(QStringLiteral("8 individuals and 4 families (@PERSON")))
+            << ui->last().text.toStdString();
         EXPECT_EQ(count(QStringLiteral("Indi")), 7) << file;
         EXPECT_EQ(count(QStringLiteral("Fam")), 3) << file;
         EXPECT_EQ(person(14).value(QStringLiteral("GivenName")).toString(),
@@ -940,6 +1043,30 @@ TEST_F(GedcomImport, CustomTagExports)
     EXPECT_GT(rows(QStringLiteral("SELECT * FROM Fam2Child WHERE _FREL IS NOT NULL")).size(), 0u);
 }
 
+// 84 kinds of person fact: the first fifty are stored, the others listed.
+TEST_F(GedcomImport, TudorFileKeepsFiftyKindsOfPersonFact)
+{
+    ui->answer(Answer::OK);
+    ASSERT_TRUE(importFile(testDataPath(QStringLiteral("gedcom/famous/EnglishTudorRoyalFamily.ged"))));
+    EXPECT_EQ(count(QStringLiteral("Indi")), 347);
+    EXPECT_EQ(count(QStringLiteral("Fam")), 200);
+    const QStringList facts = schema(QStringLiteral("SchemaIndi"));
+    ASSERT_EQ(facts.size(), 50);
+    EXPECT_TRUE(facts.back().startsWith(QLatin1String("_FA50|")));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT Id FROM Indi WHERE _FA50_Date IS NOT NULL OR _FA50_Place IS NOT NULL"))
+            .size(),
+        1u);
+    const QString warning = ui->last().text;
+    EXPECT_EQ(ui->last().style, platform::mb::Exclamation | platform::mb::OKOnly);
+    EXPECT_TRUE(warning.contains(QLatin1String("columns for 50 kinds of person fact")))
+        << warning.toStdString();
+    EXPECT_FALSE(warning.contains(QLatin1String("family fact"))) << warning.toStdString();
+    static const QRegularExpression listedKind(QStringLiteral("\"[^\"]+\" \\(\\d+ values?\\)"));
+    EXPECT_EQ(warning.count(listedKind), 84 - 50) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QLatin1String("\"Widow\" (1 value)"))) << warning.toStdString();
+}
+
 // Every public file ends with a clean import or one reported failure, and a
 // failure leaves the family file as the previous import made it.
 TEST_F(GedcomImport, EveryPublicFile)
@@ -955,11 +1082,17 @@ TEST_F(GedcomImport, EveryPublicFile)
     for (const QString &file : files) {
         ASSERT_TRUE(importRecords("0 @I1@ INDI\n1 NAME Before /Import/\n"));
         const int before = static_cast<int>(ui->prompts().size());
-        ui->answer(Answer::OK); // used only by a failure
+        ui->answer(Answer::OK); // used only by a failure or a warning
         const bool imported = importFile(file);
         const int shown = static_cast<int>(ui->prompts().size()) - before;
         if (imported) {
-            EXPECT_EQ(shown, 0) << file.toStdString();
+            // At most the warning about what was left out.
+            EXPECT_LE(shown, 1) << file.toStdString();
+            if (shown == 1) {
+                EXPECT_TRUE(
+                    ui->last().text.startsWith(QLatin1String("The GEDCOM file has been imported, but")))
+                    << file.toStdString() << ": " << ui->last().text.toStdString();
+            }
             ui->clear();
             EXPECT_EQ(genInfo().value(QStringLiteral("GEDCOMFile")).toString(), file);
             continue;
@@ -969,7 +1102,8 @@ TEST_F(GedcomImport, EveryPublicFile)
         // duplicate-id messages.
         const QString &message = ui->last().text;
         EXPECT_TRUE(message.startsWith(QLatin1String("Line ")) ||
-                    message.startsWith(QLatin1String("Your GEDCOM file has a duplicate entry")))
+                    message.startsWith(QLatin1String("Your GEDCOM file has a duplicate entry")) ||
+                    message.contains(QLatin1String("holds no individual that can be imported")))
             << file.toStdString() << ": " << message.toStdString();
         EXPECT_EQ(count(QStringLiteral("Indi")), 1) << file.toStdString();
         EXPECT_EQ(person(1).value(QStringLiteral("Surname")).toString(), QStringLiteral("Import"));
