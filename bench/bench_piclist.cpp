@@ -51,23 +51,6 @@ using platform::ado::Recordset;
 constexpr int Pictures = 10000;
 const QString RelativesQuery = QStringLiteral("Relatives");
 
-// Every prompt goes to the standard output and is answered by OK (No).
-class ConsoleUi final : public bench::ConsoleUiBase {
-public:
-    platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
-        std::fflush(stdout);
-        switch (platform::mb::buttonsOf(style)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::Answer::No;
-        default:
-            return platform::Answer::OK;
-        }
-    }
-};
-
 // A JPEG of noise (which hardly compresses) of about the given size.
 QByteArray jpegOfAbout(qint64 bytes, QImage &image)
 {
@@ -249,7 +232,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: bench_piclist\n");
         return 2;
     }
-    platform::installUi(std::make_unique<ConsoleUi>());
+    platform::installUi(std::make_unique<bench::ConsoleUiAnsweringNo>());
     const qint64 pictureKB = qEnvironmentVariableIsSet("KELVORAN_BENCH_PICTURE_KB")
                                  ? qEnvironmentVariableIntValue("KELVORAN_BENCH_PICTURE_KB")
                                  : 50;

@@ -77,6 +77,23 @@ public:
     void beep() override {}
 };
 
+// Every prompt goes to the standard output; questions get No (or OK).
+class ConsoleUiAnsweringNo final : public ConsoleUiBase {
+public:
+    platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
+        std::fflush(stdout);
+        switch (platform::mb::buttonsOf(style)) {
+        case platform::mb::YesNo:
+        case platform::mb::YesNoCancel:
+            return platform::Answer::No;
+        default:
+            return platform::Answer::OK;
+        }
+    }
+};
+
 // Opens the family file at path, made first when it does not exist, as the
 // one the program works in.
 inline bool openFamilyFile(const QString &path)
