@@ -26,23 +26,6 @@ namespace {
 
 using platform::ado::Recordset;
 
-// Every prompt goes to the standard output; questions get No (or OK).
-class ConsoleUi final : public bench::ConsoleUiBase {
-public:
-    platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
-    {
-        std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
-        std::fflush(stdout);
-        switch (platform::mb::buttonsOf(style)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::Answer::No;
-        default:
-            return platform::Answer::OK;
-        }
-    }
-};
-
 // The picture list as the main window keeps it.
 class BenchHost final : public import::OldAlbumHost {
 public:
@@ -104,7 +87,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString album = QFileInfo(args.at(1)).absoluteFilePath();
-    platform::installUi(std::make_unique<ConsoleUi>());
+    platform::installUi(std::make_unique<bench::ConsoleUiAnsweringNo>());
 
     QTemporaryDir scratch;
     const QString familyFile = scratch.filePath(QStringLiteral("bench.kvx"));

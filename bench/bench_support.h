@@ -1,15 +1,20 @@
 #pragma once
 
-// What the import benches share: the offscreen platform, the prompts that
-// need no answer, the family file they work in and a count of rows.
+// What the benches share: the offscreen platform, per-user folders of their
+// own, the prompts that need no answer, the family file they work in, a
+// count of rows and the peak memory.
 
 #include "platform/ado/ado.h"
 #include "platform/forms/ui.h"
 #include "store/familyfile.h"
 #include "store/globals.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
+
+#include <cstdio>
 
 namespace bench {
 
@@ -18,6 +23,45 @@ inline void useOffscreenByDefault()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Before the QApplication: settings, caches and temporary files go below
+// folder, so that a bench leaves the user's own settings alone.
+inline void useUserFoldersIn(const QString &folder)
+{
+    for (const char *variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(variable);
+        QDir().mkpath(path);
+        qputenv(variable, QFile::encodeName(path));
+    }
+    const QString runtime = folder + QStringLiteral("/XDG_RUNTIME_DIR");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+
+// The peak resident memory of the process in MB, as the kernel counts it
+// since the start or since the last resetPeakResident().
+inline double peakResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// Lets the next peakResidentMB() count from the present use only.
+inline bool resetPeakResident()
+{
+    std::FILE *refs = std::fopen("/proc/self/clear_refs", "w");
+    if (!refs)
+        return false;
+    const bool written = std::fputs("5", refs) >= 0;
+    return std::fclose(refs) == 0 && written;
 }
 
 // Every prompt but the message box comes back empty; each bench answers
@@ -31,6 +75,23 @@ public:
     std::optional<QString> chooseFolder(const QString &, const QString &) override { return std::nullopt; }
     void showModal(QWidget *, QWidget *) override {}
     void beep() override {}
+};
+
+// Every prompt goes to the standard output; questions get No (or OK).
+class ConsoleUiAnsweringNo final : public ConsoleUiBase {
+public:
+    platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
+    {
+        std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
+        std::fflush(stdout);
+        switch (platform::mb::buttonsOf(style)) {
+        case platform::mb::YesNo:
+        case platform::mb::YesNoCancel:
+            return platform::Answer::No;
+        default:
+            return platform::Answer::OK;
+        }
+    }
 };
 
 // Opens the family file at path, made first when it does not exist, as the
