@@ -154,8 +154,8 @@ void frmAlbum::RunPicListQuery()
     Recordset &queries = *rstPicListQueries;
     if (queries.isOpen())
         queries.close();
-    queries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"), store::cnnFamilyFile,
-                 CursorType::Static, LockType::Optimistic);
+    queries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName COLLATE KVTEXT"),
+                 store::cnnFamilyFile, CursorType::Static, LockType::Optimistic);
     FindPicListQuery(queries, strQuery2Run);
 
     m_thumbCopy.reset();
@@ -181,7 +181,8 @@ void frmAlbum::RunPicListQuery()
     fields.bind(f.txtDescription, QStringLiteral("PicDescr"));
     fields.bind(f.lblPicFilename, QStringLiteral("PicFilename"));
     rstPlaces->open(
-        QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place HAVING Place <> '' ORDER BY Place"),
+        QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place COLLATE KVTEXT HAVING Place <> '' "
+                       "ORDER BY Place COLLATE KVTEXT"),
         store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
     f.dcbPlace->setRowSource(rstPlaces, QStringLiteral("Place"));
     fields.bind(f.dcbPlace, QStringLiteral("Place"));
@@ -296,7 +297,7 @@ void frmAlbum::LoadPersonList()
         return;
     const QVariant picId = rstAlbumTOC->value(QStringLiteral("PicId"));
     rstPic2Person->open(QStringLiteral("SELECT Name, PersId, PicId, X, Y, Width, Height FROM Pic2Person "
-                                       "WHERE PicId = ? ORDER BY Name"),
+                                       "WHERE PicId = ? ORDER BY Name COLLATE KVTEXT"),
                         store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
                         platform::ado::Source::Text, {picId.isNull() ? 0 : picId.toInt()});
     DisplayNamesInFlexGrid();

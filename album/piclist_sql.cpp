@@ -137,7 +137,7 @@ Where whereTerms(const Recordset &query)
         addRange(where, QStringLiteral("AlbumTOC.EncodPicDate"), value(query, "PicDateFrom"),
                  value(query, "PicDateTo"));
     if (flag(query, "PlaceFilter") && !value(query, "Place").isNull())
-        where.add(QStringLiteral("AlbumTOC.Place = ?"), value(query, "Place"));
+        where.add(QStringLiteral("AlbumTOC.Place = ? COLLATE KVTEXT"), value(query, "Place"));
     if (flag(query, "TitleFilter") && !value(query, "TitleContains").isNull())
         where.add(QStringLiteral("AlbumTOC.Title LIKE ? ESCAPE '\\'"),
                   likeContains(value(query, "TitleContains").toString()));

@@ -129,8 +129,8 @@ void frmIndisInOldAlbum::matchAll()
                     LockType::Optimistic, Source::Table);
     Recordset fullNames;
     fullNames.open(QStringLiteral("SELECT ") + FullNameSql() +
-                       QStringLiteral(" AS FullName, BIRT_Date, DEAT_Date, Id FROM Indi "
-                                      "ORDER BY Surname, GivenName, Suffix"),
+                       QStringLiteral(" AS FullName, BIRT_Date, DEAT_Date, Id FROM Indi") +
+                       store::NameOrderSql(),
                    store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
 
     auto &dialog = platform::forms::Get<frmMatchingNames>();

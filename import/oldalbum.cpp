@@ -5,6 +5,7 @@
 #include "platform/forms/ui.h"
 #include "store/blob.h"
 #include "store/globals.h"
+#include "store/name_index.h"
 #include "store/schema.h"
 
 #include <QFileInfo>
@@ -263,7 +264,7 @@ QString likeLiteral(const QString &text)
 
 const QString kFullNameSelect = QStringLiteral("SELECT ") + FullNameSql() +
                                 QStringLiteral(" AS FullName, BIRT_Date, DEAT_Date, Id FROM Indi");
-const QString kFullNameOrder = QStringLiteral(" ORDER BY Surname, GivenName, Suffix");
+const QString kFullNameOrder = store::NameOrderSql();
 
 } // namespace
 
@@ -432,7 +433,7 @@ int WriteMatchRows(Recordset &pic2Person, qint32 oldNameId, const QString &oldNa
     const bool accept = answer == MatchAccept;
     const QString existing =
         accept ? QStringLiteral("SELECT PicId FROM Pic2Person WHERE PicId = ? AND PersId = ?")
-               : QStringLiteral("SELECT PicId FROM Pic2Person WHERE PicId = ? AND Name = ?");
+               : QStringLiteral("SELECT PicId FROM Pic2Person WHERE PicId = ? AND Name = ? COLLATE KVTEXT");
     int written = 0;
     for (; !occurrences.eof(); occurrences.moveNext()) {
         const Value picId = occurrences.value(QStringLiteral("PicId"));

@@ -203,7 +203,8 @@ void frmQueryDef::ShowPlaces()
 {
     if (m_rstPlaces.isOpen())
         m_rstPlaces.close();
-    m_rstPlaces.open(QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place ORDER BY Place"),
+    m_rstPlaces.open(QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place COLLATE KVTEXT "
+                                    "ORDER BY Place COLLATE KVTEXT"),
                      store::cnnFamilyFile, platform::ado::CursorType::Static,
                      platform::ado::LockType::ReadOnly);
     m_form->dcbPlace->setRowSource(&m_rstPlaces, QStringLiteral("Place"));

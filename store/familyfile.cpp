@@ -350,7 +350,10 @@ void buildFamilyFile(const QString &path)
 
     SharedConnectionSwap swap(cnn);
     try {
+        // One commit, so the disk is synced once and not per table and index.
+        cnn->beginTrans();
         runCreators();
+        cnn->commitTrans();
         cnn->close();
         putInPlace(building, path);
     } catch (...) {

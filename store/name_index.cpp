@@ -28,10 +28,16 @@ public:
 QString NameIndexSql()
 {
     // A part without a value adds nothing, but its separators stay.
+    return QStringLiteral("SELECT Id, coalesce(Surname, '') || ', ' || coalesce(Title, '') || ' ' || "
+                          "coalesce(GivenName, '') || ' ' || coalesce(Suffix, '') AS FullName, "
+                          "BIRT_Date, DEAT_Date, Address, Phone FROM Indi") +
+           NameOrderSql();
+}
+
+QString NameOrderSql()
+{
     return QStringLiteral(
-        "SELECT Id, coalesce(Surname, '') || ', ' || coalesce(Title, '') || ' ' || "
-        "coalesce(GivenName, '') || ' ' || coalesce(Suffix, '') AS FullName, "
-        "BIRT_Date, DEAT_Date, Address, Phone FROM Indi ORDER BY Surname, GivenName, Suffix");
+        " ORDER BY Surname COLLATE KVTEXT, GivenName COLLATE KVTEXT, Suffix COLLATE KVTEXT");
 }
 
 bool OpenNameIndex()

@@ -27,6 +27,8 @@ extern QString strSelIndiName;
 // The command text of the index: Id, FullName, BIRT_Date, DEAT_Date,
 // Address, Phone, in this order.
 QString NameIndexSql();
+// " ORDER BY" surname, given name and suffix, each ignoring case.
+QString NameOrderSql();
 
 // Opens rstIndex on the shared connection; true when it holds at least one
 // row, otherwise it is closed again. Errors of the open reach the caller.

@@ -4,6 +4,12 @@
 // recordsets over SQLite family files, with the semantics of the Jet engine
 // the program was designed on (case-blind text, Null apart from "",
 // "allow empty", auto-increment numbers that are never reused).
+//
+// The file itself declares no collation of ours, so that any SQLite tool
+// reads it: a statement that compares, groups or orders text says
+// COLLATE KVTEXT (registered on every connection; LIKE folds case anyway).
+// Find and Sort fold case themselves, and unique text keys refuse a value
+// that differs from another in case only.
 
 #include "platform/app/error.h"
 

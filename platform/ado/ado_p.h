@@ -134,6 +134,9 @@ struct Connection::Impl {
     // Catalog reads, kvx_/sqlite_ objects hidden.
     std::optional<QString> storedTableName(const QString &name);
     detail::TableMeta tableMeta(const QString &name); // 3265 when missing
+    // Sets up the case-blind check of the unique text keys of one table, or
+    // of every table; called whenever a table's keys may have changed.
+    void keepCaseBlindKeys(const std::optional<QString> &table = std::nullopt);
 };
 
 namespace detail {

@@ -58,9 +58,31 @@ QString columnSql(const ColumnDef &column, bool primaryKey)
         return sql + QStringLiteral(" NOT NULL DEFAULT 0");
     if (primaryKey)
         sql += QStringLiteral(" NOT NULL");
-    if (detail::isText(column.type))
-        sql += QStringLiteral(" COLLATE KVTEXT");
     return sql;
+}
+
+QString keyTriggerName(const QString &table, const QString &column, char when)
+{
+    return QStringLiteral("kvx_key:%1:%2:%3").arg(table, column, QString(QLatin1Char(when)));
+}
+
+// The file declares no collation of ours, so that any SQLite tool reads it;
+// a unique text key still refuses a value that differs in case only, on
+// our connections. Temporary triggers live with the connection, not in the file.
+QStringList caseBlindKeyTriggers(const QString &table, const QString &column)
+{
+    const QString on = QStringLiteral(" ON main.") + quoteIdent(table) + QLatin1Char(' ');
+    const auto clash = [&](const QString &otherRows) {
+        return QStringLiteral("WHEN EXISTS (SELECT 1 FROM main.%1 WHERE %2 = NEW.%2 COLLATE KVTEXT")
+                   .arg(quoteIdent(table), quoteIdent(column)) +
+               otherRows + QStringLiteral(") BEGIN SELECT RAISE(ABORT, ") +
+               quoteText(QStringLiteral("KVX3022:%1.%2").arg(table, column)) + QStringLiteral("); END");
+    };
+    return {QStringLiteral("CREATE TEMP TRIGGER ") + quoteIdent(keyTriggerName(table, column, 'i')) +
+                QStringLiteral(" BEFORE INSERT") + on + clash(QString()),
+            QStringLiteral("CREATE TEMP TRIGGER ") + quoteIdent(keyTriggerName(table, column, 'u')) +
+                QStringLiteral(" BEFORE UPDATE OF ") + quoteIdent(column) + on +
+                clash(QStringLiteral(" AND rowid <> OLD.rowid"))};
 }
 
 struct TableSql {
@@ -200,6 +222,7 @@ void rebuild(Connection::Impl &connection, const detail::TableMeta &meta, const 
     connection.exec(
         QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdent(temporary), quoteIdent(meta.name)));
     execAll(connection, final.after);
+    connection.keepCaseBlindKeys(meta.name);
     if (keepsAuto && sequence > 0) {
         // Numbers given out before stay used, also after the copy.
         auto update =
@@ -375,6 +398,48 @@ detail::TableMeta Connection::Impl::tableMeta(const QString &name)
     return meta;
 }
 
+void Connection::Impl::keepCaseBlindKeys(const std::optional<QString> &table)
+{
+    const auto oneTable = [&](const char *column) {
+        return table ? QStringLiteral(" AND %1 = ? COLLATE NOCASE").arg(QLatin1String(column)) : QString();
+    };
+    QStringList stale;
+    {
+        auto stmt = prepare(QStringLiteral("SELECT name FROM sqlite_temp_master WHERE type = 'trigger' "
+                                           "AND substr(name, 1, 8) = 'kvx_key:'") +
+                            oneTable("tbl_name"));
+        if (table)
+            stmt.bind(1, *table);
+        while (stmt.step())
+            stale << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
+    }
+    for (const QString &name : stale)
+        exec(QStringLiteral("DROP TRIGGER temp.") + quoteIdent(name));
+
+    QList<std::pair<QString, QString>> keys;
+    {
+        auto stmt = prepare(QStringLiteral("SELECT m.name, c.name, c.type FROM sqlite_master AS m "
+                                           "JOIN pragma_index_list(m.name) AS i "
+                                           "JOIN pragma_index_info(i.name) AS k "
+                                           "JOIN pragma_table_info(m.name) AS c ON c.cid = k.cid "
+                                           "WHERE m.type = 'table' AND i.\"unique\" "
+                                           "AND (SELECT count(*) FROM pragma_index_info(i.name)) = 1") +
+                            oneTable("m.name"));
+        if (table)
+            stmt.bind(1, *table);
+        while (stmt.step()) {
+            const auto text = [&](int column) {
+                return QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), column)));
+            };
+            if (!hiddenName(text(0)) && detail::isText(detail::typeFromDeclared(text(2))))
+                keys.append({text(0), text(1)});
+        }
+    }
+    for (const auto &[keyTable, column] : keys)
+        execAll(*this, caseBlindKeyTriggers(keyTable, column));
+}
+
 // --- Catalog ---
 
 std::shared_ptr<Connection> Catalog::createDatabase(const QString &path)
@@ -420,6 +485,7 @@ void Catalog::appendTable(const TableDef &table)
     detail::Savepoint savepoint(connection);
     connection.exec(sql.create);
     execAll(connection, sql.after);
+    connection.keepCaseBlindKeys(table.name);
     savepoint.release();
 }
 
@@ -545,10 +611,13 @@ void TableRef::appendIndex(const IndexDef &index)
         rebuild(connection, meta, columns, sameSources(columns), indexes);
         return;
     }
+    detail::Savepoint savepoint(connection);
     connection.exec(QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
                         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
                              quoteIdent(indexSqlName(meta.name, index.name)), quoteIdent(meta.name),
                              quoteIdent(columns.at(at).name)));
+    connection.keepCaseBlindKeys(meta.name);
+    savepoint.release();
 }
 
 void TableRef::deleteIndex(const QString &name)
@@ -582,7 +651,10 @@ void TableRef::deleteIndex(const QString &name)
     const QString sqlName =
         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(exists.get(), 0)));
     exists = detail::Stmt();
+    detail::Savepoint savepoint(connection);
     connection.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlName)));
+    connection.keepCaseBlindKeys(meta.name);
+    savepoint.release();
 }
 
 } // namespace platform::ado

@@ -47,11 +47,13 @@ void failSqlite(sqlite3 *db, int rc, const QString &context)
                     QStringLiteral("Field '%1' cannot be a zero-length string.")
                         .arg(afterMarker(message, QStringLiteral("KVX3315:"))));
     }
-    if (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) {
+    // A key that differs in case only is refused by a trigger of ours.
+    const bool caseBlindClash = message.contains(QLatin1String("KVX3022:"));
+    if (caseBlindClash || extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) {
         raiseMapped(extended, err::DuplicateKey,
                     QStringLiteral("The changes were not made because they would create "
                                    "duplicate values in the index or primary key (%1).")
-                        .arg(message));
+                        .arg(caseBlindClash ? afterMarker(message, QStringLiteral("KVX3022:")) : message));
     }
     if (extended == SQLITE_CONSTRAINT_NOTNULL)
         raiseMapped(extended, NullInRequiredField,
@@ -531,6 +533,12 @@ void Connection::open(const QString &path)
     if (d->db)
         fail(err::ObjectOpen, QStringLiteral("The operation is not allowed when the connection is open."));
     openHandle(*d, path, false);
+    try {
+        d->keepCaseBlindKeys();
+    } catch (...) {
+        d->closeHandle();
+        throw;
+    }
 }
 
 void Connection::close()

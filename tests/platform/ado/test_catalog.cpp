@@ -1,4 +1,5 @@
 #include "tests/platform/ado/fixture.h"
+#include "tests/platform/ado/plain_sqlite.h"
 
 #include <QFile>
 
@@ -18,6 +19,15 @@ TableDef albumDef()
                      {QStringLiteral("Picture"), DataType::LongVarBinary}},
                     {{QStringLiteral("PicId"), QStringLiteral("PicId"), true, true},
                      {QStringLiteral("Title"), QStringLiteral("Title"), false, false}}};
+}
+
+TableDef schemaDef()
+{
+    return {QStringLiteral("SchemaIndi"),
+            {{QStringLiteral("Fact"), DataType::VarWChar},
+             {QStringLiteral("Tag"), DataType::VarWChar, true},
+             {QStringLiteral("Label"), DataType::VarWChar, true}},
+            {{QStringLiteral("Fact"), QStringLiteral("Fact"), true, true}}};
 }
 
 } // namespace
@@ -202,6 +212,102 @@ TEST_F(AdoTest, IndexesAreAddedAndDeleted)
     cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (1)")); // no key any more
     EXPECT_EQ(column(QStringLiteral("SELECT Name FROM People ORDER BY rowid")),
               (QList<Value>{QStringLiteral("Ann"), Value()}));
+}
+
+TEST_F(AdoTest, AnySqliteToolReadsTheFileWhateverTheCatalogDid)
+{
+    people({{1, "Émile", "x"}, {2, "zoe", "y"}});
+    TableRef t = cat.table(QStringLiteral("People"));
+    t.appendIndex({QStringLiteral("Name"), QStringLiteral("Name")});
+    t.appendColumn({QStringLiteral("Place"), DataType::VarWChar, true});
+    t.changeColumnType(QStringLiteral("Note"), DataType::VarWChar);
+    cat.appendTable(schemaDef());
+    cnn->execute(QStringLiteral("INSERT INTO SchemaIndi (Fact, Tag) VALUES ('_FA1', 'EVEN')"));
+    cnn->close();
+
+    const plainsqlite::PlainConnection plain(dir.file(QStringLiteral("family.kvf")));
+    EXPECT_EQ(plain.run(QStringLiteral("PRAGMA integrity_check")).rows, QStringList{"ok"});
+    EXPECT_EQ(plain.run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE sql LIKE '%KVTEXT%'")).rows,
+              QStringList{"0"});
+    const plainsqlite::Answer ordered =
+        plain.run(QStringLiteral("SELECT Id FROM People ORDER BY Name, Note"));
+    EXPECT_EQ(ordered.error, QString());
+    EXPECT_EQ(ordered.rows.size(), 2);
+    EXPECT_EQ(plain.run(QStringLiteral("SELECT Id FROM People WHERE Name = 'zoe'")).rows, QStringList{"2"});
+    EXPECT_EQ(plain.run(QStringLiteral("SELECT Tag FROM SchemaIndi WHERE Fact = '_FA1' ORDER BY Fact")).rows,
+              QStringList{"EVEN"});
+}
+
+TEST_F(AdoTest, UniqueTextKeysIgnoreCaseOnEveryWritePath)
+{
+    cat.appendTable(schemaDef());
+    cnn->execute(QStringLiteral("INSERT INTO SchemaIndi (Fact, Tag) VALUES ('_FÄ1', 'a'), ('_FA2', 'b')"));
+    const auto insert = [&](const char *fact) {
+        return errorOf([&] {
+            cnn->execute(QStringLiteral("INSERT INTO SchemaIndi (Fact) VALUES (?)"),
+                         {QString::fromUtf8(fact)});
+        });
+    };
+    const auto rename = [&](const char *from, const char *to) {
+        return errorOf([&] {
+            cnn->execute(QStringLiteral("UPDATE SchemaIndi SET Fact = ? WHERE Fact = ?"),
+                         {QString::fromUtf8(to), QString::fromUtf8(from)});
+        });
+    };
+    const auto expectKeysHold = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(insert("_fä1"), platform::err::DuplicateKey);
+        EXPECT_EQ(insert("_FÄ1"), platform::err::DuplicateKey);
+        EXPECT_EQ(rename("_FA2", "_fä1"), platform::err::DuplicateKey);
+        EXPECT_EQ(rename("_FÄ1", "_fä1"), 0) << "a key may change its own case";
+        EXPECT_EQ(rename("_fä1", "_FÄ1"), 0);
+        EXPECT_EQ(insert("_fa3"), 0);
+        cnn->execute(QStringLiteral("DELETE FROM SchemaIndi WHERE Fact = '_fa3'"));
+    };
+    expectKeysHold("new table");
+    cnn->close();
+    cnn->open(dir.file(QStringLiteral("family.kvf")));
+    expectKeysHold("opened again");
+    cat.table(QStringLiteral("SchemaIndi")).changeColumnType(QStringLiteral("Label"), DataType::LongVarWChar);
+    expectKeysHold("table rebuilt");
+
+    TableRef t = cat.table(QStringLiteral("SchemaIndi"));
+    t.appendIndex({QStringLiteral("Tag"), QStringLiteral("Tag"), true});
+    EXPECT_EQ(errorOf([&] {
+                  cnn->execute(QStringLiteral("INSERT INTO SchemaIndi (Fact, Tag) VALUES ('_FA4', 'A')"));
+              }),
+              platform::err::DuplicateKey);
+    t.deleteIndex(QStringLiteral("Tag"));
+    EXPECT_EQ(errorOf([&] {
+                  cnn->execute(QStringLiteral("INSERT INTO SchemaIndi (Fact, Tag) VALUES ('_FA4', 'A')"));
+              }),
+              0);
+}
+
+TEST_F(AdoTest, FilesThatDeclareTheCollationStillWork)
+{
+    // As family files were made before their text columns lost the collation.
+    cnn->execute(
+        QStringLiteral("CREATE TABLE Old (Id INT NOT NULL, Name VARCHAR COLLATE KVTEXT, PRIMARY KEY(Id)); "
+                       "CREATE UNIQUE INDEX \"Old__Name\" ON Old(Name); "
+                       "INSERT INTO Old VALUES (1, 'ärger'), (2, 'Zed'), (3, 'émile')"));
+    cnn->close();
+    cnn->open(dir.file(QStringLiteral("family.kvf")));
+    EXPECT_EQ(column(QStringLiteral("PRAGMA integrity_check")), QList<Value>{QStringLiteral("ok")});
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM Old WHERE Name = 'ÄRGER'")), QList<Value>{1});
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM Old WHERE Name = 'ÉMILE' COLLATE KVTEXT")),
+              QList<Value>{3});
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM Old ORDER BY Name COLLATE KVTEXT")),
+              (QList<Value>{2, 1, 3}));
+    EXPECT_EQ(errorOf([&] { cnn->execute(QStringLiteral("INSERT INTO Old VALUES (4, 'ZED')")); }),
+              platform::err::DuplicateKey);
+    EXPECT_EQ(cat.table(QStringLiteral("Old")).columns().at(1).type, DataType::VarWChar);
+    auto rs = open(QStringLiteral("Old"));
+    EXPECT_TRUE(rs->find(QStringLiteral("Name = 'ÉMILE'")));
+    rs->setValue(QStringLiteral("Name"), QStringLiteral("Émile"));
+    rs->update();
+    EXPECT_EQ(column(QStringLiteral("SELECT Name FROM Old WHERE Id = 3")),
+              QList<Value>{QStringLiteral("Émile")});
 }
 
 } // namespace adotest

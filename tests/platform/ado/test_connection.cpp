@@ -64,7 +64,8 @@ TEST_F(AdoTest, ExecuteBindsParametersAndCountsRows)
 {
     people({{1, "Ann", "x"}, {2, "Bob", "y"}, {3, "O'Hara", "z"}});
     EXPECT_EQ(cnn->execute(QStringLiteral("UPDATE People SET Living = 1 WHERE Id >= ?"), {2}), 2);
-    EXPECT_EQ(cnn->execute(QStringLiteral("DELETE FROM People WHERE Name = ?"), {QStringLiteral("o'hara")}),
+    EXPECT_EQ(cnn->execute(QStringLiteral("DELETE FROM People WHERE Name = ? COLLATE KVTEXT"),
+                           {QStringLiteral("o'hara")}),
               1);
     EXPECT_EQ(errorOf([&] { cnn->execute(QStringLiteral("SELECT * FROM Nowhere")); }),
               platform::err::TableNotFound);
@@ -163,14 +164,16 @@ TEST_F(AdoTest, BackupCopiesTheOpenFileButNeverOntoItself)
 TEST_F(AdoTest, SqlTextIgnoresCaseForAllLetters)
 {
     people({{1, "äpfel", "x"}, {2, "Äpfel", "y"}, {3, "Zoe", "z"}, {4, "adam", "w"}, {5, "ÉLODIE", "v"}});
-    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name = ?"), {QStringLiteral("ÄPFEL")}),
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name = ? COLLATE KVTEXT"),
+                     {QStringLiteral("ÄPFEL")}),
               (QList<Value>{1, 2}));
     EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE ?"), {QStringLiteral("äp%")}),
               (QList<Value>{1, 2}));
     EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE 'élo_ie'")), (QList<Value>{5}));
-    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People ORDER BY Name, Id")),
+    EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People ORDER BY Name COLLATE KVTEXT, Id")),
               (QList<Value>{4, 3, 1, 2, 5}));
-    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM People GROUP BY Name ORDER BY Name")),
+    EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM People GROUP BY Name COLLATE KVTEXT "
+                                    "ORDER BY Name COLLATE KVTEXT")),
               (QList<Value>{qint64(1), qint64(1), qint64(2), qint64(1)}));
 }
 
