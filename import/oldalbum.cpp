@@ -2,12 +2,12 @@
 
 #include "platform/ado/jet_reader.h"
 #include "platform/app/error.h"
+#include "platform/app/program.h"
 #include "platform/forms/ui.h"
 #include "store/blob.h"
 #include "store/globals.h"
 #include "store/schema.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -357,12 +357,9 @@ void CollectNames(const Value &participants, const Value &picId)
 
 QString AlbumReaderProgram()
 {
-    const QString name = QStringLiteral("kelvoran-albumreader");
-    if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
-        if (QFileInfo(beside).isExecutable())
-            return beside;
-    }
+    const QString beside = platform::app::programFolder() + QStringLiteral("/kelvoran-albumreader");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
     return QStringLiteral(KELVORAN_ALBUMREADER_BUILT);
 }
 
