@@ -383,6 +383,9 @@ TEST_F(OldAlbum, DamagedAlbumsAreReportedAndTheFamilyFileIsUntouched)
         {"date far out of range",
          overwritten(small, 114475, QByteArray(reinterpret_cast<const char *>(&farFuture), 8)),
          QStringLiteral("A row of the table 'AlbumTOC' in '%1' cannot be read."), mb::OKOnly},
+        // A text's end in the row's offset table, moved far past the page.
+        {"field past its page", overwritten(small, 114670, QByteArray::fromHex("ff7f")),
+         QStringLiteral("A row of the table 'AlbumTOC' in '%1' cannot be read."), mb::OKOnly},
         {"cut inside the catalog", small.left(12288),
          QStringLiteral("The file '%1' is not a Jet (Access) database."), mb::OKOnly},
         {"cut after the header", small.left(100),
