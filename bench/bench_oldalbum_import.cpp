@@ -33,13 +33,7 @@ public:
     {
         std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
         std::fflush(stdout);
-        switch (platform::mb::buttonsOf(style)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::Answer::No;
-        default:
-            return platform::Answer::OK;
-        }
+        return bench::declineQuestions(style);
     }
 };
 

@@ -33,6 +33,18 @@ public:
     void beep() override {}
 };
 
+// The answer of a run nobody watches: No to a question, OK to the rest.
+inline platform::Answer declineQuestions(int style)
+{
+    switch (platform::mb::buttonsOf(style)) {
+    case platform::mb::YesNo:
+    case platform::mb::YesNoCancel:
+        return platform::Answer::No;
+    default:
+        return platform::Answer::OK;
+    }
+}
+
 // Opens the family file at path, made first when it does not exist, as the
 // one the program works in.
 inline bool openFamilyFile(const QString &path)

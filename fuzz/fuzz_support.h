@@ -15,19 +15,13 @@
 
 namespace fuzz {
 
-// Every message box gets its first button; nothing is printed, so that the
-// fuzzer's own output stays readable.
+// Questions get No, the rest OK; nothing is printed, so that the fuzzer's
+// own output stays readable.
 class SilentUi final : public bench::ConsoleUiBase {
 public:
     platform::Answer msgBox(const QString &, int style, const QString &) override
     {
-        switch (platform::mb::buttonsOf(style)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::Answer::Yes;
-        default:
-            return platform::Answer::OK;
-        }
+        return bench::declineQuestions(style);
     }
 };
 
