@@ -77,20 +77,27 @@ public:
     void beep() override {}
 };
 
+// The answer of a run nobody watches: No to a question, OK to the rest.
+inline platform::Answer declineQuestions(int style)
+{
+    switch (platform::mb::buttonsOf(style)) {
+    case platform::mb::YesNo:
+    case platform::mb::YesNoCancel:
+        return platform::Answer::No;
+    default:
+        return platform::Answer::OK;
+    }
+}
+
 // Every prompt goes to the standard output; questions get No (or OK).
 class ConsoleUiAnsweringNo final : public ConsoleUiBase {
 public:
     platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
     {
-        std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
+        std::printf("[%s] %s
+", qPrintable(title), qPrintable(QString(prompt).replace(u'', u' ')));
         std::fflush(stdout);
-        switch (platform::mb::buttonsOf(style)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::Answer::No;
-        default:
-            return platform::Answer::OK;
-        }
+        return declineQuestions(style);
     }
 };
 
