@@ -94,8 +94,7 @@ class ConsoleUiAnsweringNo final : public ConsoleUiBase {
 public:
     platform::Answer msgBox(const QString &prompt, int style, const QString &title) override
     {
-        std::printf("[%s] %s
-", qPrintable(title), qPrintable(QString(prompt).replace(u'', u' ')));
+        std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
         std::fflush(stdout);
         return declineQuestions(style);
     }
