@@ -249,6 +249,7 @@ private:
     void NoFileAtStartup();
     void SetCaptionFor(const QString &shownName);
     void ReportOpenError(const QString &path, int number, const QString &description);
+    bool RunFirstPicList(const QString &path);
     void mnuPicListThumbView_Click(bool checked);
     void mnuAbout_Click();
     void setButton(const QString &key, bool enabled);

@@ -6,6 +6,7 @@
 #include "album/frmPeople.h"
 #include "album/shared.h"
 #include "album/frmProperties.h"
+#include "album/frmSplash.h"
 #include "ui_frmProperties.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
@@ -106,6 +107,27 @@ void frmAlbum::ReportOpenError(const QString &path, int number, const QString &d
     platform::MsgBox(description);
 }
 
+bool frmAlbum::RunFirstPicList(const QString &path)
+{
+    try {
+        RunPicListQuery();
+        return true;
+    } catch (const Error &e) {
+        // An empty list would pass for the file's real one: no file stays open.
+        store::CloseFamilyFile();
+        UnloadSplash();
+        if (e.number() == platform::err::TableNotFound) {
+            ReportOpenError(path, e.number(), e.description());
+            return false;
+        }
+        platform::MsgBox(QStringLiteral("The family file ") + path +
+                             QStringLiteral(" is damaged: its picture records cannot be read.") + crlf +
+                             crlf + e.description(),
+                         mb::OKOnly | mb::Exclamation, QStringLiteral("Damaged Family File"));
+        return false;
+    }
+}
+
 void frmAlbum::CreateNewFamilyFile()
 {
     platform::forms::WindowHourglass hourglass(this);
@@ -119,7 +141,8 @@ void frmAlbum::CreateNewFamilyFile()
             return;
         store::blnFamilyFileOpen = true;
         ClearPicRecPanel();
-        RunPicListQuery();
+        if (!RunFirstPicList(*chosen))
+            return;
         SetCaptionFor(fileNameOf(*chosen));
         rememberLastFile(*chosen);
         if (platform::app::GetSetting(QStringLiteral("OpenCreateFamFile"),
@@ -145,7 +168,8 @@ void frmAlbum::OpenAlbum()
         if (!store::OpenFamilyFile(store::strFamilyFilePath))
             return;
         store::blnFamilyFileOpen = true;
-        RunPicListQuery();
+        if (!RunFirstPicList(*chosen))
+            return;
         SetCaptionFor(fileNameOf(*chosen));
         SetToolbar();
         // The person picker is loaded again for the new file when it is next used.
@@ -189,7 +213,8 @@ void frmAlbum::OpenTestDB()
         if (!store::OpenFamilyFile(store::strFamilyFilePath))
             return;
         store::blnFamilyFileOpen = true;
-        RunPicListQuery();
+        if (!RunFirstPicList(sample))
+            return;
         SetCaptionFor(sample);
         SetToolbar();
         rememberLastFile(sample);

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace albumtest {
 namespace {
 
@@ -153,6 +155,56 @@ TEST_F(FamilyFileCommands, AFileThatIsNoFamilyFileLeavesThePreviousOneInUse)
     EXPECT_EQ(store::strOpenFamilyFilePath, good);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - family.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), good);
+}
+
+TEST_F(FamilyFileCommands, AFileWhosePicturesCannotBeReadSaysSoAndLeavesNoFileOpen)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> damage;
+        QString message; // the start of it
+    } cases[] = {
+        {"a garbled page", [](const QString &path) { damagePictureTable(path); },
+         QStringLiteral("is damaged: its picture records cannot be read.\r\n\r\n")},
+        {"a column gone",
+         [](const QString &path) { execute(path, QStringLiteral("ALTER TABLE AlbumTOC DROP COLUMN Title")); },
+         QStringLiteral("is damaged: its picture records cannot be read.\r\n\r\n")},
+        {"the table gone", [](const QString &path) { execute(path, QStringLiteral("DROP TABLE AlbumTOC")); },
+         QStringLiteral("is not a photo album. ")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString good = newFamilyFile(QStringLiteral("good%1.kvx").arg(++n));
+        addPictures(good, 2);
+        openThroughMenu(good);
+        ASSERT_EQ(album::rstAlbumTOC->recordCount(), 2);
+        const QString damaged = newFamilyFile(QStringLiteral("damaged%1.kvx").arg(n));
+        addPictures(damaged, 3);
+        c.damage(damaged);
+        ui->clear();
+        ui->openFile(damaged).answer(Answer::OK);
+        window().OpenAlbum();
+
+        ASSERT_EQ(ui->messages().size(), 1);
+        EXPECT_TRUE(ui->messages().first().contains(damaged + QLatin1Char(' ') + c.message))
+            << ui->messages().first().toStdString();
+        if (n < 3) {
+            EXPECT_EQ(ui->last().title, QStringLiteral("Damaged Family File"));
+            EXPECT_GT(ui->messages().first().size(),
+                      (QStringLiteral("The family file ") + damaged + QLatin1Char(' ') + c.message).size())
+                << "the error itself is named";
+        }
+        EXPECT_EQ(ui->last().icon(), mb::Exclamation);
+        EXPECT_FALSE(store::blnFamilyFileOpen);
+        EXPECT_FALSE(store::cnnFamilyFile->isOpen());
+        EXPECT_FALSE(album::rstAlbumTOC->isOpen()) << "no empty list stands for the file's pictures";
+        EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
+        EXPECT_EQ(window().windowTitle(), title());
+        EXPECT_FALSE(window().form()->mnuImportGEDCOM->isEnabled());
+        EXPECT_TRUE(window().form()->mnuFileOpen->isEnabled());
+        EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), good);
+    }
 }
 
 TEST_F(FamilyFileCommands, SaveAsCopiesTheOpenFileAndGoesOnWithIt)

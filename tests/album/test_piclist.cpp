@@ -100,27 +100,39 @@ protected:
     QString m_path;
 };
 
-TEST_F(PictureList, FirstRunWithoutSettingNamesTheEmptyQueryAndRunsTheFirstByName)
+TEST_F(PictureList, FirstRunWithoutSettingRunsTheFirstQueryByNameWithoutAMessage)
 {
     platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
                                QString());
-    ui->answer(Answer::OK);
     album::frmAlbum &w = window();
     w.RunPicListQuery();
 
-    ASSERT_EQ(ui->prompts().size(), 1u);
-    EXPECT_EQ(ui->last().text,
-              QStringLiteral("Cannot find picture list query ''. Using query 'Bob's pictures'."
-                             "\r\n\r\nUse Picture List > Queries to set up and run other "
-                             "queries."));
-    EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Information);
-    EXPECT_TRUE(ui->last().title.isEmpty());
+    EXPECT_TRUE(ui->prompts().empty());
     EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
     EXPECT_EQ(
         platform::app::GetSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery")),
         QStringLiteral("Bob's pictures"));
     EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
     EXPECT_EQ(album::rstPicListQueries->value(QStringLiteral("QueryName")).toString(), w.strQuery2Run);
+}
+
+TEST_F(PictureList, AQueryThatIsGoneIsNamedAndTheFirstByNameRuns)
+{
+    platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
+                               QStringLiteral("Holidays"));
+    ui->answer(Answer::OK);
+    album::frmAlbum &w = window();
+    w.RunPicListQuery();
+
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text,
+              QStringLiteral("Cannot find picture list query 'Holidays'. Using query 'Bob's pictures'."
+                             "\r\n\r\nUse Picture List > Queries to set up and run other "
+                             "queries."));
+    EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Information);
+    EXPECT_TRUE(ui->last().title.isEmpty());
+    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
 }
 
 TEST_F(PictureList, RunsTheStoredQueryWhoseNameHoldsAQuoteWithoutAMessage)

@@ -5,9 +5,11 @@
 
 #include "album/frmOpenAlbumDialog.h"
 #include "album/frmSplash.h"
+#include "album/shared.h"
 #include "album/startup.h"
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
+#include "store/familyfile.h"
 #include "store/globals.h"
 
 #include <QDate>
@@ -168,6 +170,47 @@ TEST_F(StartUp, ShowsTheWelcomeWindowWhenTheLastFileIsGoneToo)
     EXPECT_TRUE(ui->messages()[0].contains(QStringLiteral("first.kvx")));
     EXPECT_TRUE(ui->messages()[1].contains(QStringLiteral("last.kvx")));
     EXPECT_TRUE(welcomeShown());
+}
+
+TEST_F(StartUp, ALastFileWhosePicturesCannotBeReadIsReportedAndTheWelcomeWindowComes)
+{
+    const QString path = newFamilyFile(QStringLiteral("damaged.kvx"));
+    addPictures(path, 3);
+    damagePictureTable(path);
+    setSetting(QStringLiteral("LastFamilyFile"), path);
+    ui->answer(Answer::OK);
+    expectWelcome();
+
+    start(QString());
+
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages().first().startsWith(QStringLiteral("The family file ") + path +
+                                                  QStringLiteral(" is damaged: its picture records cannot "
+                                                                 "be read.\r\n\r\n")));
+    EXPECT_EQ(ui->prompts().front().title, QStringLiteral("Damaged Family File"));
+    EXPECT_TRUE(welcomeShown());
+    EXPECT_FALSE(store::blnFamilyFileOpen);
+    EXPECT_FALSE(album::rstAlbumTOC->isOpen());
+    EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
+    EXPECT_EQ(caption(), title());
+    EXPECT_FALSE(IsLoaded<album::frmSplash>());
+}
+
+TEST_F(StartUp, AFailedOpeningLeavesNoQueryNameOnTheListFrame)
+{
+    const QString good = newFamilyFile(QStringLiteral("good.kvx"));
+    start(good);
+    ASSERT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List - [Initial]"));
+    // A step that fails after the shared connection was closed.
+    const store::UpgradeChain chain = store::InstallUpgradeChain(
+        {{QStringLiteral("9.9"), [] { throw platform::Error(5, QStringLiteral("Step failed")); }}});
+    ui->answer(Answer::OK);
+
+    EXPECT_FALSE(store::OpenFamilyFile(good));
+    store::InstallUpgradeChain(chain);
+
+    EXPECT_FALSE(store::cnnFamilyFile->isOpen());
+    EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
 }
 
 TEST_F(StartUp, CatsInTheWelcomeWindowOpensTheSampleFile)
