@@ -44,6 +44,8 @@ platform::FileDialogRequest familyFileRequest(const QString &title, bool mustExi
     request.fileMustExist = mustExist;
     request.hideReadOnly = true;
     request.filter = FamilyFileFilter;
+    // A name typed without an extension would be hidden by the filter.
+    request.defaultExtension = QStringLiteral("kvx");
     return request;
 }
 const QString crlf = QStringLiteral("\r\n");

@@ -94,6 +94,7 @@ TEST_F(FamilyFileCommands, NewCreatesTheFileRemembersItAndConfirmsUntilToldNotTo
     const Prompt &dialog = ui->prompts().front();
     EXPECT_EQ(dialog.file.title, QStringLiteral("Create New Family File"));
     EXPECT_EQ(dialog.file.filter, Filter);
+    EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_FALSE(dialog.file.fileMustExist);
     EXPECT_TRUE(dialog.file.hideReadOnly);
     EXPECT_TRUE(QFileInfo::exists(path));
@@ -135,6 +136,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     EXPECT_EQ(dialog.file.title, QStringLiteral("Open Existing Family File"));
     EXPECT_TRUE(dialog.file.fileMustExist);
     EXPECT_EQ(dialog.file.filter, Filter);
+    EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_TRUE(ui->messages().isEmpty());
     EXPECT_EQ(store::strOpenFamilyFilePath, second);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - second.kvx"));
@@ -219,6 +221,7 @@ TEST_F(FamilyFileCommands, SaveAsCopiesTheOpenFileAndGoesOnWithIt)
     const Prompt &dialog = ui->prompts().back();
     EXPECT_EQ(dialog.file.title, QStringLiteral("Save Family File As"));
     EXPECT_EQ(dialog.file.filter, Filter);
+    EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_EQ(scalar(copy, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), 2);
     EXPECT_EQ(store::strOpenFamilyFilePath, path);
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), path);
