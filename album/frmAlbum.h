@@ -117,6 +117,8 @@ public:
 
     // The thumbnail gallery (frmAlbum_gallery.cpp).
     void FillThumbGallery();
+    // Fills the gallery again and selects the current record's thumbnail.
+    void RefillThumbGallery();
     void SelectThumb();
     void vsbSlice_Change(int value);
     void picSlice_KeyDown(int keyCode);

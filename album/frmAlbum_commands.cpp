@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTime>
 
 namespace album {
@@ -85,6 +86,17 @@ QString kilobytes(qint64 bytes)
 QString generalDate(const QVariant &value)
 {
     return platform::forms::displayText(value, platform::ado::DataType::Date);
+}
+
+// A long path loses its middle, not its start or its file name; the tool
+// tip gives it whole.
+void showPath(QLineEdit &box, const QString &path)
+{
+    const QMargins margins = box.textMargins();
+    const int room = box.width() - margins.left() - margins.right() - 8;
+    box.setText(box.fontMetrics().elidedText(path, Qt::ElideMiddle, room));
+    box.setToolTip(path);
+    box.setCursorPosition(0);
 }
 
 QString countOf(const QString &sql)
@@ -264,8 +276,10 @@ void frmAlbum::mnuProperties_Click()
     Ui::frmProperties &p = *window.form();
     for (QLineEdit *box :
          {p.txtFilename, p.txtFileSize, p.txtDateCreated, p.txtDateModified, p.txtGEDCOMFilename,
-          p.txtDateImported, p.txtIndiCount, p.txtFamCount, p.txtPicCount})
+          p.txtDateImported, p.txtIndiCount, p.txtFamCount, p.txtPicCount}) {
         box->clear();
+        box->setToolTip(QString());
+    }
 
     // The file that is open, not the one last tried; with none open every
     // value stays empty.
@@ -287,7 +301,7 @@ void frmAlbum::mnuProperties_Click()
             const QVariant imported = gen.eof() ? QVariant() : gen.value(QStringLiteral("ImportDate"));
             gen.close();
             if (!gedcom.isNull()) {
-                p.txtGEDCOMFilename->setText(gedcom.toString());
+                showPath(*p.txtGEDCOMFilename, gedcom.toString());
                 p.txtDateImported->setText(imported.isNull() ? QStringLiteral("N/A") : generalDate(imported));
                 p.txtIndiCount->setText(countOf(QStringLiteral("SELECT COUNT(*) AS IndiCount FROM Indi")));
                 p.txtFamCount->setText(countOf(QStringLiteral("SELECT COUNT(*) AS FamCount FROM Fam")));

@@ -5,6 +5,7 @@
 
 #include "album/frmAbout.h"
 #include "album/frmNewAlbumConfirm.h"
+#include "album/frmOpenAlbumDialog.h"
 #include "album/frmPeople.h"
 #include "album/frmProperties.h"
 #include "album/shared.h"
@@ -13,10 +14,12 @@
 #include "store/familyfile.h"
 #include "store/globals.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 
 #include <functional>
 
@@ -209,6 +212,24 @@ TEST_F(FamilyFileCommands, AFileWhosePicturesCannotBeReadSaysSoAndLeavesNoFileOp
     }
 }
 
+TEST_F(FamilyFileCommands, TheFixedDialogsCannotBeResized)
+{
+    using platform::forms::Get;
+    for (QWidget *dialog : std::initializer_list<QWidget *>{
+             &Get<album::frmOpenAlbumDialog>(), &Get<album::frmNewAlbumConfirm>(), &Get<album::frmAbout>(),
+             &Get<album::frmProperties>()}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        QApplication::processEvents();
+        const QSize designed = dialog->size();
+        EXPECT_EQ(dialog->minimumSize(), designed);
+        EXPECT_EQ(dialog->maximumSize(), designed);
+        dialog->resize(designed * 2);
+        EXPECT_EQ(dialog->size(), designed);
+        dialog->hide();
+    }
+}
+
 TEST_F(FamilyFileCommands, SaveAsCopiesTheOpenFileAndGoesOnWithIt)
 {
     const QString path = newFamilyFile();
@@ -314,6 +335,25 @@ TEST_F(FamilyFileCommands, PropertiesShowTheFileAndWhatItHolds)
     values = showProperties();
     EXPECT_EQ(values.mid(4, 4), (QStringList{QStringLiteral("cats.ged"), QStringLiteral("N/A"),
                                              QStringLiteral("2"), QStringLiteral("1")}));
+
+    // A long path keeps its start and its file name, and the tool tip has it whole.
+    const QString longPath = QStringLiteral("/home/someone/Documents/Genealogy/Exports/From the old "
+                                            "program/Second attempt/the-whole-family.ged");
+    store::cnnFamilyFile->execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?"), {longPath});
+    values = showProperties();
+    const Ui::frmProperties &p = properties();
+    EXPECT_EQ(p.txtGEDCOMFilename->toolTip(), longPath);
+    EXPECT_TRUE(values[4].startsWith(QStringLiteral("/home/"))) << values[4].toStdString();
+    EXPECT_TRUE(values[4].endsWith(QStringLiteral("family.ged"))) << values[4].toStdString();
+    EXPECT_TRUE(values[4].contains(QChar(0x2026)));
+    EXPECT_LE(p.txtGEDCOMFilename->fontMetrics().horizontalAdvance(values[4]), p.txtGEDCOMFilename->width());
+
+    // Every label stands clear of its value.
+    for (const QLabel *label : p.lblGedcomLabel_1->parentWidget()->findChildren<QLabel *>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()) + 4,
+                  p.txtIndiCount->x());
+    }
 }
 
 TEST_F(FamilyFileCommands, TheSampleFileIsCopiedThenOpenedWithItsFullPathInTheCaption)

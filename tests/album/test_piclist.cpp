@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetrics>
 
 #include <functional>
 #include <utility>
@@ -163,6 +164,10 @@ TEST_F(PictureList, GridShowsTheShownColumnsWithCaptionsAndFormats)
     EXPECT_EQ(model.text(1, 6), QStringLiteral("No"));
     EXPECT_TRUE(model.column(5).alignment & Qt::AlignLeft);
     EXPECT_TRUE(w.form()->dtgTOC->isVisible() || !w.form()->picTGallery->isVisible());
+    // The modification date and time fit on one line of their column.
+    const QFontMetrics metrics(w.form()->dtgTOC->font());
+    EXPECT_GT(w.form()->dtgTOC->columnWidth(5), metrics.horizontalAdvance(model.text(0, 5)) + 8)
+        << model.text(0, 5).toStdString();
 }
 
 TEST_F(PictureList, RecordMoveShowsTheNamesAndMarksLinkedOnes)

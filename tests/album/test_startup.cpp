@@ -12,7 +12,10 @@
 #include "store/familyfile.h"
 #include "store/globals.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QLabel>
+#include <QMessageBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -263,6 +266,32 @@ TEST_F(StartUp, OnlyAClickOnTheSplashFrameItselfClosesIt)
     }
     click(f.Frame1, QPoint(2, f.Frame1->height() - 3));
     EXPECT_FALSE(IsLoaded<album::frmSplash>());
+}
+
+} // namespace
+} // namespace albumtest
+
+namespace albumtest {
+namespace {
+
+// A message box over the splash is a child of it, as the prompt seam makes it.
+TEST_F(StartUp, AMessageBoxOverTheSplashKeepsTheNormalColours)
+{
+    album::frmSplash &splash = platform::forms::Get<album::frmSplash>();
+    splash.show();
+    QMessageBox box(&splash);
+    box.setText(QStringLiteral("Couldn't find the family file."));
+    box.show();
+    QApplication::processEvents();
+
+    const QColor peach(0xFF, 0xE0, 0xC0);
+    const auto background = [](QWidget *w) { return w->grab().toImage().pixelColor(1, 1); };
+    EXPECT_EQ(background(splash.form()->lblCopyright), peach);
+    auto *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(background(text), peach);
+    EXPECT_EQ(background(text), background(&box));
+    box.hide();
 }
 
 } // namespace
