@@ -217,14 +217,17 @@ void frmAlbum::Form_Load()
         ignoringErrors([&] { opened = store::OpenFamilyFile(store::strFamilyFilePath); });
     if (opened)
         OpenedAtStartup();
-    else
+    if (!store::blnFamilyFileOpen)
         NoFileAtStartup();
 }
 
 void frmAlbum::OpenedAtStartup()
 {
     store::blnFamilyFileOpen = true;
-    ignoringErrors([this] { RunPicListQuery(); });
+    bool listed = false;
+    ignoringErrors([&] { listed = RunFirstPicList(store::strFamilyFilePath); });
+    if (!listed)
+        return;
     ignoringErrors([this] {
         QString folder, fileName;
         store::SplitPath(store::strFamilyFilePath, folder, fileName);

@@ -6,6 +6,7 @@
 #include "album/frmSplash.h"
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
+#include "ui_frmAlbum.h"
 #include "store/frontend.h"
 #include "store/progress.h"
 
@@ -32,6 +33,7 @@ public:
             return;
         frmAlbum &album = platform::forms::Get<frmAlbum>();
         album.strQuery2Run.clear();
+        album.form()->fraTOC->setTitle(QStringLiteral("Picture List"));
         album.ClearPicRecPanel();
         album.EnableUpperHalf();
         album.setWindowTitle(platform::app::title());
