@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev
   libsqlite3-dev mdbtools-dev
   libgtest-dev xvfb xauth fonts-dejavu-core
-  imagemagick
+  imagemagick chromium
 )
 
 if [ "$(id -u)" -eq 0 ]; then
