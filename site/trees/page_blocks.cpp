@@ -14,7 +14,7 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString TAB = QStringLiteral("\t");
 const QString LineStart = QStringLiteral("<BR><NOBR><FONT SIZE=\"-1\">");
 
-// "#" + the id of a link to a person's place.
+// The link to a person's entry on a page of the tree.
 QString placeLink(int treeNumber, const QString &ownerId, qint32 personId)
 {
     return htmlAttr(urlPath(QStringLiteral("Outline_%1_%2.html").arg(treeNumber).arg(ownerId))) +
@@ -205,6 +205,9 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
             return result::CannotWriteName;
         }
         platform::MsgBox(e.description(), platform::mb::OKOnly, platform::app::title());
+        return result::WriteFailed;
+    } catch (const std::exception &e) {
+        platform::MsgBox(QString::fromLocal8Bit(e.what()), platform::mb::OKOnly, platform::app::title());
         return result::WriteFailed;
     }
     return result::Written;

@@ -21,6 +21,21 @@
 using namespace site;
 using sitetest::item;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The browser engine's own code deletes with a size of its own choosing
+// when a page goes; that is not ours to mend, everything else is checked.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+// Nor are the engine's and the system libraries' allocations kept for the
+// whole run.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore\nleak:libudev\nleak:libfontconfig\nleak:libglib\nleak:libdbus\n";
+}
+#endif
+
 namespace {
 
 class ConsolePage : public QWebEnginePage {
