@@ -16,13 +16,16 @@ using platform::ado::Source;
 
 namespace {
 
-QString *fieldPointer(ItemRecord &item, int index)
+// The fields in record order.
+constexpr std::array<QString ItemRecord::*, ItemRecord::FieldCount> Fields = {
+    &ItemRecord::ItemLabel,     &ItemRecord::ItemCode,       &ItemRecord::ItemKind,
+    &ItemRecord::ShowInTree,    &ItemRecord::TextBeforeItem, &ItemRecord::TextBeforePlace,
+    &ItemRecord::TextAfterItem, &ItemRecord::PrivateMark,    &ItemRecord::ItemTable,
+};
+
+bool isField(int index)
 {
-    const std::array<QString *, ItemRecord::FieldCount> fields = {
-        &item.ItemLabel,       &item.ItemCode,      &item.ItemKind,    &item.ShowInTree, &item.TextBeforeItem,
-        &item.TextBeforePlace, &item.TextAfterItem, &item.PrivateMark, &item.ItemTable,
-    };
-    return index >= 0 && index < ItemRecord::FieldCount ? fields[size_t(index)] : nullptr;
+    return index >= 0 && index < ItemRecord::FieldCount;
 }
 
 OpenItemsWindow &openWindow()
@@ -63,7 +66,7 @@ ItemRecord ItemRecord::parse(const QString &itemValue)
     ItemRecord item;
     const QStringList fields = itemValue.split(u'\t');
     for (int i = 0; i < FieldCount && i < fields.size(); ++i)
-        *fieldPointer(item, i) = fields.at(i);
+        item.*Fields[size_t(i)] = fields.at(i);
     return item;
 }
 
@@ -78,14 +81,13 @@ QString ItemRecord::join() const
 const QString &ItemRecord::field(int index) const
 {
     static const QString none;
-    const QString *value = fieldPointer(const_cast<ItemRecord &>(*this), index);
-    return value ? *value : none;
+    return isField(index) ? this->*Fields[size_t(index)] : none;
 }
 
 void ItemRecord::setField(int index, const QString &value)
 {
-    if (QString *field = fieldPointer(*this, index))
-        *field = value;
+    if (isField(index))
+        this->*Fields[size_t(index)] = value;
 }
 
 bool ItemRecord::isEmpty() const

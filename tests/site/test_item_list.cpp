@@ -51,6 +51,14 @@ TEST(ItemRecord, ParseAndJoinKeepTheNineFields)
     EXPECT_EQ(shortOne.join(), QStringLiteral("Title\tTitle\tn\t\t\t\t\t\t"));
     EXPECT_EQ(ItemRecord::parse(value + QStringLiteral("\textra")), item);
 
+    // The grid's columns are the fields.
+    ItemRecord edited = shortOne;
+    edited.setField(4, QStringLiteral("Dr."));
+    edited.setField(9, QStringLiteral("ignored"));
+    EXPECT_EQ(edited.TextBeforeItem, QStringLiteral("Dr."));
+    EXPECT_EQ(edited.field(9), QString());
+    EXPECT_EQ(edited.join(), QStringLiteral("Title\tTitle\tn\t\tDr.\t\t\t\t"));
+
     EXPECT_TRUE(ItemRecord::parse(QString(8, u'\t')).isEmpty());
     EXPECT_EQ(ItemRecord{}.join(), QString(8, u'\t'));
 }
