@@ -139,6 +139,15 @@ scene "$cats/04-old-tom.jpg" '#a0b0c0' '#708050' "240 60 #c07030 #60a030 1.2"
 scene "$cats/05-garden.jpg" '#80c0f0' '#4a8a2a' \
   "170 100 #909090 #e0c020 0.9" "330 90 #e8d0a0 #30a0e0 0.95"
 im "$cats/05-garden.jpg" -resize 240x180 "$cats/06-snapshot.gif"
+# The Fanvine page's expanders: a boxed plus (the families are hidden) and a
+# boxed minus (they are shown), 13 x 13.
+fanvine_expanders() {
+  local box=(-size 13x13 xc:none +antialias -fill '#fffaf0' -stroke '#7a5a30' -draw 'rectangle 0,0 12,12'
+    -stroke '#5a3a1a' -draw 'line 3,6 9,6')
+  im "${box[@]}" -draw 'line 6,3 6,9' "$top/graphics/expand.gif"
+  im "${box[@]}" "$top/graphics/collapse.gif"
+}
+fanvine_expanders
 # No time stamps inside the PNG files, so that drawing them again changes
 # nothing that was not redrawn.
 for f in "$icons"/*.png "$bar"/*.png; do

@@ -22,6 +22,11 @@ QString title()
     return QStringLiteral("Zaltren Kelvoran");
 }
 
+QString supportAddress()
+{
+    return QStringLiteral("support@kelvoran.example");
+}
+
 int versionMajor()
 {
     return KELVORAN_VERSION_MAJOR;

@@ -13,6 +13,8 @@ int versionMajor();
 int versionMinor();
 int versionRevision();
 QString versionText(); // "3.0.2"
+// Where users send a damaged family file.
+QString supportAddress();
 
 // The folder of the executable (or the one set for tests), without a
 // trailing "/".

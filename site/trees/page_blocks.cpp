@@ -218,4 +218,30 @@ void WriteTreePageTail(platform::app::TextWriter &tsPage)
     tsPage.write(QStringLiteral("</FONT>\r\n</BODY>\r\n</HTML>\r\n"));
 }
 
+int AskFamilyLessAncestor(const BuildContext &ctx)
+{
+    const QString twice = CRLF + CRLF;
+    const platform::Answer answer = platform::MsgBox(
+        QStringLiteral("Can't build the tree because the selected ancestor, ") + twice + ctx.strSelIndiName +
+            twice + QStringLiteral("has no families. ") + twice +
+            QStringLiteral("Click OK to continue building web pages, Cancel to abort the operation"),
+        platform::mb::OKCancel + platform::mb::Question, QStringLiteral("Family-less Ancestor"));
+    return answer == platform::Answer::OK ? result::FamilyLessOK : result::FamilyLessCancel;
+}
+
+int ReportMissingFamily(qint64 lngFamId)
+{
+    const QString twice = CRLF + CRLF;
+    const QString id = QString::number(lngFamId);
+    platform::MsgBox(QStringLiteral("Error: Could not find family record # ") + id + QStringLiteral(".") +
+                         twice + QStringLiteral("Please check your GEDCOM file for line") + twice +
+                         QStringLiteral("0 @F") + id + QStringLiteral("@ FAM") + twice +
+                         QStringLiteral("If that line is missing, then your GEDCOM file is corrupt ") +
+                         QStringLiteral("and you must re-create it; otherwise please email ") +
+                         QStringLiteral("that file to ") + platform::app::supportAddress() +
+                         QStringLiteral("."),
+                     platform::mb::OKOnly + platform::mb::Critical, QStringLiteral("Missing family record"));
+    return result::MissingFamily;
+}
+
 } // namespace site

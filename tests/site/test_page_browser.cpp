@@ -4,6 +4,7 @@
 #include "site/trees/page_blocks.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
+#include "tests/site/browser_support.h"
 #include "tests/site/site_fixture.h"
 
 #include <QEventLoop>
@@ -21,66 +22,11 @@
 using namespace site;
 using sitetest::item;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The browser engine's own code deletes with a size of its own choosing
-// when a page goes; that is not ours to mend, everything else is checked.
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-// Nor are the engine's and the system libraries' allocations kept for the
-// whole run.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libQt6WebEngineCore\nleak:libudev\nleak:libfontconfig\nleak:libglib\nleak:libdbus\n";
-}
-#endif
-
 namespace {
 
-class ConsolePage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QStringList errors;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (level == ErrorMessageLevel)
-            errors << QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
-    }
-};
-
-QVariant evaluate(QWebEnginePage &page, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    QEventLoop loop;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
-}
-
-// Polls until the script gives a non-empty text or time runs out.
-QString waitFor(QWebEnginePage &page, const QString &script)
-{
-    for (int i = 0; i < 100; ++i) {
-        const QString text = evaluate(page, script).toString();
-        if (!text.isEmpty())
-            return text;
-        QEventLoop pause;
-        QTimer::singleShot(100, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    return {};
-}
+using sitetest::ConsolePage;
+using sitetest::evaluate;
+using sitetest::waitFor;
 
 class PageBrowserTest : public sitetest::SiteTest {
 protected:
@@ -159,20 +105,7 @@ TEST_F(PageBrowserTest, ATreePageLoadsWithoutScriptErrorsAndShowsTheNamesAsWritt
 
     QWebEngineView view;
     ConsolePage page(&view);
-    view.setPage(&page);
-    page.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    view.resize(1280, 800);
-    std::optional<bool> loaded;
-    QEventLoop loop;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
-        loaded = ok;
-        loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    view.load(QUrl::fromLocalFile(folder + QStringLiteral("/index.html")));
-    loop.exec();
-    ASSERT_TRUE(loaded.has_value());
-    ASSERT_TRUE(*loaded);
+    ASSERT_TRUE(sitetest::loadInto(view, page, QUrl::fromLocalFile(folder + QStringLiteral("/index.html"))));
 
     const QString owner =
         waitFor(page, QStringLiteral("frames['frmTopLeft'].document.getElementById('DocOwner').innerText"));

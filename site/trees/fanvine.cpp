@@ -1,0 +1,314 @@
+#include "site/trees/fanvine.h"
+
+#include "platform/ado/ado.h"
+#include "platform/app/error.h"
+#include "platform/app/program.h"
+#include "platform/forms/hourglass.h"
+#include "site/trees/escape.h"
+#include "site/trees/fanvine_links.h"
+#include "site/trees/page_blocks.h"
+#include "site/trees/page_writer.h"
+#include "site/trees/person_texts.h"
+#include "site/trees/template_fill.h"
+#include "store/globals.h"
+#include "store/progress.h"
+
+namespace site {
+
+namespace {
+
+using platform::ado::CursorType;
+using platform::ado::LockType;
+using platform::ado::Recordset;
+
+const QString Nbsp = QStringLiteral("&nbsp;");
+const QString BR = QStringLiteral("<BR>");
+const QString GenDisplayType = QStringLiteral("CTree");
+const QString PageEnd = QStringLiteral("</SPAN>\r\n</NOBR>\r\n</BODY>\r\n</HTML>");
+
+QString nbsp(int count)
+{
+    return Nbsp.repeated(count);
+}
+
+// The name, bold, linked to the personal page when there are such pages.
+QString nameLink(const BuildContext &ctx, qint32 id, const QString &lead, const QString &name)
+{
+    if (!ctx.blnPersPages)
+        return QStringLiteral("<B>") + lead + htmlText(name) + QStringLiteral("</B> ");
+    return QStringLiteral("<B>") + lead +
+           QStringLiteral("<A HREF = \"PersPage_%1.html\" TITLE=\"This Individual's Personal Page\">")
+               .arg(id) +
+           htmlText(name) + QStringLiteral("</A></B> ");
+}
+
+QString anchor(qint32 id)
+{
+    return QStringLiteral("<A NAME=\"%1\"></A>").arg(id);
+}
+
+// The page's template with the head's name and the tree's icon; both land
+// in script strings only.
+QString pageTop(const BuildContext &ctx, const QString &headName)
+{
+    const QString path = platform::app::programFolder() + QStringLiteral("/html/ctreetop.html");
+    return FillTemplate(ReadTemplate(path),
+                        {{QStringLiteral("$TreeHeadName"), jsString(headName)},
+                         {QStringLiteral("$TreeIconFile"), jsString(urlPath(ctx.strTreeIconFile))}});
+}
+
+// Runs the tree's writes in one transaction unless the build holds one.
+class OwnTransaction {
+public:
+    explicit OwnTransaction(platform::ado::Connection &connection) : m_connection(connection)
+    {
+        if (!connection.inTransaction()) {
+            connection.beginTrans();
+            m_open = true;
+        }
+    }
+    ~OwnTransaction()
+    {
+        if (m_open) {
+            try {
+                m_connection.rollbackTrans();
+            } catch (...) {
+            }
+        }
+    }
+    void commit()
+    {
+        if (m_open) {
+            m_open = false;
+            m_connection.commitTrans();
+        }
+    }
+
+private:
+    platform::ado::Connection &m_connection;
+    bool m_open = false;
+};
+
+} // namespace
+
+QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool blnHasFamilies,
+                       const QString &strName, const QString &strItems)
+{
+    QString row = intGen <= 1 ? Nbsp : nbsp((intGen - 2) * 12 + 7);
+    if (blnHasFamilies)
+        row +=
+            QStringLiteral("<IMG ID=\"OUT%1\" SRC=\"graphics/expand.gif\" onclick = \"clickExpander(this)\">")
+                .arg(lngId) +
+            nbsp(2);
+    else
+        row += nbsp(5);
+    row += nameLink(ctx, lngId, QString::number(intGen) + Nbsp, strName);
+    return row + htmlText(strItems) + anchor(lngId);
+}
+
+QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const QString &strName,
+                       const QString &strItems)
+{
+    QString row = intGen <= 1 ? Nbsp : nbsp((intGen - 1) * 12 + 1);
+    row += nbsp(4);
+    row += nameLink(ctx, lngId, QStringLiteral("+ "), strName);
+    return row + htmlText(strItems) + anchor(lngId);
+}
+
+CTreeWorkTables::CTreeWorkTables(BuildContext &ctx) : m_ctx(ctx)
+{
+    Recordset placed;
+    placed.open(QStringLiteral("SELECT IndiId, Links2Info FROM Indi2Page"), store::cnnFamilyFile);
+    for (; !placed.eof(); placed.moveNext()) {
+        const qint32 id = placed.value(QStringLiteral("IndiId")).toInt();
+        if (!m_links.contains(id))
+            m_links.insert(id, placed.value(QStringLiteral("Links2Info")).toString());
+    }
+    Recordset unique;
+    unique.open(QStringLiteral("SELECT Id, DuplicatesAlreadyFound FROM UniqueIds"), store::cnnFamilyFile);
+    for (; !unique.eof(); unique.moveNext())
+        m_unique.insert(unique.value(QStringLiteral("Id")).toInt(),
+                        unique.value(QStringLiteral("DuplicatesAlreadyFound")).toBool());
+}
+
+const QString *CTreeWorkTables::placedLinks(qint32 id) const
+{
+    const auto it = m_links.constFind(id);
+    return it == m_links.cend() ? nullptr : &it.value();
+}
+
+bool CTreeWorkTables::placeInTree(qint32 id)
+{
+    const auto it = m_unique.find(id);
+    if (it == m_unique.end()) {
+        store::cnnFamilyFile->execute(
+            QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"), {id, false});
+        m_unique.insert(id, false);
+        return false;
+    }
+    if (!it.value()) {
+        store::cnnFamilyFile->execute(
+            QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
+        it.value() = true;
+    }
+    return true;
+}
+
+void CTreeWorkTables::addIndi2Page(qint32 id, qint32 headId, const QString &name, const QString &indexName,
+                                   const QString &afterName, const QString &links,
+                                   const QString &ancestorChain)
+{
+    const QString head = QString::number(headId);
+    store::cnnFamilyFile->execute(
+        QStringLiteral(
+            "INSERT INTO Indi2Page (IndiId, AncestorId, TreeNumber, PageOwnerId, GenDisplayType, Name, "
+            "Name4Index, AfterName, Links2Info, AncestorChain) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, head, QString::number(m_ctx.intTreeNumber), head, GenDisplayType, name, indexName, afterName,
+         links, ancestorChain});
+    if (!m_links.contains(id))
+        m_links.insert(id, links);
+}
+
+void CTreeWorkTables::setPageOwner(qint32 id, int indiRow, qint32 headId)
+{
+    const QString head = QString::number(headId);
+    store::cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"), {head, id});
+    m_ctx.family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), head);
+}
+
+int CreateCTreeBranch(BuildContext &ctx, CTreeWorkTables &work, qint32 lngPersonId, int intGen,
+                      platform::app::TextWriter &tsPage, const QString &strFolder,
+                      QList<qint32> &colAncestorChain)
+{
+    FamilyTables &family = ctx.family;
+    const int personRow = family.indiRow(lngPersonId);
+    if (personRow < 0)
+        throw platform::Error(3021, QStringLiteral("No current record."));
+    const bool personLiving = IsLiving(ctx, personRow);
+    ctx.blnIsLiving = personLiving;
+    const PersonTexts texts = GetIndiTreeTexts(ctx, personRow);
+
+    // A person who is his or her own ancestor stays off the chain a second
+    // time; the placement below ends that branch as a repeated person.
+    const bool onChain = colAncestorChain.contains(lngPersonId);
+    if (!onChain)
+        colAncestorChain.append(lngPersonId);
+    const qint32 headId = colAncestorChain.first();
+
+    if (intGen == 1)
+        tsPage.write(pageTop(ctx, texts.strNameText));
+
+    store::progress().setNewsFlash(texts.strNameText);
+    store::progress().refresh();
+    platform::forms::DoEvents();
+
+    if (work.placeInTree(lngPersonId) || onChain) {
+        tsPage.writeLine(
+            CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText) + BR);
+        return result::Written;
+    }
+
+    auto linksOf = [&](qint32 id, const QString &name) {
+        if (const QString *stored = work.placedLinks(id))
+            return *stored;
+        QString links;
+        AddPictureLinks(ctx, links, id, name, strFolder);
+        AddContactLinks(ctx, links, id);
+        return links;
+    };
+    const QString links = linksOf(lngPersonId, texts.strNameText);
+    work.addIndi2Page(lngPersonId, headId, texts.strNameText, texts.strIndexName, texts.strItemText, links,
+                      BuildAncestorChain(colAncestorChain));
+
+    const QList<int> &families = family.familyRowsOf(lngPersonId);
+    if (families.isEmpty()) {
+        if (lngPersonId == headId)
+            return AskFamilyLessAncestor(ctx);
+        tsPage.writeLine(
+            CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText) + links +
+            BR);
+        return result::Written;
+    }
+
+    tsPage.writeLine(CTreePersonRow(ctx, lngPersonId, intGen, true, texts.strNameText, texts.strItemText) +
+                     links + BR);
+    tsPage.writeLine(QStringLiteral("<DIV ID=\"OUT%1D\" STYLE=\"display: none\">").arg(lngPersonId));
+
+    const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
+    for (const int spouseFamRow : families) {
+        const qint64 famId = family.Spouse2Fam.value(spouseFamRow, famIdColumn).toLongLong();
+        const int famRow = family.famRow(famId);
+        if (famRow < 0)
+            return ReportMissingFamily(famId);
+
+        const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
+        const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
+        const int spouseCode = husband.toInt() == lngPersonId ? 3 : 2;
+        const qint32 spouseId = (spouseCode == 3 ? wife : husband).toInt();
+        // A spouse id that names nobody counts as no spouse.
+        const bool hasSpouse = !husband.isNull() && !wife.isNull() && family.indiRow(spouseId) >= 0;
+
+        bool spousePlaced = false;
+        if (hasSpouse) {
+            ctx.blnIsLiving = personLiving;
+            const SpouseTexts spouse = GetSpouseTreeTexts(ctx, spouseCode, famRow);
+            ctx.blnIsLiving = IsLiving(ctx, spouse.spouseRow);
+            if (!(ctx.intHideLiving == 1 && ctx.blnIsLiving)) {
+                spousePlaced = work.placeInTree(spouse.lngSpouseId);
+                if (!spousePlaced)
+                    work.setPageOwner(spouse.lngSpouseId, spouse.spouseRow, headId);
+                const QString spouseLinks = linksOf(spouse.lngSpouseId, spouse.strNameText);
+                work.addIndi2Page(spouse.lngSpouseId, headId, spouse.strNameText, spouse.strIndexName,
+                                  spouse.strItemText, spouseLinks, QString());
+                tsPage.writeLine(
+                    CTreeSpouseRow(ctx, spouse.lngSpouseId, intGen, spouse.strNameText, spouse.strItemText) +
+                    spouseLinks + BR);
+            }
+        }
+
+        if (intGen >= ctx.intMaxTotalGens || spousePlaced)
+            continue;
+        const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
+        for (const int childRow : family.childRowsOf(famId)) {
+            const qint32 childId = family.Fam2Child.value(childRow, childColumn).toInt();
+            const int childIndi = family.indiRow(childId);
+            // A child id that names nobody has nothing to show.
+            if (childIndi < 0)
+                continue;
+            ctx.blnIsLiving = IsLiving(ctx, childIndi);
+            if (ctx.intHideLiving == 1 && ctx.blnIsLiving)
+                continue;
+            const int result =
+                CreateCTreeBranch(ctx, work, childId, intGen + 1, tsPage, strFolder, colAncestorChain);
+            if (colAncestorChain.size() > 1 && colAncestorChain.last() == childId)
+                colAncestorChain.removeLast();
+            if (result != result::Written)
+                return result;
+        }
+    }
+
+    tsPage.writeLine(QStringLiteral("</DIV>"));
+    if (intGen == 1)
+        tsPage.writeLine(PageEnd);
+    return result::Written;
+}
+
+QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId)
+{
+    return QStringLiteral("CTree_%1_%2.html").arg(ctx.intTreeNumber).arg(lngTreeHeadId);
+}
+
+int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
+{
+    OwnTransaction transaction(*store::cnnFamilyFile);
+    CTreeWorkTables work(ctx);
+    PageWriter page(ctx.strOutputFolder, CTreePageName(ctx, lngTreeHeadId));
+    QList<qint32> chain;
+    const int result = CreateCTreeBranch(ctx, work, lngTreeHeadId, 1, page, ctx.strOutputFolder, chain);
+    if (result == result::Written || result == result::FamilyLessOK)
+        page.commit();
+    transaction.commit();
+    return result;
+}
+
+} // namespace site

@@ -1,0 +1,274 @@
+// The Fanvine page: its rows, blocks and work-table rows, on small families
+// made here.
+
+#include "site/trees/escape.h"
+#include "site/trees/page_blocks.h"
+#include "tests/site/test_fanvine_fixture.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace site;
+using platform::Answer;
+
+using namespace fanvinetest;
+
+TEST(FanvineRows, IndentsAndExpandersByGeneration)
+{
+    BuildContext ctx;
+    EXPECT_EQ(CTreePersonRow(ctx, 1, 1, true, QStringLiteral(" A"), QString()),
+              nb(1) + expander(1) + QStringLiteral("<B>1&nbsp; A</B> <A NAME=\"1\"></A>"));
+    EXPECT_EQ(CTreePersonRow(ctx, 5, 2, false, QStringLiteral(" B"), QStringLiteral(" b. 1900")),
+              nb(7) + nb(5) + QStringLiteral("<B>2&nbsp; B</B>  b. 1900<A NAME=\"5\"></A>"));
+    EXPECT_TRUE(CTreePersonRow(ctx, 5, 3, false, QString(), QString()).startsWith(nb(19) + nb(5) + "<B>3"));
+    EXPECT_TRUE(CTreePersonRow(ctx, 5, 4, false, QString(), QString()).startsWith(nb(31) + nb(5) + "<B>4"));
+    for (const auto &[gen, indent] : {std::pair{1, 5}, {2, 17}, {3, 29}})
+        EXPECT_EQ(CTreeSpouseRow(ctx, 8, gen, QStringLiteral(" S"), QString()),
+                  nb(indent) + QStringLiteral("<B>+  S</B> <A NAME=\"8\"></A>"))
+            << gen;
+
+    ctx.blnPersPages = true;
+    EXPECT_EQ(
+        CTreeSpouseRow(ctx, 8, 1, QStringLiteral(" S<&>"), QStringLiteral(" \"x\" & <y>")),
+        nb(5) + QStringLiteral("<B>+ <A HREF = \"PersPage_8.html\" TITLE=\"This Individual's Personal Page\">"
+                               " S&lt;&amp;&gt;</A></B>  \"x\" &amp; &lt;y&gt;<A NAME=\"8\"></A>"));
+    EXPECT_EQ(CTreePersonRow(ctx, 3, 2, true, QStringLiteral(" <b>C</b>"), QString()),
+              nb(7) + expander(3) +
+                  QStringLiteral("<B>2&nbsp;<A HREF = \"PersPage_3.html\" TITLE=\"This Individual's Personal "
+                                 "Page\"> &lt;b&gt;C&lt;/b&gt;</A></B> <A NAME=\"3\"></A>"));
+}
+
+TEST_F(FanvineTest, TheRowsOfASmallTreeNestEveryFamilyInAHiddenBlock)
+{
+    smallTree();
+    ASSERT_EQ(build(), 0);
+    EXPECT_TRUE(ui->prompts().empty());
+
+    const QStringList expected = {
+        nb(1) + expander(1) + QStringLiteral("<B>1&nbsp; Adam First</B>  b.  1800") + named(1),
+        block(1),
+        nb(5) + QStringLiteral("<B>+  Eve Eden</B> ") + named(2),
+        nb(7) + expander(3) + QStringLiteral("<B>2&nbsp; Cain First</B> ") + named(3),
+        block(3),
+        nb(17) + QStringLiteral("<B>+  Awan East</B> ") + named(6),
+        nb(19) + expander(7) + QStringLiteral("<B>3&nbsp; Enoch First</B> ") + named(7),
+        block(7),
+        nb(29) + QStringLiteral("<B>+  Edna West</B> ") + named(8),
+        nb(31) + nb(5) + QStringLiteral("<B>4&nbsp; Irad First</B> ") + named(9),
+        QStringLiteral("</DIV>"),
+        QStringLiteral("</DIV>"),
+        nb(7) + nb(5) + QStringLiteral("<B>2&nbsp; Abel First</B> ") + named(4),
+        nb(5) + QStringLiteral("<B>+  Lilith Night</B> ") + named(5),
+        QStringLiteral("</DIV>"),
+        QStringLiteral("</SPAN>"),
+        QStringLiteral("</NOBR>"),
+        QStringLiteral("</BODY>"),
+        QStringLiteral("</HTML>"),
+    };
+    EXPECT_EQ(rows().join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    // Every expander has its block, hidden at first.
+    const QString text = page();
+    const QRegularExpression expanders(QStringLiteral("<IMG ID=\"(OUT\\d+)\""));
+    int count = 0;
+    for (auto it = expanders.globalMatch(text); it.hasNext(); ++count) {
+        const QString id = it.next().captured(1);
+        EXPECT_TRUE(text.contains(QStringLiteral("<DIV ID=\"%1D\" STYLE=\"display: none\">").arg(id)))
+            << id.toStdString();
+    }
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(text.count(QStringLiteral("<DIV ")), text.count(QStringLiteral("</DIV>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("charset=utf-8")));
+    EXPECT_FALSE(text.contains(QStringLiteral("$Tree"), Qt::CaseInsensitive));
+    EXPECT_TRUE(text.contains(QStringLiteral("var strTreeIconFile = \"graphics/icons_tree_02.gif\";")));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
+
+    const std::vector<Placement> placed = placements();
+    std::vector<std::pair<qint32, QString>> got;
+    for (const Placement &p : placed)
+        got.emplace_back(p.indiId, p.chain);
+    const std::vector<std::pair<qint32, QString>> want = {
+        {1, "1"}, {2, ""}, {3, "3|1"}, {6, ""}, {7, "7|3|1"}, {8, ""}, {9, "9|7|3|1"}, {4, "4|1"}, {5, ""}};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(placed.front().name, QStringLiteral(" Adam First"));
+
+    const QMap<qint32, bool> unique = uniqueIds();
+    EXPECT_EQ(unique.keys(), (QList<qint32>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_FALSE(unique.values().contains(true));
+    // Spouses belong to the head's page; descendants are left as they were.
+    for (const qint32 spouse : {2, 5, 6, 8})
+        EXPECT_EQ(pageOwnerOf(spouse), QStringLiteral("1")) << spouse;
+    for (const qint32 descendant : {1, 3, 4, 7, 9})
+        EXPECT_EQ(pageOwnerOf(descendant), QStringLiteral("<null>")) << descendant;
+}
+
+TEST_F(FanvineTest, MaxTotalGensAndHiddenLivingCutTheBranches)
+{
+    smallTree();
+    ctx.intMaxTotalGens = 2;
+    ASSERT_EQ(build(), 0);
+    QStringList got = rows();
+    // Cain keeps his expander; his block holds his wife only.
+    const qsizetype cain = got.indexOf(block(3));
+    ASSERT_GE(cain, 0);
+    EXPECT_EQ(got.at(cain + 1), nb(17) + QStringLiteral("<B>+  Awan East</B> ") + named(6));
+    EXPECT_EQ(got.at(cain + 2), QStringLiteral("</DIV>"));
+    EXPECT_FALSE(page().contains(QStringLiteral("Enoch")));
+}
+
+TEST_F(FanvineTest, LivingSpousesAndChildrenAreLeftOutWhenHidden)
+{
+    smallTree();
+    store::cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET BIRT_Date = '1990' WHERE Id IN (2, 4)"));
+    ctx.intHideLiving = 1;
+    ASSERT_EQ(build(), 0);
+    const QString text = page();
+    EXPECT_FALSE(text.contains(QStringLiteral("Eve")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Abel")));
+    // Eve's family still lists Cain.
+    EXPECT_TRUE(text.contains(QStringLiteral("Cain")));
+    EXPECT_FALSE(uniqueIds().contains(2));
+    EXPECT_EQ(pageOwnerOf(2), QStringLiteral("<null>"));
+}
+
+TEST_F(FanvineTest, NamesAreEscapedForTheScriptAndForTheRows)
+{
+    const QString nasty = QStringLiteral("Zoë \"Q\" </script><script>alert('x')</script> & Søn\\");
+    person(1, QStringLiteral("Ἀλέξανδρος"), nasty);
+    person(2, QStringLiteral("Мария"), QStringLiteral("<b>bold</b>"));
+    addFamily(10, 1, 2);
+    ASSERT_EQ(build(), 0);
+    const QString text = page();
+    EXPECT_TRUE(text.contains(QStringLiteral("var strTreeHeadName = \"") +
+                              jsString(QStringLiteral(" Ἀλέξανδρος ") + nasty) + QStringLiteral("\";")));
+    EXPECT_EQ(text.count(QStringLiteral("</script>"), Qt::CaseInsensitive), 2) << "only the template's own";
+    EXPECT_TRUE(text.contains(htmlText(QStringLiteral(" Ἀλέξανδρος ") + nasty) + QStringLiteral("</B>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<B>+  Мария &lt;b&gt;bold&lt;/b&gt;</B>")));
+}
+
+TEST_F(FanvineTest, LinkIconsOfAnEarlierPlacementAreTakenAsStored)
+{
+    smallTree();
+    const QString icon = QStringLiteral("<A HREF=\"PicPage7.html\"><IMG SRC=\"graphics/photo.gif\"></A>");
+    insert(QStringLiteral("Indi2Page"), {{QStringLiteral("IndiId"), 2},
+                                         {QStringLiteral("GenDisplayType"), QStringLiteral("Outline")},
+                                         {QStringLiteral("Links2Info"), icon}});
+    ASSERT_EQ(build(), 0);
+    EXPECT_TRUE(rows().contains(nb(5) + QStringLiteral("<B>+  Eve Eden</B> <A NAME=\"2\"></A>") + icon +
+                                QStringLiteral("<BR>")));
+}
+
+TEST_F(FanvineTest, AFamilyLessTreeHeadAsksWhetherToGoOn)
+{
+    struct Case {
+        Answer answer;
+        int result;
+        bool pageStored;
+    };
+    for (const Case &c : {Case{Answer::OK, 1, true}, Case{Answer::Cancel, 2, false}}) {
+        SCOPED_TRACE(int(c.answer));
+        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi"));
+        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi2Page"));
+        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM UniqueIds"));
+        QFile::remove(pagePath());
+        ui->clear();
+        person(1, QStringLiteral("Solo"), QStringLiteral("Alone"));
+        ui->answer(c.answer);
+        EXPECT_EQ(build(), c.result);
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        const testsupport::Prompt &asked = ui->last();
+        EXPECT_EQ(asked.title, QStringLiteral("Family-less Ancestor"));
+        EXPECT_EQ(asked.buttons(), platform::mb::OKCancel);
+        EXPECT_EQ(asked.icon(), platform::mb::Question);
+        EXPECT_EQ(asked.text,
+                  QStringLiteral("Can't build the tree because the selected ancestor, \r\n\r\nHead of the "
+                                 "tree\r\n\r\nhas no families. \r\n\r\nClick OK to continue building "
+                                 "web pages, Cancel to abort the operation"));
+        EXPECT_EQ(QFile::exists(pagePath()), c.pageStored);
+        if (c.pageStored) {
+            EXPECT_TRUE(rows().isEmpty()) << "the template lines only";
+            EXPECT_TRUE(page().endsWith(QStringLiteral("<NOBR><SPAN CLASS=\"ctree\">\r\n")));
+        }
+        ASSERT_EQ(placements().size(), 1u);
+        EXPECT_EQ(uniqueIds().keys(), QList<qint32>{1});
+    }
+}
+
+TEST_F(FanvineTest, AMissingFamilyRecordStopsTheTree)
+{
+    smallTree();
+    insert(QStringLiteral("Spouse2Fam"), {{QStringLiteral("SpouseId"), 3}, {QStringLiteral("FamId"), 77}});
+    ui->answer(Answer::OK);
+    EXPECT_EQ(build(), 3);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    const testsupport::Prompt &told = ui->last();
+    EXPECT_EQ(told.title, QStringLiteral("Missing family record"));
+    EXPECT_EQ(told.buttons(), platform::mb::OKOnly);
+    EXPECT_EQ(told.icon(), platform::mb::Critical);
+    EXPECT_EQ(told.text,
+              QStringLiteral("Error: Could not find family record # 77.\r\n\r\nPlease check your GEDCOM "
+                             "file for line\r\n\r\n0 @F77@ FAM\r\n\r\nIf that line is missing, then your "
+                             "GEDCOM file is corrupt and you must re-create it; otherwise please email "
+                             "that file to ") +
+                  platform::app::supportAddress() + QStringLiteral("."));
+    EXPECT_FALSE(QFile::exists(pagePath())) << "no half page";
+    // Adam's first family had begun: Cain's own and his first family's rows are in.
+    EXPECT_EQ(placements().back().indiId, 9);
+}
+
+TEST_F(FanvineTest, APersonReachedTwiceIsWrittenOnceWithHisFamilies)
+{
+    // Cousins 5 and 6 married; their son 7 is listed once, below 5.
+    person(1, QStringLiteral("Gran"), QStringLiteral("Pa"));
+    person(2, QStringLiteral("Gran"), QStringLiteral("Ma"));
+    person(3, QStringLiteral("Son"), QStringLiteral("A"));
+    person(4, QStringLiteral("Daughter"), QStringLiteral("B"));
+    person(30, QStringLiteral("Wife"), QStringLiteral("A"));
+    person(40, QStringLiteral("Husband"), QStringLiteral("B"));
+    person(5, QStringLiteral("Cousin"), QStringLiteral("Five"));
+    person(6, QStringLiteral("Cousin"), QStringLiteral("Six"));
+    person(7, QStringLiteral("Child"), QStringLiteral("Seven"));
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 3, 30);
+    addChild(11, 5);
+    addFamily(12, 40, 4);
+    addChild(12, 6);
+    addFamily(13, 5, 6);
+    addChild(13, 7);
+    ASSERT_EQ(build(), 0);
+
+    const QStringList got = rows();
+    EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"7\">")).size(), 1);
+    EXPECT_TRUE(got.contains(nb(19) + nb(5) + QStringLiteral("<B>3&nbsp; Cousin Six</B> ") + named(6)));
+    EXPECT_FALSE(page().contains(QStringLiteral("ID=\"OUT6")));
+    EXPECT_TRUE(uniqueIds().value(6));
+    int rowsOfSix = 0;
+    for (const Placement &p : placements())
+        rowsOfSix += p.indiId == 6;
+    EXPECT_EQ(rowsOfSix, 1) << "her place as a spouse only";
+    EXPECT_EQ(pageOwnerOf(6), QStringLiteral("1"));
+}
+
+TEST_F(FanvineTest, AnAncestorLoopEndsTheBranch)
+{
+    // 3 is named a child of 1 and 1 a child of 3.
+    person(1, QStringLiteral("One"), QStringLiteral("Loop"));
+    person(2, QStringLiteral("Two"), QStringLiteral("Loop"));
+    person(3, QStringLiteral("Three"), QStringLiteral("Loop"));
+    person(4, QStringLiteral("Four"), QStringLiteral("Loop"));
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addFamily(11, 3, 4);
+    addChild(11, 1);
+    addChild(11, 3);
+    ASSERT_EQ(build(), 0);
+    const QStringList got = rows();
+    EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"1\">")).size(), 2);
+    EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"3\">")).size(), 2);
+    EXPECT_EQ(got.last(), QStringLiteral("</HTML>"));
+    EXPECT_TRUE(uniqueIds().value(1));
+    EXPECT_TRUE(uniqueIds().value(3));
+}
