@@ -139,6 +139,57 @@ scene "$cats/04-old-tom.jpg" '#a0b0c0' '#708050' "240 60 #c07030 #60a030 1.2"
 scene "$cats/05-garden.jpg" '#80c0f0' '#4a8a2a' \
   "170 100 #909090 #e0c020 0.9" "330 90 #e8d0a0 #30a0e0 0.95"
 im "$cats/05-garden.jpg" -resize 240x180 "$cats/06-snapshot.gif"
+# The picture pages' marks and the frame pages' buttons (graphics/), and the
+# two page styles' own pictures (BgStyles/*/graphics/).
+picture_page_and_style_graphics() {
+  local g="$top/graphics" old="$top/BgStyles/OldBook/graphics" mem="$top/BgStyles/Memories/graphics"
+  mkdir -p "$old" "$mem"
+  local png=(-strip -define png:exclude-chunks=date,time)
+  # The arrow's tip is its top left pixel: the page puts that corner on the person.
+  im -size 44x44 xc:none -fill '#e02818' -stroke white -strokewidth 2 \
+    -draw 'polygon 1,1 24,7 16,15 42,38 38,42 12,19 5,26' "$g/arrow.gif"
+  im -size 15x15 xc:none -fill '#c03020' -stroke none -draw 'polygon 1,1 10,3 7,6 14,12 12,14 5,8 2,11' "$g/arrow_icon.gif"
+  im -size 15x15 xc:none -fill '#a0a0a0' -stroke none -draw 'polygon 1,1 10,3 7,6 14,12 12,14 5,8 2,11' \
+    -stroke '#c03020' -strokewidth 2 -draw 'line 2,13 13,2' "$g/noarrow_icon.gif"
+  im -size 1x1 xc:none "$g/spacer.gif"
+  im -size 32x32 xc:none -fill '#7a5a3a' -stroke '#4a3020' -draw 'polygon 16,3 30,15 26,15 26,29 6,29 6,15 2,15' \
+    -fill '#f4e8c8' -stroke none -draw 'rectangle 13,19 19,29' -fill '#c04020' -draw 'rectangle 21,5 24,11' "$g/btn_home.gif"
+  im -size 32x32 xc:none -fill white -stroke '#505050' -draw 'rectangle 2,5 29,26' -fill '#a0d0f0' -stroke none \
+    -draw 'rectangle 5,8 26,23' -fill '#50a040' -draw 'polygon 5,23 12,14 18,20 22,16 26,21 26,23' \
+    -fill '#f0d020' -draw 'circle 21,12 23,12' "$g/btn_pic.gif"
+
+  # OldBook: paper and leather, sepia buttons.
+  im -size 256x256 xc:'#f3e9d2' -seed 11 -attenuate 0.18 +noise Gaussian -blur 0x0.7 \
+    \( -size 256x256 xc: -seed 12 +noise Random -colorspace Gray -blur 0x18 -auto-level -level 35%,100% \) \
+    -compose Multiply -composite -fill '#f3e9d2' -colorize 55% "${png[@]}" "PNG24:$old/paper.png"
+  im -size 128x128 xc:'#5a3a22' -seed 13 -attenuate 0.4 +noise Gaussian -blur 0x0.6 "${png[@]}" "PNG24:$old/leather.png"
+  local ink='#5a2a16' leaf='#8a6a2a'
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill "$ink" -stroke none -draw 'rectangle 18,22 21,33' -fill "$leaf" -draw 'circle 20,15 20,6' \
+    -draw 'circle 13,20 13,14' -draw 'circle 27,20 27,14' "$old/btn_tree.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -stroke "$ink" -strokewidth 2 -draw 'line 11,12 29,12' -draw 'line 11,19 29,19' -draw 'line 11,26 29,26' \
+    -fill "$ink" -stroke none -draw 'circle 8,12 9,12' -draw 'circle 8,19 9,19' -draw 'circle 8,26 9,26' "$old/btn_index.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill '#7a2e1f' -stroke none -draw 'polygon 9,10 20,14 31,10 31,30 20,34 9,30' \
+    -stroke '#efe0bf' -strokewidth 1 -draw 'line 20,14 20,34' "$old/btn_start.gif"
+
+  # Memories: linen, soft blue buttons.
+  im -size 200x200 xc:'#f7f8f6' -seed 21 -attenuate 0.06 +noise Gaussian -motion-blur 0x3+0 \
+    \( -size 200x200 xc: -seed 22 -attenuate 0.06 +noise Gaussian -motion-blur 0x3+90 \) \
+    -compose Multiply -composite -fill '#f7f8f6' -colorize 40% "${png[@]}" "PNG24:$mem/linen.png"
+  local sea='#2a6f97'
+  im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'rectangle 17,20 19,30' -draw 'circle 18,13 18,5' -draw 'circle 11,18 11,13' -draw 'circle 25,18 25,13' \
+    "$mem/btn_tree.gif"
+  im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -stroke white -strokewidth 2 -draw 'line 12,11 27,11' -draw 'line 12,18 27,18' -draw 'line 12,25 27,25' \
+    -fill white -stroke none -draw 'circle 8,11 9.5,11' -draw 'circle 8,18 9.5,18' -draw 'circle 8,25 9.5,25' "$mem/btn_index.gif"
+  im -size 36x36 xc:none -fill '#c25b2a' -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'polygon 18,7 30,17 27,17 27,28 9,28 9,17 6,17' -fill '#c25b2a' -draw 'rectangle 16,21 20,28' \
+    "$mem/btn_start.gif"
+}
+picture_page_and_style_graphics
 # No time stamps inside the PNG files, so that drawing them again changes
 # nothing that was not redrawn.
 for f in "$icons"/*.png "$bar"/*.png; do
