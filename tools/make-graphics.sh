@@ -139,8 +139,8 @@ scene "$cats/04-old-tom.jpg" '#a0b0c0' '#708050' "240 60 #c07030 #60a030 1.2"
 scene "$cats/05-garden.jpg" '#80c0f0' '#4a8a2a' \
   "170 100 #909090 #e0c020 0.9" "330 90 #e8d0a0 #30a0e0 0.95"
 im "$cats/05-garden.jpg" -resize 240x180 "$cats/06-snapshot.gif"
-# The picture pages' marks and the frame pages' buttons (graphics/), and the
-# two page styles' own pictures (BgStyles/*/graphics/).
+# The picture pages' marks (graphics/), and the two page styles' own pictures
+# and buttons (BgStyles/*/graphics/).
 picture_page_and_style_graphics() {
   local g="$top/graphics" old="$top/BgStyles/OldBook/graphics" mem="$top/BgStyles/Memories/graphics"
   mkdir -p "$old" "$mem"
@@ -152,16 +152,9 @@ picture_page_and_style_graphics() {
   im -size 15x15 xc:none -fill '#a0a0a0' -stroke none -draw 'polygon 1,1 10,3 7,6 14,12 12,14 5,8 2,11' \
     -stroke '#c03020' -strokewidth 2 -draw 'line 2,13 13,2' "$g/noarrow_icon.gif"
   im -size 1x1 xc:none "$g/spacer.gif"
-  im -size 32x32 xc:none -fill '#7a5a3a' -stroke '#4a3020' -draw 'polygon 16,3 30,15 26,15 26,29 6,29 6,15 2,15' \
-    -fill '#f4e8c8' -stroke none -draw 'rectangle 13,19 19,29' -fill '#c04020' -draw 'rectangle 21,5 24,11' "$g/btn_home.gif"
-  im -size 32x32 xc:none -fill white -stroke '#505050' -draw 'rectangle 2,5 29,26' -fill '#a0d0f0' -stroke none \
-    -draw 'rectangle 5,8 26,23' -fill '#50a040' -draw 'polygon 5,23 12,14 18,20 22,16 26,21 26,23' \
-    -fill '#f0d020' -draw 'circle 21,12 23,12' "$g/btn_pic.gif"
-
   # OldBook: paper and leather, sepia buttons.
-  im -size 256x256 xc:'#f3e9d2' -seed 11 -attenuate 0.18 +noise Gaussian -blur 0x0.7 \
-    \( -size 256x256 xc: -seed 12 +noise Random -colorspace Gray -blur 0x18 -auto-level -level 35%,100% \) \
-    -compose Multiply -composite -fill '#f3e9d2' -colorize 55% "${png[@]}" "PNG24:$old/paper.png"
+  im -size 256x256 xc:'#f3e9d2' -seed 11 -attenuate 0.3 +noise Gaussian -modulate 100,35 -blur 0x0.6 \
+    "${png[@]}" "PNG24:$old/paper.png"
   im -size 128x128 xc:'#5a3a22' -seed 13 -attenuate 0.4 +noise Gaussian -blur 0x0.6 "${png[@]}" "PNG24:$old/leather.png"
   local ink='#5a2a16' leaf='#8a6a2a'
   im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
@@ -173,6 +166,13 @@ picture_page_and_style_graphics() {
   im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
     -fill '#7a2e1f' -stroke none -draw 'polygon 9,10 20,14 31,10 31,30 20,34 9,30' \
     -stroke '#efe0bf' -strokewidth 1 -draw 'line 20,14 20,34' "$old/btn_start.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill "$ink" -stroke none -draw 'polygon 20,8 32,19 28,19 28,31 12,31 12,19 8,19' \
+    -fill '#efe0bf' -draw 'rectangle 18,23 22,31' "$old/btn_home.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill none -stroke "$ink" -strokewidth 2 -draw 'rectangle 8,10 31,29' \
+    -fill "$leaf" -stroke none -draw 'polygon 9,28 16,18 21,24 25,20 30,28' -fill '#7a2e1f' -draw 'circle 25,15 27,15' \
+    "$old/btn_pic.gif"
 
   # Memories: linen, soft blue buttons.
   im -size 200x200 xc:'#f7f8f6' -seed 21 -attenuate 0.06 +noise Gaussian -motion-blur 0x3+0 \
@@ -185,9 +185,16 @@ picture_page_and_style_graphics() {
   im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
     -stroke white -strokewidth 2 -draw 'line 12,11 27,11' -draw 'line 12,18 27,18' -draw 'line 12,25 27,25' \
     -fill white -stroke none -draw 'circle 8,11 9.5,11' -draw 'circle 8,18 9.5,18' -draw 'circle 8,25 9.5,25' "$mem/btn_index.gif"
+im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'polygon 7,10 17,12 17,28 7,26' -draw 'polygon 19,12 29,10 29,26 19,28' \
+    "$mem/btn_start.gif"
   im -size 36x36 xc:none -fill '#c25b2a' -draw 'roundrectangle 0,0 35,35 8,8' \
     -fill white -draw 'polygon 18,7 30,17 27,17 27,28 9,28 9,17 6,17' -fill '#c25b2a' -draw 'rectangle 16,21 20,28' \
-    "$mem/btn_start.gif"
+    "$mem/btn_home.gif"
+  im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'rectangle 7,9 28,27' -fill '#8cc4e4' -draw 'rectangle 9,11 26,25' \
+    -fill '#4a9a5a' -draw 'polygon 9,25 15,17 19,22 22,19 26,25' -fill '#f0c040' -draw 'circle 22,14 23.5,14' \
+    "$mem/btn_pic.gif"
 }
 picture_page_and_style_graphics
 # No time stamps inside the PNG files, so that drawing them again changes

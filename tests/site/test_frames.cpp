@@ -142,3 +142,18 @@ TEST_F(FramePagesTest, TheStyleChoosesTheFolder)
     setup.PageStyle = 2;
     EXPECT_THROW(write(oneTree, false), platform::Error);
 }
+
+TEST_F(FramePagesTest, EveryPictureThePagesNameIsThere)
+{
+    const QString program = platform::app::programFolder();
+    for (const QString &name : {QStringLiteral("arrow.gif"), QStringLiteral("arrow_icon.gif"),
+                                QStringLiteral("noarrow_icon.gif"), QStringLiteral("spacer.gif")})
+        EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/graphics/") + name)) << name.toStdString();
+    for (const QString &style : {QStringLiteral("OldBook"), QStringLiteral("Memories")})
+        for (const QString &name : {QStringLiteral("btn_home.gif"), QStringLiteral("btn_pic.gif"),
+                                    QStringLiteral("btn_tree.gif"), QStringLiteral("btn_index.gif"),
+                                    QStringLiteral("btn_start.gif"), QStringLiteral("sitestyle.css")})
+            EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/BgStyles/") + style +
+                                          QStringLiteral("/graphics/") + name))
+                << (style + u'/' + name).toStdString();
+}
