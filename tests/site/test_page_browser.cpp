@@ -4,6 +4,7 @@
 #include "site/trees/page_blocks.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
+#include "tests/site/browser_support.h"
 #include "tests/site/site_fixture.h"
 
 #include <QEventLoop>
@@ -21,52 +22,10 @@
 using namespace site;
 using sitetest::item;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The browser engine's own code deletes with a size of its own choosing
-// when a page goes; that is not ours to mend, everything else is checked.
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-// Nor are the engine's and the system libraries' allocations kept for the
-// whole run.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libQt6WebEngineCore\nleak:libudev\nleak:libfontconfig\nleak:libglib\nleak:libdbus\n";
-}
-#endif
-
 namespace {
 
-class ConsolePage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QStringList errors;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (level == ErrorMessageLevel)
-            errors << QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
-    }
-};
-
-QVariant evaluate(QWebEnginePage &page, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    QEventLoop loop;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
-}
+using sitetest::ConsolePage;
+using sitetest::evaluate;
 
 // Polls until the script gives a non-empty text or time runs out.
 QString waitFor(QWebEnginePage &page, const QString &script)
@@ -75,9 +34,7 @@ QString waitFor(QWebEnginePage &page, const QString &script)
         const QString text = evaluate(page, script).toString();
         if (!text.isEmpty())
             return text;
-        QEventLoop pause;
-        QTimer::singleShot(100, &pause, &QEventLoop::quit);
-        pause.exec();
+        sitetest::pause(100);
     }
     return {};
 }

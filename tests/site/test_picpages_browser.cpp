@@ -4,6 +4,7 @@
 
 #include "site/build/frames.h"
 #include "site/build/picpages.h"
+#include "tests/site/browser_support.h"
 #include "tests/site/test_picpages_fixture.h"
 
 #include <QBuffer>
@@ -21,33 +22,7 @@
 
 using namespace site;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The browser engine's own allocations are not ours to check.
-extern "C" const char *__asan_default_options()
-{
-    return "new_delete_type_mismatch=0";
-}
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libQt6WebEngineCore\nleak:libudev\nleak:libfontconfig\nleak:libglib\nleak:libdbus\n";
-}
-#endif
-
 namespace {
-
-class ErrorsPage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QStringList errors;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &) override
-    {
-        if (level == ErrorMessageLevel)
-            errors << QStringLiteral("%1: %2").arg(line).arg(message);
-    }
-};
 
 class PicturePageBrowserTest : public sitetest::PagesTest {
 protected:
@@ -118,27 +93,11 @@ protected:
         // The picture has its size once it is decoded.
         for (int i = 0; i < 100 && run(QStringLiteral("document.getElementById('picture').complete")) != true;
              ++i) {
-            QEventLoop pause;
-            QTimer::singleShot(50, &pause, &QEventLoop::quit);
-            pause.exec();
+            sitetest::pause(50);
         }
     }
 
-    QVariant run(const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        QEventLoop loop;
-        browser.runJavaScript(script, [&](const QVariant &value) {
-            result = value;
-            done = true;
-            loop.quit();
-        });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        if (!done)
-            loop.exec();
-        return result;
-    }
+    QVariant run(const QString &script) { return sitetest::evaluate(browser, script); }
 
     // Where an element stands from the picture's top left corner, "x,y".
     QString offset(const QString &element)
@@ -158,7 +117,7 @@ protected:
     }
 
     QWebEngineView view;
-    ErrorsPage browser{&view};
+    sitetest::ConsolePage browser{&view};
 };
 
 } // namespace
@@ -193,9 +152,7 @@ TEST_F(PicturePageBrowserTest, ClickingANamesArrowPutsTheArrowsTipOnTheStoredPoi
     run(QStringLiteral("document.querySelector('#imageCell').scrollIntoView();"
                        "document.querySelectorAll('a[href^=\"javascript:showArrow\"]')[1].click()"));
     for (int i = 0; i < 50 && visibility(QStringLiteral("arrowLayer")) != QStringLiteral("visible"); ++i) {
-        QEventLoop pause;
-        QTimer::singleShot(50, &pause, &QEventLoop::quit);
-        pause.exec();
+        sitetest::pause(50);
     }
     EXPECT_EQ(visibility(QStringLiteral("arrowLayer")), QStringLiteral("visible"));
     EXPECT_EQ(offset(QStringLiteral("document.querySelector('#arrowLayer img')")), QStringLiteral("150,120"));
