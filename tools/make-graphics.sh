@@ -148,6 +148,64 @@ fanvine_expanders() {
   im "${box[@]}" "$top/graphics/collapse.gif"
 }
 fanvine_expanders
+# The picture pages' marks (graphics/), and the two page styles' own pictures
+# and buttons (BgStyles/*/graphics/).
+picture_page_and_style_graphics() {
+  local g="$top/graphics" old="$top/BgStyles/OldBook/graphics" mem="$top/BgStyles/Memories/graphics"
+  mkdir -p "$old" "$mem"
+  local png=(-strip -define png:exclude-chunks=date,time)
+  # The arrow's tip is its top left pixel: the page puts that corner on the person.
+  im -size 44x44 xc:none -fill '#e02818' -stroke white -strokewidth 2 \
+    -draw 'polygon 1,1 24,7 16,15 42,38 38,42 12,19 5,26' "$g/arrow.gif"
+  im -size 15x15 xc:none -fill '#c03020' -stroke none -draw 'polygon 1,1 10,3 7,6 14,12 12,14 5,8 2,11' "$g/arrow_icon.gif"
+  im -size 15x15 xc:none -fill '#a0a0a0' -stroke none -draw 'polygon 1,1 10,3 7,6 14,12 12,14 5,8 2,11' \
+    -stroke '#c03020' -strokewidth 2 -draw 'line 2,13 13,2' "$g/noarrow_icon.gif"
+  im -size 1x1 xc:none "$g/spacer.gif"
+  # OldBook: paper and leather, sepia buttons.
+  im -size 256x256 xc:'#f3e9d2' -seed 11 -attenuate 0.3 +noise Gaussian -modulate 100,35 -blur 0x0.6 \
+    "${png[@]}" "PNG24:$old/paper.png"
+  im -size 128x128 xc:'#5a3a22' -seed 13 -attenuate 0.4 +noise Gaussian -blur 0x0.6 "${png[@]}" "PNG24:$old/leather.png"
+  local ink='#5a2a16' leaf='#8a6a2a'
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill "$ink" -stroke none -draw 'rectangle 18,22 21,33' -fill "$leaf" -draw 'circle 20,15 20,6' \
+    -draw 'circle 13,20 13,14' -draw 'circle 27,20 27,14' "$old/btn_tree.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -stroke "$ink" -strokewidth 2 -draw 'line 11,12 29,12' -draw 'line 11,19 29,19' -draw 'line 11,26 29,26' \
+    -fill "$ink" -stroke none -draw 'circle 8,12 9,12' -draw 'circle 8,19 9,19' -draw 'circle 8,26 9,26' "$old/btn_index.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill '#7a2e1f' -stroke none -draw 'polygon 9,10 20,14 31,10 31,30 20,34 9,30' \
+    -stroke '#efe0bf' -strokewidth 1 -draw 'line 20,14 20,34' "$old/btn_start.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill "$ink" -stroke none -draw 'polygon 20,8 32,19 28,19 28,31 12,31 12,19 8,19' \
+    -fill '#efe0bf' -draw 'rectangle 18,23 22,31' "$old/btn_home.gif"
+  im -size 40x40 xc:none -fill '#efe0bf' -stroke "$ink" -strokewidth 2 -draw 'roundrectangle 1,1 38,38 6,6' \
+    -fill none -stroke "$ink" -strokewidth 2 -draw 'rectangle 8,10 31,29' \
+    -fill "$leaf" -stroke none -draw 'polygon 9,28 16,18 21,24 25,20 30,28' -fill '#7a2e1f' -draw 'circle 25,15 27,15' \
+    "$old/btn_pic.gif"
+
+  # Memories: linen, soft blue buttons.
+  im -size 200x200 xc:'#f7f8f6' -seed 21 -attenuate 0.06 +noise Gaussian -motion-blur 0x3+0 \
+    \( -size 200x200 xc: -seed 22 -attenuate 0.06 +noise Gaussian -motion-blur 0x3+90 \) \
+    -compose Multiply -composite -fill '#f7f8f6' -colorize 40% "${png[@]}" "PNG24:$mem/linen.png"
+  local sea='#2a6f97'
+  im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'rectangle 17,20 19,30' -draw 'circle 18,13 18,5' -draw 'circle 11,18 11,13' -draw 'circle 25,18 25,13' \
+    "$mem/btn_tree.gif"
+  im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -stroke white -strokewidth 2 -draw 'line 12,11 27,11' -draw 'line 12,18 27,18' -draw 'line 12,25 27,25' \
+    -fill white -stroke none -draw 'circle 8,11 9.5,11' -draw 'circle 8,18 9.5,18' -draw 'circle 8,25 9.5,25' "$mem/btn_index.gif"
+im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'polygon 7,10 17,12 17,28 7,26' -draw 'polygon 19,12 29,10 29,26 19,28' \
+    "$mem/btn_start.gif"
+  im -size 36x36 xc:none -fill '#c25b2a' -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'polygon 18,7 30,17 27,17 27,28 9,28 9,17 6,17' -fill '#c25b2a' -draw 'rectangle 16,21 20,28' \
+    "$mem/btn_home.gif"
+  im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
+    -fill white -draw 'rectangle 7,9 28,27' -fill '#8cc4e4' -draw 'rectangle 9,11 26,25' \
+    -fill '#4a9a5a' -draw 'polygon 9,25 15,17 19,22 22,19 26,25' -fill '#f0c040' -draw 'circle 22,14 23.5,14' \
+    "$mem/btn_pic.gif"
+}
+picture_page_and_style_graphics
 # No time stamps inside the PNG files, so that drawing them again changes
 # nothing that was not redrawn.
 for f in "$icons"/*.png "$bar"/*.png; do

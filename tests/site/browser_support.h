@@ -62,6 +62,13 @@ inline QVariant evaluate(QWebEnginePage &page, const QString &script)
     return result;
 }
 
+inline void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Polls until the script gives a non-empty text or time runs out.
 inline QString waitFor(QWebEnginePage &page, const QString &script)
 {
@@ -69,9 +76,7 @@ inline QString waitFor(QWebEnginePage &page, const QString &script)
         const QString text = evaluate(page, script).toString();
         if (!text.isEmpty())
             return text;
-        QEventLoop pause;
-        QTimer::singleShot(100, &pause, &QEventLoop::quit);
-        pause.exec();
+        pause(100);
     }
     return {};
 }
@@ -94,5 +99,6 @@ inline bool loadInto(QWebEngineView &view, ConsolePage &page, const QUrl &url)
     loop.exec();
     return loaded.value_or(false);
 }
+
 
 } // namespace sitetest

@@ -1,0 +1,483 @@
+#include "site/trees/personal.h"
+
+#include "platform/app/error.h"
+#include "platform/app/program.h"
+#include "site/trees/escape.h"
+#include "site/trees/page_writer.h"
+#include "site/trees/person_texts.h"
+#include "site/trees/personal_links.h"
+#include "site/trees/template_fill.h"
+
+#include <QSet>
+
+namespace site {
+
+using platform::ado::Recordset;
+
+namespace {
+
+const QString TAB = QStringLiteral("\t");
+const QString Rule = QStringLiteral("<HR COLOR=\"BLACK\">");
+const QString TableHead =
+    QStringLiteral("<TABLE WIDTH=\"100%\" BORDER=\"1\" CELLPADDING = \"2\"  CELLSPACING=\"0\">");
+const QString Blank = QStringLiteral("&nbsp;");
+
+int fieldIndex(const Recordset &rst, const QString &name)
+{
+    for (int c = 0; c < rst.fieldCount(); ++c)
+        if (rst.fieldName(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    throw platform::Error(platform::err::ItemNotFound,
+                          QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                         "requested name or ordinal."));
+}
+
+QString textAt(const Recordset &rst, int pos, const QString &name)
+{
+    const platform::ado::Value v = rst.valueAt(pos, fieldIndex(rst, name));
+    return v.isNull() ? QString() : v.toString();
+}
+
+// The date of a dated fact as the tables show it, "&nbsp;" for none.
+QString dateCell(const FamilyTable &table, int row, const QString &code)
+{
+    const platform::ado::Value v = table.value(row, code + QStringLiteral("_Date"));
+    return v.isNull() ? Blank : htmlText(ProperCase(v.toString()));
+}
+
+QString placeCell(const FamilyTable &table, int row, const QString &code)
+{
+    const platform::ado::Value v = table.value(row, code + QStringLiteral("_Place"));
+    if (v.isNull())
+        return Blank;
+    return htmlText(v.toString()).replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
+}
+
+void writeFactRow(platform::app::TextWriter &page, const QString &label, const QString &date,
+                  const QString &place)
+{
+    page.writeLine(QStringLiteral("<TR>"));
+    page.writeLine(TAB + QStringLiteral("<TD>") + htmlText(label) + QStringLiteral("</TD>"));
+    page.writeLine(TAB + QStringLiteral("<TD>") + date + QStringLiteral("</TD>"));
+    page.writeLine(TAB + QStringLiteral("<TD>") + place + QStringLiteral("</TD>"));
+    page.writeLine(QStringLiteral("</TR>"));
+}
+
+class PersonalPage {
+public:
+    PersonalPage(BuildContext &ctx, Recordset &index, const SiteIndexRows &rows,
+                 platform::app::TextWriter &page)
+        : ctx(ctx), index(index), rows(rows), page(page)
+    {
+    }
+
+    void write(qint32 id, const QString &treeLinks);
+
+private:
+    // " <A HREF=...>{Name}</A>&nbsp;{tree links}{Links2Info}" from the
+    // person's first row; "" when the person is not on the site.
+    QString personLink(qint32 id);
+    // The link, or for a person not on the site the plain name (there is
+    // no page to link to), or "&lt;Unknown&gt;" when no name part shows.
+    QString personOrName(qint32 id, bool living);
+    bool descendantOnSite(qint32 id) const;
+
+    void ancestry(qint32 id);
+    void personalData(int indiRow);
+    void parents(qint32 id, int indiRow);
+    void partnerships(qint32 id);
+    void familyFacts(int famRow, bool privateHidden);
+    void children(qint32 famId);
+    void contact(qint32 id);
+
+    BuildContext &ctx;
+    Recordset &index;
+    const SiteIndexRows &rows;
+    platform::app::TextWriter &page;
+
+    bool personLiving = false;
+    bool birthPublic = false;
+    bool relationColumn = false;
+};
+
+QString PersonalPage::personLink(qint32 id)
+{
+    const int pos = rows.first(id);
+    if (pos < 0)
+        return {};
+    SiteIndexRows::moveTo(index, pos);
+    return QStringLiteral(" <A HREF=\"PersPage_%1.html\">").arg(id) +
+           htmlText(textAt(index, pos, QStringLiteral("Name"))) + QStringLiteral("</A>&nbsp;") +
+           GetTreeLinks(id, index) + textAt(index, pos, QStringLiteral("Links2Info"));
+}
+
+QString PersonalPage::personOrName(qint32 id, bool living)
+{
+    const QString link = personLink(id);
+    if (!link.isEmpty())
+        return link;
+    const int row = ctx.family.indiRow(id);
+    if (row < 0)
+        return QStringLiteral("&lt;Unknown&gt;");
+    const bool saved = ctx.blnIsLiving;
+    ctx.blnIsLiving = living;
+    const QString name = GetIndiTreeTexts(ctx, row).strNameText;
+    ctx.blnIsLiving = saved;
+    return name.trimmed().isEmpty() ? QStringLiteral("&lt;Unknown&gt;") : htmlText(name);
+}
+
+bool PersonalPage::descendantOnSite(qint32 id) const
+{
+    const int first = rows.first(id);
+    if (first < 0)
+        return false;
+    for (int pos = first; pos < rows.count() && rows.idAt(pos) == id; ++pos)
+        if (textAt(index, pos, QStringLiteral("AncestorChain")).split(u'|').size() >= 2)
+            return true;
+    return false;
+}
+
+void PersonalPage::write(qint32 id, const QString &treeLinks)
+{
+    const int first = rows.first(id);
+    if (first < 0)
+        throw platform::Error(
+            platform::err::NoCurrentRecord,
+            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    page.write(ReadTemplate(platform::app::programFolder() + QStringLiteral("/html/perspagetop.html")));
+    page.writeLine(QStringLiteral("<H3>") + htmlText(textAt(index, first, QStringLiteral("Name"))) + Blank +
+                   treeLinks + textAt(index, first, QStringLiteral("Links2Info")) + QStringLiteral("</H3>"));
+    ancestry(id);
+
+    const int indiRow = ctx.family.indiRow(id);
+    if (indiRow < 0)
+        throw platform::Error(
+            platform::err::NoCurrentRecord,
+            QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    personalData(indiRow);
+    parents(id, indiRow);
+    partnerships(id);
+    contact(id);
+}
+
+void PersonalPage::ancestry(qint32 id)
+{
+    bool heading = false;
+    for (int pos = rows.first(id); pos < rows.count() && rows.idAt(pos) == id; ++pos) {
+        const QStringList chain = textAt(index, pos, QStringLiteral("AncestorChain")).split(u'|');
+        const qsizetype last = chain.size() - 1;
+        if (last >= 1 && !heading) {
+            page.writeLine(QStringLiteral("<B>Descendant of:</B>"));
+            page.writeLine(Rule);
+            heading = true;
+        }
+        // A chain that names one person twice still gives each line once.
+        QSet<qint32> seen;
+        for (qsizetype k = last; k >= 1; --k) {
+            bool ok = false;
+            const qint32 ancestor = chain.at(k).toInt(&ok);
+            if (!ok || seen.contains(ancestor))
+                continue;
+            seen.insert(ancestor);
+            QString link = personLink(ancestor);
+            if (link.isEmpty())
+                link = QStringLiteral(" &lt;Unknown&gt;");
+            page.writeLine(QStringLiteral("<DIV>") + QString::number(k) + link + QStringLiteral("</DIV>"));
+        }
+        page.writeLine(QStringLiteral("<BR>"));
+    }
+}
+
+void PersonalPage::personalData(int indiRow)
+{
+    personLiving = IsLiving(ctx, indiRow);
+    ctx.blnIsLiving = personLiving;
+    const FamilyTable &indi = ctx.family.Indi;
+    bool head = false;
+    for (const ItemRecord &item : ctx.items.rows) {
+        const bool shown = !item.isPrivate() || !personLiving;
+        if (item.ItemCode.compare(QLatin1String("BIRT"), Qt::CaseInsensitive) == 0 && !item.isPrivate())
+            birthPublic = true;
+        if (item.is(QStringLiteral("r"), QStringLiteral("Fam2Child")) && shown &&
+            (item.ItemCode.compare(QLatin1String("_FREL"), Qt::CaseInsensitive) == 0 ||
+             item.ItemCode.compare(QLatin1String("_MREL"), Qt::CaseInsensitive) == 0))
+            relationColumn = true;
+        if (!item.is(QStringLiteral("dp"), QStringLiteral("Indi")) || !shown)
+            continue;
+        const QString date = dateCell(indi, indiRow, item.ItemCode);
+        const QString place = placeCell(indi, indiRow, item.ItemCode);
+        if (date == Blank && place == Blank)
+            continue;
+        if (!head) {
+            page.writeLine(QStringLiteral("<BR><BR><B>Personal Data:</B>"));
+            page.writeLine(Rule);
+            page.writeLine(TableHead);
+            page.writeLine(QStringLiteral("<TR>"));
+            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Item</TH>"));
+            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Date</TH>"));
+            page.writeLine(TAB + QStringLiteral("<TH>Place/Description</TH>"));
+            page.writeLine(QStringLiteral("</TR>"));
+            head = true;
+        }
+        writeFactRow(page, item.ItemLabel, date, place);
+    }
+    if (head)
+        page.writeLine(QStringLiteral("</TABLE>"));
+}
+
+void PersonalPage::parents(qint32 id, int indiRow)
+{
+    const FamilyTable &indi = ctx.family.Indi;
+    if (!descendantOnSite(id) || indi.isNull(indiRow, QStringLiteral("FAMC")))
+        return;
+    const qint64 famc = indi.value(indiRow, QStringLiteral("FAMC")).toLongLong();
+    const int famRow = ctx.family.famRow(famc);
+    if (famRow < 0)
+        return;
+    const FamilyTable &fam = ctx.family.Fam;
+    const bool father = !fam.isNull(famRow, QStringLiteral("HusbandId"));
+    const bool mother = !fam.isNull(famRow, QStringLiteral("WifeId"));
+    if (!father && !mother)
+        return;
+
+    page.writeLine(QStringLiteral("<BR><BR><B>Parents:</B>"));
+    page.writeLine(Rule);
+    page.writeLine(TableHead);
+    page.writeLine(QStringLiteral("<TR>"));
+    page.writeLine(TAB + QStringLiteral("<TH>Parent</TH>"));
+    page.writeLine(TAB + QStringLiteral("<TH>Name</TH>"));
+    // The person's own child record of the family; a family that does not
+    // list the person as a child has none, and its cells stay empty.
+    int childRow = -1;
+    if (relationColumn) {
+        page.writeLine(TAB + QStringLiteral("<TH>Relationship</TH>"));
+        for (int r : ctx.family.childRowsOf(famc))
+            if (ctx.family.Fam2Child.value(r, QStringLiteral("ChildId")).toLongLong() == id) {
+                childRow = r;
+                break;
+            }
+    }
+    page.writeLine(QStringLiteral("</TR>"));
+
+    const auto parent = [&](const QString &role, const QString &column, const QString &relation) {
+        page.writeLine(QStringLiteral("<TR>"));
+        page.writeLine(TAB + QStringLiteral("<TD>") + role + QStringLiteral("</TD>"));
+        const QString link = personLink(fam.value(famRow, column).toInt());
+        if (link.isEmpty())
+            page.writeLine(TAB + QStringLiteral("<TD>&lt;Unknown&gt;</TD>"));
+        else
+            page.writeLine(QStringLiteral("<TD>") + link + QStringLiteral("</TD>"));
+        if (relationColumn) {
+            const bool none = childRow < 0 || ctx.family.Fam2Child.isNull(childRow, relation);
+            page.writeLine(TAB + QStringLiteral("<TD>") +
+                           (none ? Blank : htmlText(ctx.family.Fam2Child.text(childRow, relation))) +
+                           QStringLiteral("</TD>"));
+        }
+        page.writeLine(QStringLiteral("</TR>"));
+    };
+    if (father)
+        parent(QStringLiteral("Father"), QStringLiteral("HusbandId"), QStringLiteral("_FREL"));
+    if (mother)
+        parent(QStringLiteral("Mother"), QStringLiteral("WifeId"), QStringLiteral("_MREL"));
+    page.writeLine(QStringLiteral("</TABLE>"));
+}
+
+void PersonalPage::partnerships(qint32 id)
+{
+    std::vector<int> families;
+    for (int r : ctx.family.familyRowsOf(id)) {
+        const int famRow =
+            ctx.family.famRow(ctx.family.Spouse2Fam.value(r, QStringLiteral("FamId")).toLongLong());
+        if (famRow >= 0)
+            families.push_back(famRow);
+    }
+    if (families.empty())
+        return;
+    page.writeLine(QStringLiteral("<BR><B>Partnerships:</B>"));
+    page.writeLine(Rule);
+
+    const FamilyTable &fam = ctx.family.Fam;
+    const bool descendant = descendantOnSite(id);
+    int n = 0;
+    for (int famRow : families) {
+        ++n;
+        const platform::ado::Value husband = fam.value(famRow, QStringLiteral("HusbandId"));
+        const platform::ado::Value wife = fam.value(famRow, QStringLiteral("WifeId"));
+        qint32 partner = 0;
+        bool hasPartner = false;
+        if (!husband.isNull() && husband.toInt() == id && !wife.isNull()) {
+            partner = wife.toInt();
+            hasPartner = true;
+        } else if (!wife.isNull() && wife.toInt() == id && !husband.isNull()) {
+            partner = husband.toInt();
+            hasPartner = true;
+        }
+        if (!descendant) {
+            const int pos = hasPartner ? rows.first(partner) : -1;
+            if (pos < 0 || !rows.chainFrom(pos))
+                continue;
+        }
+        bool partnerLiving = false;
+        if (hasPartner) {
+            const int partnerRow = ctx.family.indiRow(partner);
+            partnerLiving = partnerRow >= 0 && IsLiving(ctx, partnerRow);
+        }
+        if (!hasPartner || (ctx.intHideLiving == 1 && partnerLiving)) {
+            page.writeLine(QStringLiteral("<BR>") + QString::number(n) + QLatin1Char('.'));
+            partnerLiving = false;
+        } else {
+            page.write(descendant ? QStringLiteral("<BR><I>%1. ").arg(n) : QStringLiteral("<BR><I>"));
+            page.writeLine(personOrName(partner, partnerLiving) + QStringLiteral("</I>"));
+        }
+        familyFacts(famRow, personLiving || partnerLiving);
+        children(fam.value(famRow, QStringLiteral("Id")).toLongLong());
+    }
+}
+
+void PersonalPage::familyFacts(int famRow, bool privateHidden)
+{
+    const FamilyTable &fam = ctx.family.Fam;
+    bool head = false;
+    const auto openTable = [&](bool dated) {
+        if (head)
+            return;
+        head = true;
+        page.writeLine(TableHead);
+        page.writeLine(QStringLiteral("<TR>"));
+        if (dated) {
+            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Event/Description</TH>"));
+            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Date</TH>"));
+        } else {
+            page.writeLine(TAB + QStringLiteral("<TH>Item</TH>"));
+            page.writeLine(TAB + QStringLiteral("<TH>Date</TH>"));
+        }
+        page.writeLine(TAB + QStringLiteral("<TH>Place/Status</TH>"));
+        page.writeLine(QStringLiteral("</TR>"));
+    };
+    for (const ItemRecord &item : ctx.items.rows) {
+        if (item.ItemTable.compare(QLatin1String("Fam"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (item.isPrivate() && privateHidden)
+            continue;
+        if (item.ItemKind.compare(QLatin1String("dp"), Qt::CaseInsensitive) == 0) {
+            const QString date = dateCell(fam, famRow, item.ItemCode);
+            const QString place = placeCell(fam, famRow, item.ItemCode);
+            if (date == Blank && place == Blank)
+                continue;
+            openTable(true);
+            writeFactRow(page, item.ItemLabel, date, place);
+        } else if (item.ItemKind.compare(QLatin1String("r"), Qt::CaseInsensitive) == 0) {
+            const platform::ado::Value v = fam.value(famRow, item.ItemCode);
+            if (v.isNull())
+                continue;
+            openTable(false);
+            writeFactRow(page, item.ItemLabel, Blank, htmlText(v.toString()));
+        }
+    }
+    if (head)
+        page.writeLine(QStringLiteral("</TABLE>"));
+}
+
+void PersonalPage::children(qint32 famId)
+{
+    const FamilyTable &indi = ctx.family.Indi;
+    bool table = false;
+    for (int childRow : ctx.family.childrenByFamc(famId)) {
+        if (!table) {
+            page.writeLine(QStringLiteral("<TABLE WIDTH=\"100%\" CELLPADDING=\"2\" CELLSPACING=\"0\">"));
+            table = true;
+        }
+        ctx.blnIsLiving = IsLiving(ctx, childRow);
+        if (ctx.intHideLiving == 1 && ctx.blnIsLiving)
+            continue;
+        const qint32 child = indi.value(childRow, QStringLiteral("Id")).toInt();
+        const bool son =
+            indi.text(childRow, QStringLiteral("Sex")).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
+        page.writeLine(QStringLiteral("<TR>"));
+        page.writeLine(TAB + QStringLiteral("<TD WIDTH=\"10%\"></TD>"));
+        page.writeLine(TAB + (son ? QStringLiteral("<TD WIDTH=\"10%\">Son:</TD>")
+                                  : QStringLiteral("<TD WIDTH=\"10%\">Daughter:</TD>")));
+        page.writeLine(TAB + QStringLiteral("<TD WIDTH=\"35%\">") + personOrName(child, ctx.blnIsLiving) +
+                       QStringLiteral("</TD>"));
+        const platform::ado::Value born = indi.value(childRow, QStringLiteral("BIRT_Date"));
+        if (!born.isNull() && (birthPublic || !ctx.blnIsLiving))
+            page.writeLine(TAB + QStringLiteral("<TD>Born: ") + htmlText(ProperCase(born.toString())) +
+                           QStringLiteral("</TD>"));
+        else
+            page.writeLine(TAB + QStringLiteral("<TD>&nbsp;</TD>"));
+        page.writeLine(QStringLiteral("</TR>"));
+    }
+    if (table)
+        page.writeLine(QStringLiteral("</TABLE>"));
+}
+
+void PersonalPage::contact(qint32 id)
+{
+    const int row = ctx.family.webAddrRow(id);
+    if (row < 0)
+        return;
+    const FamilyTable &web = ctx.family.WebAddr;
+    page.writeLine(QStringLiteral("<BR><B>Contact Info:</B>"));
+    page.writeLine(Rule);
+    page.writeLine(QStringLiteral("<TABLE WIDTH=\"80%\" CELLPADDING=\"2\" CELLSPACING=\"0\">"));
+    const auto address = [&](const QString &label, const QString &target, const QString &text,
+                             const QString &extra) {
+        page.writeLine(QStringLiteral("<TR>"));
+        page.writeLine(TAB + QStringLiteral("<TD>"));
+        page.writeLine(TAB + TAB + label);
+        page.writeLine(TAB + QStringLiteral("</TD>"));
+        page.writeLine(TAB + QStringLiteral("<TD>"));
+        page.writeLine(QStringLiteral("<A HREF=\"") + htmlAttr(target) + QLatin1Char('"') + extra +
+                       QLatin1Char('>') + htmlText(text) + QStringLiteral("</A>"));
+        page.writeLine(TAB + QStringLiteral("</TD>"));
+        page.writeLine(QStringLiteral("</TR>"));
+    };
+    for (const QString &column : {QStringLiteral("Email1"), QStringLiteral("Email2")}) {
+        const QString mail = web.text(row, column);
+        if (!mail.isEmpty())
+            address(QStringLiteral("Email address:"), QStringLiteral("mailto:") + mail, mail, {});
+    }
+    const QString site = web.text(row, QStringLiteral("WebPage"));
+    if (!site.isEmpty())
+        address(QStringLiteral("Web address:"), QStringLiteral("http://") + site,
+                QStringLiteral("http://") + site, QStringLiteral(" TARGET=\"_blank\""));
+    page.writeLine(QStringLiteral("</TABLE>"));
+}
+
+} // namespace
+
+SiteIndexRows::SiteIndexRows(const Recordset &rstSiteIndex)
+{
+    const int n = rstSiteIndex.recordCount();
+    const int idField = fieldIndex(rstSiteIndex, QStringLiteral("IndiId"));
+    const int chainField = fieldIndex(rstSiteIndex, QStringLiteral("AncestorChain"));
+    m_ids.resize(size_t(n));
+    m_chainFrom.resize(size_t(n) + 1, 0);
+    for (int pos = 0; pos < n; ++pos) {
+        m_ids[size_t(pos)] = rstSiteIndex.valueAt(pos, idField).toInt();
+        if (!m_first.contains(m_ids[size_t(pos)]))
+            m_first.insert(m_ids[size_t(pos)], pos);
+    }
+    for (int pos = n - 1; pos >= 0; --pos) {
+        const platform::ado::Value chain = rstSiteIndex.valueAt(pos, chainField);
+        m_chainFrom[size_t(pos)] =
+            (!chain.isNull() && !chain.toString().isEmpty()) || m_chainFrom[size_t(pos) + 1];
+    }
+}
+
+void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strFolder,
+                        const QString &strTreeLinks, Recordset &rstSiteIndex, const SiteIndexRows &rows)
+{
+    PageWriter page(strFolder, QStringLiteral("PersPage_%1.html").arg(lngIndiId));
+    PersonalPage(ctx, rstSiteIndex, rows, page).write(lngIndiId, strTreeLinks);
+    page.commit();
+}
+
+void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strFolder,
+                        const QString &strTreeLinks, Recordset &rstSiteIndex)
+{
+    const SiteIndexRows rows(rstSiteIndex);
+    CreatePersonalPage(ctx, lngIndiId, strFolder, strTreeLinks, rstSiteIndex, rows);
+}
+
+} // namespace site
