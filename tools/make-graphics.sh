@@ -144,4 +144,30 @@ im "$cats/05-garden.jpg" -resize 240x180 "$cats/06-snapshot.gif"
 for f in "$icons"/*.png "$bar"/*.png; do
   im "$f" -define png:exclude-chunks=date,time "PNG32:$f"
 done
+# The Descendant Tree's line pieces. The line column is 51 pixels wide and
+# its vertical line runs down x = 25, so a background strip (repeated down a
+# cell) and the tees and corners (set at a cell's top or bottom) meet; the
+# tees and corners reach 24 pixels into their row, about half a box's row.
+desctree_graphics() {
+  local g="$top/graphics" x=25 h=24 w=51
+  local y=$((h - 1)) r=$((w - 1))
+  im -size ${w}x1 xc:none -fill black -draw "point $x,0" "PNG32:$g/dtVertLineNarr.png"
+  im -size 1x1 xc:black "$g/dtBlackPixel.gif"
+  dt_piece() {
+    local out=$1
+    shift
+    im -size ${w}x${h} xc:none +antialias -stroke black -strokewidth 1 "$@" "PNG32:$g/$out"
+  }
+  dt_piece dtTeeUp.png -draw "line $x,0 $x,$y" -draw "line 0,$y $r,$y"
+  dt_piece dtTeeDown.png -draw "line 0,0 $r,0" -draw "line $x,0 $x,$y"
+  dt_piece dtGamma.png -draw "line $x,0 $r,0" -draw "line $x,0 $x,$y"
+  dt_piece dtEll.png -draw "line $x,0 $x,$y" -draw "line $x,$y $r,$y"
+  dt_piece dtNun.png -draw "line $x,0 $x,$y" -draw "line 0,$y $x,$y"
+  im -size 40x20 xc:none -fill '#2060c0' -stroke '#103070' -strokewidth 1 \
+    -draw 'polygon 1,7 24,7 24,1 38,10 24,19 24,13 1,13' "PNG32:$g/dtArrow.png"
+  for f in "$g"/dt*.png; do
+    im "$f" -define png:exclude-chunks=date,time "PNG32:$f"
+  done
+}
+desctree_graphics
 echo "graphics written"

@@ -1,0 +1,314 @@
+#include "platform/app/error.h"
+#include "site/trees/desctree.h"
+#include "site/trees/page_blocks.h"
+#include "tests/site/site_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+using namespace site;
+using sitetest::item;
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QStringList &texts, std::ostream *os)
+{
+    *os << "\n  " << texts.join(QStringLiteral("\n  ")).toStdString();
+}
+
+namespace {
+
+const QString Indi = QStringLiteral("Indi");
+
+// A grid as text, one line a row: "." empty, "P7" person 7, "H10"/"W10"
+// family 10 whose partner is the husband/wife, "D7" duplicate of 7, ">"
+// arrow, line pieces by their number.
+QStringList picture(const DescTreeGrid &grid, int lastRow)
+{
+    QStringList rows;
+    for (int r = 0; r <= lastRow; ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const DescTreeCell &cell = grid.at(c, r);
+            const bool box = c % 2 == 0;
+            if (cell.Code == desc::Empty)
+                cells << QStringLiteral(".");
+            else if (box && cell.Code == desc::Person)
+                cells << QStringLiteral("P%1").arg(cell.Value);
+            else if (box && cell.Code == desc::FamilyOfHusband)
+                cells << QStringLiteral("H%1").arg(cell.Value);
+            else if (box && cell.Code == desc::FamilyOfWife)
+                cells << QStringLiteral("W%1").arg(cell.Value);
+            else if (box && cell.Code == desc::Duplicate)
+                cells << QStringLiteral("D%1").arg(cell.Value);
+            else if (cell.Code == desc::Arrow)
+                cells << QStringLiteral(">");
+            else
+                cells << QString::number(cell.Code);
+        }
+        rows << cells.join(u' ');
+    }
+    return rows;
+}
+
+class DescTreeTest : public sitetest::SiteTest {
+protected:
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        folder = scratch.file(QStringLiteral("site"));
+        QDir().mkpath(folder);
+        ctx.strOutputFolder = folder;
+        ctx.intTreeNumber = 1;
+        ctx.intMaxGenOnPage = 3;
+        ctx.strPageBgColor = QStringLiteral("#FFF8E0");
+        ctx.strCellBgHex = QStringLiteral("C0C0C0");
+        ctx.strCellFgHex = QStringLiteral("000000");
+        ctx.strTreeIconFile = TreeIconFile(1);
+        ctx.items.rows = {
+            item(QStringLiteral("GivenName"), QStringLiteral("n"), Indi),
+            item(QStringLiteral("BIRT"), QStringLiteral("dp"), Indi, QStringLiteral("Born"),
+                 QStringLiteral("in"), {}, QStringLiteral("P")),
+            item(QStringLiteral("DEAT"), QStringLiteral("dp"), Indi, QStringLiteral("Died")),
+            item(QStringLiteral("Marriage"), QStringLiteral("dp"), QStringLiteral("Fam"),
+                 QStringLiteral("Married"), QStringLiteral("in"), {}, QStringLiteral("P")),
+        };
+    }
+
+    // A dead person (not living), named by the id.
+    void person(qint32 id, const QVariantMap &extra = {})
+    {
+        QVariantMap columns = {{QStringLiteral("GivenName"), QStringLiteral("N%1").arg(id)},
+                               {QStringLiteral("DEAT_Date"), QStringLiteral("1950")}};
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            columns.insert(it.key(), it.value());
+        addPerson(id, columns);
+    }
+    void living(qint32 id)
+    {
+        addPerson(id, {{QStringLiteral("GivenName"), QStringLiteral("N%1").arg(id)},
+                       {QStringLiteral("BIRT_Date"), QStringLiteral("3 MAR 2001")}});
+    }
+
+    int build(qint32 head)
+    {
+        loadFamily();
+        ctx.strSelIndiName = QStringLiteral("N%1").arg(head);
+        return BuildDescTree(ctx, head, [this](const QString &owner, const DescTreeGrid &grid, int lastRow) {
+            pages.insert(owner, picture(grid, lastRow));
+        });
+    }
+
+    QString page(const QString &owner) const
+    {
+        QFile file(QDir(folder).filePath(DescTreePageName(1, owner)));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+    // "person@owner" for every Indi2Page row, in order.
+    QStringList placements() const
+    {
+        QStringList out;
+        for (const Indi2PageRow &row : ctx.Indi2Page)
+            out << QStringLiteral("%1@%2").arg(row.IndiId).arg(row.PageOwnerId);
+        return out;
+    }
+
+    QString folder;
+    QMap<QString, QStringList> pages;
+};
+
+TEST_F(DescTreeTest, TheWorkedLayoutWithThreeGenerationsAPage)
+{
+    person(1);
+    person(2);
+    person(3);
+    person(4);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    ASSERT_EQ(build(1), 0);
+
+    ASSERT_EQ(pages.keys(), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral("P1 17 P3 . . ."),
+                                                    QStringLiteral("10 10 . . . ."),
+                                                    QStringLiteral("W10 15 P4 . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    const QString html = page(QStringLiteral("1"));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"0\" BORDER=\"0\" WIDTH=\"573\">\r\n"
+                       "\t<TR><!--0-->\r\n"
+                       "\t\t<TD WIDTH=\"140\" STYLE=\"background: #C0C0C0; border: 1pt black groove\">\r\n"
+                       "\t\t\t<A NAME=\"1\"></A>\r\n"
+                       "\t\t\t<FONT COLOR=\"#000000\" >\r\n"
+                       "\t\t\t<DIV ALIGN=\"CENTER\"><B> N1</B></DIV>\r\n"
+                       "\t\t\t<DIV ALIGN=\"CENTER\">Died  1950</DIV>\r\n"
+                       "\t\t\t</FONT>\r\n"
+                       "\t\t</TD>\r\n"
+                       "\t\t<TD WIDTH=\"51\"  VALIGN=\"BOTTOM\" ALIGN=\"LEFT\" STYLE=\"background: #FFF8E0; "
+                       "margin: 0pt; padding: 0pt\"><IMG SRC=\"graphics/dtGamma.png\">\r\n"
+                       "\t\t</TD>\r\n")))
+        << html.toStdString();
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("\t<TR><!--1-->\r\n"
+                                     "\t\t<TD STYLE=\"background:  #FFF8E0 url(graphics/dtVertLineNarr.png) "
+                                     "repeat-y center\">\r\n\t\t\t&nbsp;\r\n\t\t</TD>\r\n"
+                                     "\t\t<TD STYLE=\"background: #FFF8E0 url(graphics/dtVertLineNarr.png) "
+                                     "repeat-y left top;\">&nbsp;\r\n\t\t</TD>\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<A NAME=\"2\"></A> N2</B></DIV>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<IMG SRC=\"graphics/dtTeeUp.png\">")));
+    // Rows 0 to 4, the last one empty, then the page's end.
+    EXPECT_TRUE(html.contains(QStringLiteral("<!--4-->")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<!--5-->")));
+    EXPECT_TRUE(
+        html.endsWith(QStringLiteral("\t</TR>\r\n</TABLE>\r\n</BASEFONT>\r\n</BODY>\r\n</HTML>\r\n")));
+    EXPECT_TRUE(html.contains(QStringLiteral("charset=utf-8")));
+    EXPECT_EQ(placements(), QStringList({QStringLiteral("1@1"), QStringLiteral("3@1"), QStringLiteral("2@1"),
+                                         QStringLiteral("4@1")}));
+    EXPECT_TRUE(ctx.colPageOwnerIds.isEmpty());
+    EXPECT_TRUE(ctx.colAncestorChain.isEmpty());
+}
+
+TEST_F(DescTreeTest, APersonInTheLastColumnIsContinuedOnAPageOfItsOwn)
+{
+    // 1 + 2 -> 3; 3 + 5 -> 6 (in the last column); 6 + 7 -> 8, 9.
+    for (qint32 id : {1, 2, 3, 5, 6, 7, 8, 9})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addFamily(11, 3, 5);
+    addChild(11, 6);
+    addFamily(12, 6, 7);
+    addChild(12, 8);
+    addChild(12, 9);
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral("P1 17 P3 17 P6 >"),
+                                                    QStringLiteral("10 10 10 10 10 ."),
+                                                    QStringLiteral("W10 19 W11 19 W12 ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    EXPECT_EQ(pages.value(QStringLiteral("6")), QStringList({
+                                                    QStringLiteral("P6 17 P8 . . ."),
+                                                    QStringLiteral("10 10 . . . ."),
+                                                    QStringLiteral("W12 15 P9 . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    const QString first = page(QStringLiteral("1"));
+    EXPECT_TRUE(
+        first.contains(QStringLiteral("\t\t<TD WIDTH=\"51\" >\r\n\t\t\t<A HREF=\"DescTree_1_6.html\">"
+                                      "<IMG SRC=\"graphics/dtArrow.png\" ALT=\"Person's Descendants\" "
+                                      "ALIGN=\"LEFT\" VSPACE=\"0\" BORDER=\"0\"></A>\r\n")))
+        << first.toStdString();
+    const QString second = page(QStringLiteral("6"));
+    EXPECT_TRUE(second.contains(QStringLiteral("<TITLE>Descendants of  N6</TITLE>")));
+    EXPECT_TRUE(second.contains(QStringLiteral("<A HREF='DescTree_1_1.html'> N1</A>->")));
+    // 6 and its wife 7 have their rows from page 1; the continuation page
+    // adds the children only. The continuation page is written first.
+    EXPECT_EQ(placements(), QStringList({QStringLiteral("8@6"), QStringLiteral("9@6"), QStringLiteral("1@1"),
+                                         QStringLiteral("3@1"), QStringLiteral("6@1"), QStringLiteral("2@1"),
+                                         QStringLiteral("5@1"), QStringLiteral("7@1")}));
+    EXPECT_EQ(ctx.Indi2Page.at(0).AncestorChain, QStringLiteral("8|6|3|1"));
+    EXPECT_EQ(ctx.Indi2Page.at(0).AncestorId, QStringLiteral("1"));
+    EXPECT_EQ(ctx.Indi2Page.at(0).GenDisplayType, QStringLiteral("DescTree"));
+    EXPECT_EQ(ctx.Indi2Page.at(7).AncestorChain, QString());
+    EXPECT_EQ(ctx.family.Indi.text(row(8), QStringLiteral("PageOwnerId")), QStringLiteral("6"));
+    EXPECT_EQ(ctx.family.Indi.text(row(7), QStringLiteral("PageOwnerId")), QStringLiteral("1"));
+}
+
+TEST_F(DescTreeTest, EveryGenerationAfterTheFirstEndsAPageWithTwoGenerationsAPage)
+{
+    for (qint32 id : {1, 3, 4})
+        person(id);
+    addFamily(10, 1, QVariant());
+    addChild(10, 3);
+    addFamily(11, QVariant(), 3);
+    addChild(11, 4);
+    ctx.intMaxGenOnPage = 2;
+    ASSERT_EQ(build(1), 0);
+
+    // Partnerless families: the person box alone, centred on the children.
+    EXPECT_EQ(
+        pages.value(QStringLiteral("1")),
+        QStringList({QStringLiteral("P1 11 P3 >"), QStringLiteral(". . . ."), QStringLiteral(". . . .")}));
+    EXPECT_EQ(
+        pages.value(QStringLiteral("3")),
+        QStringList({QStringLiteral("P3 11 P4 ."), QStringLiteral(". . . ."), QStringLiteral(". . . .")}));
+}
+
+TEST_F(DescTreeTest, SeveralFamiliesAFamilyWithoutChildrenAndThePartnerlessFamily)
+{
+    // 1 + 2 -> 3, 4, 5; 1 + 6 without children; 1 alone -> 7.
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addChild(10, 5);
+    addFamily(11, 1, 6);
+    addFamily(12, 1, QVariant());
+    addChild(12, 7);
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral("P1 17 P3 . . ."),
+                                                    QStringLiteral("10 10 . . . ."),
+                                                    QStringLiteral("W10 12 P4 . . ."),
+                                                    QStringLiteral("10 10 . . . ."),
+                                                    QStringLiteral("10 18 P5 . . ."),
+                                                    QStringLiteral("10 . . . . ."),
+                                                    QStringLiteral("W11 . . . . ."),
+                                                    QStringLiteral("10 . . . . ."),
+                                                    QStringLiteral("W12 11 P7 . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    const QString html = page(QStringLiteral("1"));
+    EXPECT_TRUE(html.contains(QStringLiteral("<DIV ALIGN=\"CENTER\"><B>(partner unknown)</B></DIV>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<A NAME=\"0\">")));
+}
+
+TEST_F(DescTreeTest, TheLastChildAboveTheFamilyRowStillHangsOnTheLine)
+{
+    // 1 + 2 -> 3, 4; 4 has three families, so the family row of 1 falls
+    // below 4's box.
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 4, 5);
+    addFamily(12, 4, 6);
+    addFamily(13, 4, 7);
+    ASSERT_EQ(build(1), 0);
+
+    // Without the stub at row 2 the line would break beside 4's box.
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral(". 17 P3 . . ."),
+                                                    QStringLiteral(". 10 . . . ."),
+                                                    QStringLiteral("P1 14 P4 . . ."),
+                                                    QStringLiteral("10 10 10 . . ."),
+                                                    QStringLiteral("W10 19 W11 . . ."),
+                                                    QStringLiteral(". . 10 . . ."),
+                                                    QStringLiteral(". . W12 . . ."),
+                                                    QStringLiteral(". . 10 . . ."),
+                                                    QStringLiteral(". . W13 . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+}
+
+} // namespace
