@@ -311,4 +311,187 @@ TEST_F(DescTreeTest, TheLastChildAboveTheFamilyRowStillHangsOnTheLine)
                                                 }));
 }
 
+TEST_F(DescTreeTest, HiddenLivingPersonsLeaveTheirFamiliesAndBranchesOut)
+{
+    person(1);
+    living(2);
+    person(3);
+    person(4);
+    living(5);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addFamily(11, 1, QVariant());
+    addChild(11, 5);
+    addChild(11, 4);
+    ctx.intHideLiving = 1;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(pages.value(QStringLiteral("1")),
+              QStringList({QStringLiteral("P1 11 P4 . . ."), QStringLiteral(". . . . . ."),
+                           QStringLiteral(". . . . . .")}));
+    EXPECT_EQ(placements(), QStringList({QStringLiteral("1@1"), QStringLiteral("4@1")}));
+    EXPECT_FALSE(ctx.UniqueIds.contains(2));
+    EXPECT_FALSE(ctx.UniqueIds.contains(3));
+}
+
+TEST_F(DescTreeTest, PrivateItemsOfLivingPersonsAndTheirFamiliesAreLeftOut)
+{
+    person(1, {{QStringLiteral("BIRT_Date"), QStringLiteral("1 JAN 1900")}});
+    living(2);
+    living(3);
+    person(4);
+    addFamily(10, 1, 2, {{QStringLiteral("Marriage_Date"), QStringLiteral("2020")}});
+    addChild(10, 3);
+    addFamily(11, 1, 4, {{QStringLiteral("Marriage_Date"), QStringLiteral("1930")}});
+    ASSERT_EQ(build(1), 0);
+
+    const QString html = page(QStringLiteral("1"));
+    EXPECT_TRUE(html.contains(QStringLiteral("<DIV ALIGN=\"CENTER\">Born  1 Jan 1900</DIV>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("2001")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<DIV ALIGN=\"CENTER\">Married  1930</DIV>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("2020")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<A NAME=\"2\"></A> N2</B>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<B> N3</B>")));
+}
+
+TEST_F(DescTreeTest, ATreeHeadWithoutFamiliesAsksWhetherToGoOn)
+{
+    person(1);
+    const std::pair<platform::Answer, int> cases[] = {{platform::Answer::OK, result::FamilylessGoOn},
+                                                      {platform::Answer::Cancel, result::FamilylessStop}};
+    for (const auto &[answer, expected] : cases) {
+        ui->clear();
+        ui->answer(answer);
+        EXPECT_EQ(build(1), expected);
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        const testsupport::Prompt &prompt = ui->last();
+        EXPECT_EQ(prompt.title, QStringLiteral("Family-less Ancestor"));
+        EXPECT_EQ(prompt.buttons(), platform::mb::OKCancel);
+        EXPECT_EQ(prompt.icon(), platform::mb::Question);
+        EXPECT_EQ(prompt.text,
+                  QStringLiteral("Can't build the tree because the selected ancestor, \r\n\r\nN1\r\n\r\n"
+                                 "has no families. \r\n\r\nClick OK to continue building web pages, "
+                                 "Cancel to abort the operation"));
+        EXPECT_TRUE(ctx.colPageOwnerIds.isEmpty());
+        EXPECT_TRUE(ctx.colPageOwnerNames.isEmpty());
+        EXPECT_TRUE(ctx.colAncestorChain.isEmpty());
+        EXPECT_TRUE(pages.isEmpty());
+        // The page keeps its head.
+        EXPECT_TRUE(
+            page(QStringLiteral("1")).endsWith(QStringLiteral("<BASEFONT FACE=\"Times New Roman\">\r\n")));
+    }
+}
+
+TEST_F(DescTreeTest, AMissingFamilyRecordStopsTheTreeWithAMessage)
+{
+    person(1);
+    person(2);
+    person(3);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    insert(QStringLiteral("Spouse2Fam"), {{QStringLiteral("SpouseId"), 3}, {QStringLiteral("FamId"), 98}});
+    ui->answer(platform::Answer::OK);
+    EXPECT_EQ(build(1), result::MissingFamily);
+
+    const testsupport::Prompt &prompt = ui->last();
+    EXPECT_EQ(prompt.title, QStringLiteral("Missing family record"));
+    EXPECT_EQ(prompt.icon(), platform::mb::Critical);
+    EXPECT_TRUE(prompt.text.startsWith(
+        QStringLiteral("Error: Could not find family record # 98.\r\n\r\n"
+                       "Please check your GEDCOM file for line\r\n\r\n0 @F98@ FAM\r\n")))
+        << prompt.text.toStdString();
+    EXPECT_TRUE(pages.isEmpty());
+    EXPECT_TRUE(ctx.Indi2Page.empty());
+    EXPECT_TRUE(ctx.colPageOwnerIds.isEmpty());
+    EXPECT_TRUE(ctx.colAncestorChain.isEmpty());
+}
+
+TEST_F(DescTreeTest, APersonMetAgainIsADuplicateAndEveryLoopEnds)
+{
+    // 1 + 2 -> 3 twice; 3 + 4 -> 1, the head as its own descendant.
+    for (qint32 id : {1, 2, 3, 4})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 3);
+    addFamily(11, 3, 4);
+    addChild(11, 1);
+    ctx.intMaxGenOnPage = 4;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral("P1 17 P3 17 D1 . . ."),
+                                                    QStringLiteral("10 10 10 10 . . . ."),
+                                                    QStringLiteral("W10 13 W11 19 . . . ."),
+                                                    QStringLiteral(". 10 . . . . . ."),
+                                                    QStringLiteral(". 18 D3 . . . . ."),
+                                                    QStringLiteral(". . . . . . . ."),
+                                                    QStringLiteral(". . . . . . . ."),
+                                                }));
+    EXPECT_TRUE(ctx.UniqueIds.value(1));
+    EXPECT_TRUE(ctx.UniqueIds.value(3));
+    const QString html = page(QStringLiteral("1"));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("\t\t\t<B><DIV ALIGN=\"CENTER\"> N1</DIV ></B>\r\n"
+                                     "\t\t\t<DIV ALIGN=\"CENTER\"><A HREF=\"DescTree_1_1.html#1\">Click here "
+                                     "for main entry of this person.</A></DIV >\r\n")));
+}
+
+TEST_F(DescTreeTest, APartnerPlacedBeforeIsADuplicateBoxLinkingToItsPlace)
+{
+    // Cousins 6 and 8 marry: 8 stands first as 6's wife, then as 4's child.
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 9})
+        person(id);
+    person(8, {{QStringLiteral("GivenName"), QStringLiteral("<script>alert('x')</script> & \"Ørsted\"")}});
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 3, 5);
+    addChild(11, 6);
+    addFamily(12, 6, 8);
+    addChild(12, 9);
+    addFamily(13, 4, 7);
+    addChild(13, 8);
+    ctx.intMaxGenOnPage = 4;
+    ASSERT_EQ(build(1), 0);
+
+    const QString grid = pages.value(QStringLiteral("1")).join(u'\n');
+    EXPECT_TRUE(grid.contains(QStringLiteral("D8"))) << grid.toStdString();
+    EXPECT_TRUE(grid.contains(QStringLiteral("W12")));
+    EXPECT_EQ(grid.count(QStringLiteral("P9")), 1);
+    EXPECT_TRUE(ctx.UniqueIds.value(8));
+    const QString html = page(QStringLiteral("1"));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert('x')&lt;/script&gt; &amp; \"Ørsted\"")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<A HREF=\"DescTree_1_1.html#8\">")));
+    int rowsOf8 = 0;
+    for (const Indi2PageRow &row : ctx.Indi2Page)
+        rowsOf8 += row.IndiId == 8 ? 1 : 0;
+    EXPECT_EQ(rowsOf8, 1);
+}
+
+TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)
+{
+    person(1);
+    person(2);
+    addFamily(10, 1, 2);
+    loadFamily();
+    class Refusing : public platform::app::TextWriter {
+    public:
+        void write(const QString &) override { throw platform::Error(5, QStringLiteral("No such letters")); }
+    } writer;
+    ui->answer(platform::Answer::OK);
+    DescTreeGrid cells;
+    int next = 0;
+    int top = 0;
+    int bottom = 0;
+    QList<qint32> chain;
+    EXPECT_EQ(BuildDescTreeBranch(ctx, 1, 1, writer, true, folder, cells, next, top, bottom,
+                                  QStringLiteral("N1"), chain),
+              result::CannotWriteName);
+    EXPECT_EQ(ui->last().title, QStringLiteral("Cannot write name"));
+    EXPECT_TRUE(ctx.colPageOwnerIds.isEmpty());
+    EXPECT_TRUE(chain.isEmpty());
+}
+
 } // namespace
