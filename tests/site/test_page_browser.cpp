@@ -4,6 +4,7 @@
 #include "site/trees/page_blocks.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
+#include "tests/site/browser_support.h"
 #include "tests/site/site_fixture.h"
 
 #include <QEventLoop>
@@ -15,8 +16,6 @@
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace site;
 using sitetest::item;
@@ -38,49 +37,9 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 
-class ConsolePage : public QWebEnginePage {
-public:
-    using QWebEnginePage::QWebEnginePage;
-    QStringList errors;
-
-protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
-                                  const QString &source) override
-    {
-        if (level == ErrorMessageLevel)
-            errors << QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
-    }
-};
-
-QVariant evaluate(QWebEnginePage &page, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    QEventLoop loop;
-    page.runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return result;
-}
-
-// Polls until the script gives a non-empty text or time runs out.
-QString waitFor(QWebEnginePage &page, const QString &script)
-{
-    for (int i = 0; i < 100; ++i) {
-        const QString text = evaluate(page, script).toString();
-        if (!text.isEmpty())
-            return text;
-        QEventLoop pause;
-        QTimer::singleShot(100, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    return {};
-}
+using sitetest::ConsolePage;
+using sitetest::evaluate;
+using sitetest::waitFor;
 
 class PageBrowserTest : public sitetest::SiteTest {
 protected:
@@ -162,17 +121,7 @@ TEST_F(PageBrowserTest, ATreePageLoadsWithoutScriptErrorsAndShowsTheNamesAsWritt
     view.setPage(&page);
     page.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     view.resize(1280, 800);
-    std::optional<bool> loaded;
-    QEventLoop loop;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
-        loaded = ok;
-        loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    view.load(QUrl::fromLocalFile(folder + QStringLiteral("/index.html")));
-    loop.exec();
-    ASSERT_TRUE(loaded.has_value());
-    ASSERT_TRUE(*loaded);
+    ASSERT_TRUE(sitetest::loadPage(page, QUrl::fromLocalFile(folder + QStringLiteral("/index.html"))));
 
     const QString owner =
         waitFor(page, QStringLiteral("frames['frmTopLeft'].document.getElementById('DocOwner').innerText"));
