@@ -77,6 +77,7 @@ constexpr int MissingFamily = 3;
 // then neither read nor set); any other call places into atCells, starting
 // at lngNextRow, and gives back the next free row, its own box's row and
 // the last row of its block. Continuation pages are written into strFolder.
+// The tree head's call finds ctx.UniqueIds empty.
 // 0 done; 1 or 2 the tree head has no family (go on / stop); 3 a family
 // record is missing; else the page head's result.
 int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,

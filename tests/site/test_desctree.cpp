@@ -5,6 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -492,6 +496,44 @@ TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)
     EXPECT_EQ(ui->last().title, QStringLiteral("Cannot write name"));
     EXPECT_TRUE(ctx.colPageOwnerIds.isEmpty());
     EXPECT_TRUE(chain.isEmpty());
+}
+
+TEST_F(DescTreeTest, EveryLinePieceAndTheArrowArePicturesOfTheGraphicsFolder)
+{
+    // 1 + 2 -> 3, 4; 1 + 5 -> 6, 7; 3 + 8 -> 9 (last column); 9 + 10 -> 11, 12.
+    for (qint32 id = 1; id <= 12; ++id)
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 1, 5);
+    addChild(11, 6);
+    addChild(11, 7);
+    addFamily(12, 3, 8);
+    addChild(12, 9);
+    addFamily(13, 9, 10);
+    addChild(13, 11);
+    addChild(13, 12);
+    ASSERT_EQ(build(1), 0);
+
+    QSet<QString> used;
+    for (const QString &owner : pages.keys()) {
+        const QString html = page(owner);
+        static const QRegularExpression named(QStringLiteral("graphics/(dt[A-Za-z]+\\.(?:png|gif))"));
+        for (auto it = named.globalMatch(html); it.hasNext();)
+            used << it.next().captured(1);
+    }
+    const QStringList all = {QStringLiteral("dtVertLineNarr.png"), QStringLiteral("dtBlackPixel.gif"),
+                             QStringLiteral("dtTeeUp.png"),        QStringLiteral("dtTeeDown.png"),
+                             QStringLiteral("dtGamma.png"),        QStringLiteral("dtEll.png"),
+                             QStringLiteral("dtNun.png"),          QStringLiteral("dtArrow.png")};
+    EXPECT_EQ(used, QSet<QString>(all.cbegin(), all.cend()));
+    const QDir graphics(
+        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../graphics")));
+    for (const QString &name : all) {
+        QImage picture(graphics.filePath(name));
+        EXPECT_FALSE(picture.isNull()) << name.toStdString();
+    }
 }
 
 } // namespace
