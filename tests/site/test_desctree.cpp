@@ -536,4 +536,21 @@ TEST_F(DescTreeTest, EveryLinePieceAndTheArrowArePicturesOfTheGraphicsFolder)
     }
 }
 
+TEST_F(DescTreeTest, IdsThatNameNobodyLeaveNoBoxAndNoBrokenOne)
+{
+    // Family 10 names partner 50 and child 51, neither in the file.
+    person(1);
+    person(3);
+    addFamily(10, 1, 50);
+    addChild(10, 51);
+    addChild(10, 3);
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(pages.value(QStringLiteral("1")),
+              QStringList({QStringLiteral("P1 11 P3 . . ."), QStringLiteral(". . . . . ."),
+                           QStringLiteral(". . . . . .")}));
+    EXPECT_EQ(placements(), QStringList({QStringLiteral("1@1"), QStringLiteral("3@1")}));
+    EXPECT_FALSE(page(QStringLiteral("1")).contains(QStringLiteral("\"50\"")));
+}
+
 } // namespace
