@@ -211,4 +211,33 @@ picture_page_and_style_graphics
 for f in "$icons"/*.png "$bar"/*.png; do
   im "$f" -define png:exclude-chunks=date,time "PNG32:$f"
 done
+# The Descendant Tree's line pieces. The line column is 51 pixels wide and
+# its vertical line, two pixels wide, runs down x = 25 and 26, where the
+# pages' short stubs (23 pixels from the left edge, 22 from the right) end
+# a pixel short of it; the background strip (repeated down a cell) and the
+# tees and corners (set at a cell's top or bottom, reaching 24 pixels into
+# their row, about half a box's row) share it.
+desctree_graphics() {
+  local g="$top/graphics" x=25 h=24 w=51
+  local x2=$((x + 1)) y=$((h - 1)) r=$((w - 1))
+  im -size ${w}x1 xc:none -fill black -draw "rectangle $x,0 $x2,0" "PNG32:$g/dtVertLineNarr.png"
+  im -size 1x1 xc:black "$g/dtBlackPixel.gif"
+  dt_piece() {
+    local out=$1
+    shift
+    im -size ${w}x${h} xc:none +antialias -fill black -stroke none "$@" "PNG32:$g/$out"
+  }
+  local down="rectangle $x,0 $x2,$y"
+  dt_piece dtTeeUp.png -draw "$down" -draw "rectangle 0,$y $r,$y"
+  dt_piece dtTeeDown.png -draw "rectangle 0,0 $r,0" -draw "$down"
+  dt_piece dtGamma.png -draw "rectangle $x,0 $r,0" -draw "$down"
+  dt_piece dtEll.png -draw "$down" -draw "rectangle $x,$y $r,$y"
+  dt_piece dtNun.png -draw "$down" -draw "rectangle 0,$y $x2,$y"
+  im -size 40x20 xc:none -fill '#2060c0' -stroke '#103070' -strokewidth 1 \
+    -draw 'polygon 1,7 24,7 24,1 38,10 24,19 24,13 1,13' "PNG32:$g/dtArrow.png"
+  for f in "$g"/dt*.png; do
+    im "$f" -define png:exclude-chunks=date,time "PNG32:$f"
+  done
+}
+desctree_graphics
 echo "graphics written"

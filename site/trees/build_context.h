@@ -7,6 +7,7 @@
 #include "site/trees/family_tables.h"
 #include "site/trees/item_list.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,20 @@ struct BuiltTree {
     QString GenDisplayType;
     qint16 TreeNumber = 0;
     qint16 IconNo = 0;
+};
+
+// A row of Indi2Page: where a person stands on the tree pages.
+struct Indi2PageRow {
+    qint32 IndiId = 0;
+    QString AncestorId;
+    QString TreeNumber;
+    QString PageOwnerId;
+    QString GenDisplayType;
+    QString Name;
+    QString Name4Index;
+    QString AfterName;
+    QString Links2Info;
+    QString AncestorChain;
 };
 
 struct BuildContext {
@@ -54,6 +69,13 @@ struct BuildContext {
     QList<qint32> colAncestorChain;
 
     std::vector<BuiltTree> atBuiltTrees;
+
+    // Work tables the generators fill and the build stores; a person's
+    // Indi.PageOwnerId is kept in family.Indi.
+    std::vector<Indi2PageRow> Indi2Page;
+    // Person id -> DuplicatesAlreadyFound, for the persons placed in the
+    // tree being built.
+    QHash<qint32, bool> UniqueIds;
 
     // Taken from the clock when the build starts.
     int intCurrentYear = 0;

@@ -305,7 +305,7 @@ int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
     PageWriter page(ctx.strOutputFolder, CTreePageName(ctx, lngTreeHeadId));
     QList<qint32> chain;
     const int result = CreateCTreeBranch(ctx, work, lngTreeHeadId, 1, page, ctx.strOutputFolder, chain);
-    if (result == result::Written || result == result::FamilyLessOK)
+    if (result == result::Written || result == result::FamilylessGoOn)
         page.commit();
     transaction.commit();
     return result;

@@ -45,7 +45,7 @@ private:
 
 // Writes the person at generation intGen and, below, the person's families;
 // generation 1 begins the page with its template. Results: 0 done,
-// FamilyLessOK / FamilyLessCancel for a tree head without families,
+// FamilylessGoOn / FamilylessStop for a tree head without families,
 // MissingFamily for a family record that is not there.
 int CreateCTreeBranch(BuildContext &ctx, CTreeWorkTables &work, qint32 lngPersonId, int intGen,
                       platform::app::TextWriter &tsPage, const QString &strFolder,

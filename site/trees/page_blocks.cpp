@@ -226,7 +226,7 @@ int AskFamilyLessAncestor(const BuildContext &ctx)
             twice + QStringLiteral("has no families. ") + twice +
             QStringLiteral("Click OK to continue building web pages, Cancel to abort the operation"),
         platform::mb::OKCancel + platform::mb::Question, QStringLiteral("Family-less Ancestor"));
-    return answer == platform::Answer::OK ? result::FamilyLessOK : result::FamilyLessCancel;
+    return answer == platform::Answer::OK ? result::FamilylessGoOn : result::FamilylessStop;
 }
 
 int ReportMissingFamily(qint64 lngFamId)

@@ -58,13 +58,13 @@ void WriteTreePageTail(platform::app::TextWriter &tsPage);
 // Results the tree generators share for a tree head without families and a
 // family record that is not there.
 namespace result {
-constexpr int FamilyLessOK = 1;
-constexpr int FamilyLessCancel = 2;
+constexpr int FamilylessGoOn = 1;
+constexpr int FamilylessStop = 2;
 constexpr int MissingFamily = 3;
 } // namespace result
 
 // Asks whether to go on without the tree of ctx.strSelIndiName, whose head
-// has no families: FamilyLessOK or FamilyLessCancel.
+// has no families: FamilylessGoOn or FamilylessStop.
 int AskFamilyLessAncestor(const BuildContext &ctx);
 // Tells that the family is missing from the family file; MissingFamily.
 int ReportMissingFamily(qint64 lngFamId);
