@@ -6,8 +6,11 @@
 
 #include "site/wizard/setups.h"
 #include "platform/forms/field_binder.h"
+#include "platform/forms/recordset_model.h"
 #include "platform/forms/ui.h"
 #include "store/name_index.h"
+
+#include <QHeaderView>
 
 namespace site::wizard {
 
@@ -52,6 +55,8 @@ void frmSiteWizard::PrepareTrees()
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
     grid->applyColumns();
 
     m_treeFields->setRecordset(rstTreeHeads);
