@@ -111,6 +111,7 @@ private:
     void PrepareTrees();
     void LockTreeDescription();
     void UnlockTreeDescription();
+    void SetTreeDescriptionEnabled(bool enable);
     void EnableTreeBrowsing(bool enable);
     void EnableSave();
 

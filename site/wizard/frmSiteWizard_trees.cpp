@@ -68,27 +68,27 @@ void frmSiteWizard::PrepareTrees()
 
 void frmSiteWizard::LockTreeDescription()
 {
-    Ui::frmSiteWizard &f = *m_form;
-    for (QWidget *control : {static_cast<QWidget *>(f.cmdIndex), static_cast<QWidget *>(f.cmdApply),
-                             static_cast<QWidget *>(f.cmdCancel), static_cast<QWidget *>(f.imgcboIcon),
-                             static_cast<QWidget *>(f.cboDispTypes)})
-        control->setEnabled(false);
+    SetTreeDescriptionEnabled(false);
 }
 
 void frmSiteWizard::UnlockTreeDescription()
 {
+    SetTreeDescriptionEnabled(true);
+}
+
+void frmSiteWizard::SetTreeDescriptionEnabled(bool enable)
+{
     Ui::frmSiteWizard &f = *m_form;
-    for (QWidget *control : {static_cast<QWidget *>(f.cmdIndex), static_cast<QWidget *>(f.cmdApply),
-                             static_cast<QWidget *>(f.cmdCancel), static_cast<QWidget *>(f.imgcboIcon),
-                             static_cast<QWidget *>(f.cboDispTypes)})
-        control->setEnabled(true);
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{f.cmdIndex, f.cmdApply, f.cmdCancel, f.imgcboIcon, f.cboDispTypes})
+        control->setEnabled(enable);
 }
 
 void frmSiteWizard::EnableTreeBrowsing(bool enable)
 {
     Ui::frmSiteWizard &f = *m_form;
-    for (QWidget *control : {static_cast<QWidget *>(f.cmdAdd), static_cast<QWidget *>(f.cmdEdit),
-                             static_cast<QWidget *>(f.cmdDelete), static_cast<QWidget *>(f.dtgTreeHeads)})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{f.cmdAdd, f.cmdEdit, f.cmdDelete, f.dtgTreeHeads})
         control->setEnabled(enable);
 }
 

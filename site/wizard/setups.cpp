@@ -2,6 +2,7 @@
 
 #include "platform/forms/ui.h"
 #include "store/globals.h"
+#include "store/helpers.h"
 
 #include <QFileInfo>
 
@@ -72,17 +73,7 @@ int RowsOf(const Recordset &rst)
 
 bool SetupNameInUse(const QString &name)
 {
-    Recordset &rst = *rstWebSiteInfo;
-    if (RowsOf(rst) == 0)
-        return false;
-    std::optional<platform::ado::Bookmark> remembered;
-    if (!rst.bof() && !rst.eof())
-        remembered = rst.bookmark();
-    rst.moveFirst();
-    const bool found = rst.find(platform::ado::Criterion::equals(QStringLiteral("SetupName"), name));
-    if (remembered)
-        rst.setBookmark(*remembered);
-    return found;
+    return store::NameInUse(*rstWebSiteInfo, QStringLiteral("SetupName"), name);
 }
 
 void ReportDuplicateSetupName(const QString &name)
