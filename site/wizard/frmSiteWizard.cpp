@@ -13,6 +13,7 @@
 #include "platform/forms/ui.h"
 #include "store/blob.h"
 #include "store/globals.h"
+#include "store/helpers.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -205,7 +206,7 @@ void frmSiteWizard::WriteNumber(QLineEdit *box, const QString &field)
 
 void frmSiteWizard::EnableSave()
 {
-    cmdNav[2]->setEnabled(true);
+    cmdNav[2]->setEnabled(!blnStoreFailed);
 }
 
 bool frmSiteWizard::Form_Load()
@@ -555,7 +556,7 @@ void frmSiteWizard::UpdateNavButtons(int step)
 {
     cmdNav[3]->setEnabled(step > 0);
     cmdNav[4]->setEnabled(step < 3);
-    cmdNav[5]->setEnabled(blnFinishAllowed);
+    cmdNav[5]->setEnabled(blnFinishAllowed && !blnStoreFailed);
     intCurStep = qint16(step);
 }
 
@@ -638,7 +639,24 @@ void frmSiteWizard::SaveSetup()
     } catch (const platform::Error &e) {
         if (connection.inTransaction())
             connection.rollbackTrans();
-        platform::MsgBox(e.description());
+        // The rows stored before the failure were taken back with it, so the
+        // open rows no longer tell what is stored: read them again, and let
+        // nothing be stored on top of them.
+        blnStoreFailed = true;
+        const QString name = rstWebSiteInfo->value(QStringLiteral("SetupName")).toString();
+        for (Recordset *rst : {rstWebSiteInfo.get(), rstTreeHeads.get(), rstSelectedItems.get()}) {
+            try {
+                if (rst->isOpen())
+                    rst->requery();
+            } catch (const platform::Error &) {
+            }
+        }
+        store::NameInUse(*rstWebSiteInfo, QStringLiteral("SetupName"), name);
+        for (int index : {2, 5})
+            cmdNav[size_t(index)]->setEnabled(false);
+        platform::MsgBox(
+            e.description() + crlf + crlf +
+            QStringLiteral("Nothing of the setup was saved. Click Cancel, then open the setup again."));
         return;
     }
     cmdNav[2]->setEnabled(false);
@@ -646,6 +664,8 @@ void frmSiteWizard::SaveSetup()
 
 void frmSiteWizard::FinishSetup()
 {
+    if (blnStoreFailed)
+        return;
     end = WizardEnd::Finished;
     hide();
     SiteBuildRequest request;

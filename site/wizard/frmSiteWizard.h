@@ -57,6 +57,8 @@ public:
     bool blnAddingTree = false;
     std::optional<platform::ado::Bookmark> varTreeBookmark;
     WizardEnd end = WizardEnd::Refused;
+    // A Save failed: the open rows were read again from the file.
+    bool blnStoreFailed = false;
 
     void GoToStep(int intStep, int intDirection);
     void cmdNav_Click(int index);

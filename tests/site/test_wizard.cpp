@@ -346,6 +346,34 @@ TEST_F(WizardWindowTest, SaveWithAPendingTreeEditWithoutHeadStoresNothing)
     EXPECT_EQ(rowsOf(QStringLiteral("TreeHeads"), QStringLiteral("Default")), 1);
 }
 
+TEST_F(WizardWindowTest, ASaveThatFailsStoresNoneOfTheSetupsRows)
+{
+    people = {{2, QStringLiteral("Oak, Mary")}};
+    editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
+        click(&w, "cmdAdd");
+        click(&w, "cmdIndex");
+        click(&w, "cmdApply");
+        control<QLineEdit>(&w, "txtSiteTitle")->setText(QStringLiteral("Not stored"));
+        // The trees are stored first; the setup row then fails.
+        rstWebSiteInfo->setValue(QStringLiteral("SetupName"), QString());
+        ui->answer(Answer::OK);
+        click(&w, "cmdNav_2");
+        EXPECT_TRUE(ui->last().text.endsWith(
+            QStringLiteral("Nothing of the setup was saved. Click Cancel, then open the setup again.")));
+        // The open rows are the stored ones again, and nothing more is stored.
+        EXPECT_EQ(rstTreeHeads->recordCount(), 1);
+        EXPECT_EQ(rstWebSiteInfo->value(QStringLiteral("SetupName")), QStringLiteral("Default"));
+        EXPECT_FALSE(w.navButton(2)->isEnabled());
+        for (int i = 0; i < 3; ++i)
+            next(w);
+        EXPECT_FALSE(w.navButton(5)->isEnabled());
+        click(&w, "cmdNav_1");
+    });
+    EXPECT_EQ(rowsOf(QStringLiteral("TreeHeads"), QStringLiteral("Default")), 1);
+    EXPECT_EQ(stored(QStringLiteral("Default"), QStringLiteral("SiteTitle")),
+              QStringLiteral("Family Tree and Photo Album"));
+}
+
 TEST_F(WizardWindowTest, TheFirstPagePictureIsTakenOnlyWhenItIsAPictureOfSensibleSize)
 {
     QImage image(40, 30, QImage::Format_RGB32);
