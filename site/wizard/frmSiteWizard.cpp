@@ -643,7 +643,9 @@ void frmSiteWizard::SaveSetup()
         // open rows no longer tell what is stored: read them again, and let
         // nothing be stored on top of them.
         blnStoreFailed = true;
-        const QString name = rstWebSiteInfo->value(QStringLiteral("SetupName")).toString();
+        const QString name = rstWebSiteInfo->field(QStringLiteral("SetupName")).originalValue().toString();
+        m_treeFields->discard();
+        DropPendingChanges();
         for (Recordset *rst : {rstWebSiteInfo.get(), rstTreeHeads.get(), rstSelectedItems.get()}) {
             try {
                 if (rst->isOpen())
@@ -651,7 +653,10 @@ void frmSiteWizard::SaveSetup()
             } catch (const platform::Error &) {
             }
         }
-        store::NameInUse(*rstWebSiteInfo, QStringLiteral("SetupName"), name);
+        try {
+            store::NameInUse(*rstWebSiteInfo, QStringLiteral("SetupName"), name);
+        } catch (const platform::Error &) {
+        }
         for (int index : {2, 5})
             cmdNav[size_t(index)]->setEnabled(false);
         platform::MsgBox(
