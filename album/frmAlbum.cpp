@@ -139,10 +139,10 @@ void frmAlbum::connectMenus()
     connect(m_form->mnuPicListThumbView, &QAction::triggered, this,
             [this](bool checked) { mnuPicListThumbView_Click(checked); });
     connect(m_form->mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
-    // The web site and the help browser are not part of the program yet:
+    connect(m_form->mnuCreateWebPages, &QAction::triggered, this, [this] { mnuCreateWebPages_Click(); });
+    // The site viewer and the help browser are not part of the program yet:
     // their commands stay off the menus rather than offer to do nothing.
-    m_form->mnuWeb->menuAction()->setVisible(false);
-    for (QAction *a : {m_form->mnuCreateWebPages, m_form->mnuViewMyWebPages, m_form->mnuHelpHelp})
+    for (QAction *a : {m_form->mnuViewMyWebPages, m_form->mnuHelpHelp})
         a->setVisible(false);
     for (QAction *a : m_form->mnuHelp->actions()) {
         if (a->isSeparator())

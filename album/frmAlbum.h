@@ -68,6 +68,7 @@ public:
     void mnuPreV2_Click();
     // Picture List Queries and the text export (frmAlbum_commands.cpp).
     void mnuPicListQueries_Click();
+    void mnuCreateWebPages_Click();
     void mnuExportTabletoText_Click();
 
     // Which commands can act now.

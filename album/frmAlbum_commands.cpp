@@ -19,6 +19,7 @@
 #include "store/helpers.h"
 #include "queries/album_host.h"
 #include "queries/frmExportTableAsText.h"
+#include "site/wizard/setups.h"
 #include "queries/frmQueries.h"
 
 #include <QDir>
@@ -361,6 +362,17 @@ void frmAlbum::mnuPicListQueries_Click()
         platform::MsgBox(e.description());
     }
     // The list window leaves the hourglass over this window when it hands a query back.
+    unsetCursor();
+}
+
+void frmAlbum::mnuCreateWebPages_Click()
+{
+    setCursor(Qt::WaitCursor);
+    try {
+        site::wizard::ShowSetups(nullptr, [](QWidget *owner) { frmPeople::ShowPicker(owner); });
+    } catch (const Error &e) {
+        platform::MsgBox(e.description());
+    }
     unsetCursor();
 }
 

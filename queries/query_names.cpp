@@ -1,6 +1,7 @@
 #include "queries/query_names.h"
 
 #include "platform/forms/ui.h"
+#include "store/helpers.h"
 
 #include <optional>
 
@@ -8,16 +9,7 @@ namespace queries {
 
 bool QueryNameInUse(platform::ado::Recordset &rst, const QString &name)
 {
-    if (RowsOf(rst) == 0)
-        return false;
-    std::optional<platform::ado::Bookmark> remembered;
-    if (!rst.bof() && !rst.eof())
-        remembered = rst.bookmark();
-    rst.moveFirst();
-    const bool found = rst.find(platform::ado::Criterion::equals(QStringLiteral("QueryName"), name));
-    if (remembered)
-        rst.setBookmark(*remembered);
-    return found;
+    return store::NameInUse(rst, QStringLiteral("QueryName"), name);
 }
 
 void ReportDuplicateQueryName(const QString &name)

@@ -151,4 +151,18 @@ void CreateFolderPath(const QString &path)
         ensureFolder(path);
 }
 
+bool NameInUse(platform::ado::Recordset &rst, const QString &field, const QString &name)
+{
+    if (!rst.isOpen() || rst.recordCount() == 0)
+        return false;
+    std::optional<platform::ado::Bookmark> remembered;
+    if (!rst.bof() && !rst.eof())
+        remembered = rst.bookmark();
+    rst.moveFirst();
+    const bool found = rst.find(platform::ado::Criterion::equals(field, name));
+    if (remembered)
+        rst.setBookmark(*remembered);
+    return found;
+}
+
 } // namespace store

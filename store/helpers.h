@@ -28,6 +28,11 @@ void Pause(double seconds);
 // recordset the deletions stay pending until the batch is sent.
 void DeleteAllRecords(platform::ado::Recordset &rst);
 
+// Whether a row holds the name in the text field, ignoring case; the name
+// is matched as a value (an apostrophe is an ordinary character). The
+// current row stays current. False for a closed or empty recordset.
+bool NameInUse(platform::ado::Recordset &rst, const QString &field, const QString &name);
+
 // Creates every missing folder of the path, from the top down. The folders
 // made before an error stay; the error goes to the caller (76 when a level
 // cannot be reached).

@@ -240,4 +240,42 @@ desctree_graphics() {
   done
 }
 desctree_graphics
+# --- The web site wizard: the icon list of the tree definitions and the
+# pictures of the four steps (resources/icons/wizard).
+wizard_pictures() {
+  local out="$icons/wizard" n=1 colour
+  mkdir -p "$out"
+  for colour in '#000080' '#000000' '#ff00ff' '#00ffff' '#ffff00' '#00ff00' '#006400' '#ff0000' '#808080' '#0000ff'; do
+    im -size 16x16 xc:none -fill '#6b4423' -stroke none -draw 'rectangle 7,10 8,15' \
+      -fill "$colour" -stroke '#303030' -draw 'polygon 8,1 14,8 11,8 14,12 2,12 5,8 2,8' \
+      "PNG32:$out/tree_$(printf '%02d' $n).png"
+    n=$((n + 1))
+  done
+  local frame=(-size 120x240 gradient:'#fdf6e3'-'#e6d7b0' -fill none -stroke '#8b5a2b' -strokewidth 3
+    -draw 'rectangle 1,1 118,238')
+  im "${frame[@]}" \
+    -fill '#6b4423' -stroke none -draw 'rectangle 56,120 64,200' -draw 'polygon 60,150 30,125 34,120 60,142' \
+    -draw 'polygon 60,140 92,115 95,121 62,148' \
+    -fill '#3f8f3f' -draw 'circle 60,90 60,50' -fill '#56a856' -draw 'circle 35,110 35,88' -draw 'circle 86,108 86,86' \
+    -fill white -stroke '#505050' -strokewidth 1 -draw 'rectangle 18,196 50,222' -draw 'rectangle 70,196 102,222' \
+    -fill '#a0d0f0' -stroke none -draw 'rectangle 21,199 47,219' -draw 'rectangle 73,199 99,219' \
+    "PNG32:$out/step0.png"
+  im "${frame[@]}" -stroke '#505050' -strokewidth 4 \
+    -draw 'line 30,50 30,190' -draw 'line 60,50 60,190' -draw 'line 90,50 90,190' \
+    -fill '#2060c0' -stroke '#103070' -strokewidth 2 \
+    -draw 'rectangle 20,80 40,96' -draw 'rectangle 50,140 70,156' -draw 'rectangle 80,100 100,116' \
+    "PNG32:$out/step1.png"
+  im "${frame[@]}" -fill '#f0c850' -stroke '#906010' -strokewidth 2 \
+    -draw 'polygon 14,90 46,90 54,100 106,100 106,170 14,170' -fill '#f8e090' \
+    -draw 'polygon 24,118 114,118 104,170 14,170' \
+    -fill white -stroke '#505050' -strokewidth 1 -draw 'polygon 40,60 72,60 80,68 80,110 40,110' \
+    "PNG32:$out/step2.png"
+  im "${frame[@]}" -fill '#3f8f3f' -stroke '#2f6f2f' -strokewidth 2 -draw 'circle 60,120 60,70' \
+    -fill none -stroke white -strokewidth 10 -draw 'polyline 38,122 55,140 84,100' \
+    "PNG32:$out/step3.png"
+  for f in "$out"/*.png; do
+    im "$f" -define png:exclude-chunks=date,time "PNG32:$f"
+  done
+}
+wizard_pictures
 echo "graphics written"
