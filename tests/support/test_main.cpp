@@ -11,6 +11,16 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer's guess at the bounds of a loaded plugin's thread-local block
+// (the JPEG codec's) reads garbage when the block starts 16 bytes into a page
+// and the exit check dies; the block is still scanned as ld.so's allocation.
+extern "C" const char *__lsan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace {
 
 void pointAt(const char *variable, const QString &folder, QFile::Permissions permissions = {})
