@@ -1,9 +1,8 @@
 #include "album/frmAlbum.h"
 #include "ui_frmAlbum.h"
 
-#include "album/frmDate.h"
 #include "album/frmNewAlbumConfirm.h"
-#include "album/frmPeople.h"
+#include "dialogs/frmPeople.h"
 #include "album/shared.h"
 #include "album/frmProperties.h"
 #include "album/frmSplash.h"
@@ -187,7 +186,7 @@ void frmAlbum::OpenAlbum()
         SetCaptionFor(fileNameOf(*chosen));
         SetToolbar();
         // The person picker is loaded again for the new file when it is next used.
-        platform::forms::Unload<frmPeople>();
+        platform::forms::Unload<dialogs::frmPeople>();
         rememberLastFile(*chosen);
     } catch (const Error &e) {
         ReportOpenError(*chosen, e.number(), e.description());
@@ -327,16 +326,6 @@ public:
     QString strQuery2Run() const override { return m_album.strQuery2Run; }
     void setQuery2Run(const QString &name) override { m_album.strQuery2Run = name; }
     int intNumItems2Display() const override { return m_album.intNumItems2Display; }
-
-    queries::DateChoice ChooseDate(QWidget *owner, const QString &code) override
-    {
-        PrepareDateForm(code);
-        frmDate &dialog = platform::forms::Get<frmDate>();
-        platform::ui().showModal(&dialog, owner);
-        return {dialog.blnDateChanged, dialog.strDate4Display, dialog.strEncodedDate};
-    }
-
-    void ShowPeople(QWidget *owner) override { frmPeople::ShowPicker(owner); }
 
 private:
     frmAlbum &m_album;

@@ -1,8 +1,8 @@
 #include "album/frmAlbum.h"
 #include "ui_frmAlbum.h"
 
-#include "album/frmIndex4Addr.h"
-#include "album/frmPeople.h"
+#include "dialogs/frmIndex4Addr.h"
+#include "dialogs/frmPeople.h"
 #include "album/pointer_geometry.h"
 #include "album/shared.h"
 #include "platform/forms/registry.h"
@@ -294,7 +294,7 @@ void frmAlbum::cmdShowIndex_Click()
                          platform::mb::OKOnly + platform::mb::Exclamation);
         return;
     }
-    frmPeople::ShowPicker(this);
+    dialogs::PickPerson(this);
     if (store::strSelIndiName.isEmpty())
         return;
     f.txtName->setText(store::strSelIndiName);
@@ -447,7 +447,7 @@ void frmAlbum::mnuContEdit_Click()
                          platform::mb::OKOnly + platform::mb::Exclamation);
         return;
     }
-    platform::ui().showModal(&platform::forms::Get<frmIndex4Addr>(), this);
+    platform::ui().showModal(&platform::forms::Get<dialogs::frmIndex4Addr>(), this);
 }
 
 } // namespace album

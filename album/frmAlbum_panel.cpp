@@ -1,7 +1,7 @@
 #include "album/frmAlbum.h"
 #include "ui_frmAlbum.h"
 
-#include "album/frmDate.h"
+#include "dialogs/frmDate.h"
 #include "album/shared.h"
 #include "platform/app/error.h"
 #include "platform/forms/field_binder.h"
@@ -276,14 +276,12 @@ void frmAlbum::EditPicRec()
 
 void frmAlbum::cmdSelectDate_Click()
 {
-    PrepareDateForm(strEncodPicDate);
-    frmDate &dialog = platform::forms::Get<frmDate>();
-    platform::ui().showModal(&dialog, this);
-    if (!dialog.blnDateChanged)
+    const dialogs::DateChoice choice = dialogs::ChooseDate(this, strEncodPicDate);
+    if (!choice.changed)
         return;
-    m_form->txtDateString->setText(dialog.strDate4Display);
+    m_form->txtDateString->setText(choice.display);
     m_form->txtDateString->setFocus();
-    strEncodPicDate = dialog.strEncodedDate;
+    strEncodPicDate = choice.code;
 }
 
 void frmAlbum::cmdApply_Click()

@@ -6,7 +6,7 @@
 #include "album/frmAbout.h"
 #include "album/frmNewAlbumConfirm.h"
 #include "album/frmOpenAlbumDialog.h"
-#include "album/frmPeople.h"
+#include "dialogs/frmPeople.h"
 #include "album/frmProperties.h"
 #include "album/shared.h"
 #include "platform/app/program.h"
@@ -132,7 +132,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     const QString first = newFamilyFile(QStringLiteral("first.kvx"));
     const QString second = newFamilyFile(QStringLiteral("second.kvx"));
     openThroughMenu(first);
-    platform::forms::Get<album::frmPeople>(); // the picker, loaded for the first file
+    platform::forms::Get<dialogs::frmPeople>(); // the picker, loaded for the first file
     openThroughMenu(second);
 
     const Prompt &dialog = ui->prompts().front();
@@ -144,7 +144,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     EXPECT_EQ(store::strOpenFamilyFilePath, second);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - second.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), second);
-    EXPECT_FALSE(platform::forms::IsLoaded<album::frmPeople>());
+    EXPECT_FALSE(platform::forms::IsLoaded<dialogs::frmPeople>());
 }
 
 TEST_F(FamilyFileCommands, AFileThatIsNoFamilyFileLeavesThePreviousOneInUse)

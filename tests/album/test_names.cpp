@@ -126,7 +126,7 @@ TEST_F(NamesPanel, CancelledPickerChangesNothing)
 {
     startOnPicture();
     w().EditPicRec();
-    ui->modal([](QWidget *picker) { static_cast<album::frmPeople *>(picker)->cmdCancel->click(); });
+    ui->modal([](QWidget *picker) { static_cast<dialogs::frmPeople *>(picker)->cmdCancel->click(); });
     f().cmdShowIndex->click();
     EXPECT_FALSE(w().blnNewName);
     EXPECT_TRUE(f().cmdApply->isEnabled());
