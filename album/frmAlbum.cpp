@@ -6,6 +6,7 @@
 #include "album/frmSplash.h"
 #include "album/shared.h"
 #include "album/startup.h"
+#include "album/thumb_gallery.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "platform/forms/hourglass.h"
@@ -85,10 +86,11 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
     icon.addFile(QStringLiteral(":/icons/kelvoran-64.png"));
     setWindowIcon(icon);
     setWindowTitle(platform::app::title());
+    m_gallery = std::make_unique<ThumbGallery>(*this, *m_form);
     buildToolbar();
     connectMenus();
     connectPictureList();
-    connectGallery();
+    m_gallery->connectControls();
     connectNames();
     connectPanel();
     using platform::forms::PictureBox;
@@ -165,10 +167,7 @@ void frmAlbum::ShowWindow()
 void frmAlbum::Form_Load()
 {
     using namespace platform::forms;
-    lngMaxThumbWidth = static_cast<int>(std::lround(80.0 * TwipsPerPixel));
-    lngMaxThumbHeight = static_cast<int>(std::lround(80.0 * TwipsPerPixel));
-    blnThumbsLoaded = false;
-    blnThumbClicked = false;
+    m_gallery->Outdated();
 
     resize(TwipsToPixels(static_cast<int>(0.99 * ScreenWidthTwips())),
            TwipsToPixels(static_cast<int>(0.99 * ScreenHeightTwips())));
@@ -335,6 +334,35 @@ void frmAlbum::MoveList(const QString &key)
         rst.moveNext();
     else if (key == QLatin1String("previous") && !rst.bof())
         rst.movePrevious();
+}
+
+void frmAlbum::FillThumbGallery()
+{
+    m_gallery->FillThumbGallery();
+}
+void frmAlbum::RefillThumbGallery()
+{
+    m_gallery->RefillThumbGallery();
+}
+void frmAlbum::SelectThumb()
+{
+    m_gallery->SelectThumb();
+}
+void frmAlbum::vsbSlice_Change(int value)
+{
+    m_gallery->vsbSlice_Change(value);
+}
+void frmAlbum::picSlice_KeyDown(int keyCode)
+{
+    m_gallery->picSlice_KeyDown(keyCode);
+}
+void frmAlbum::picSlice_MouseDown(QPoint position)
+{
+    m_gallery->picSlice_MouseDown(position);
+}
+void frmAlbum::picSlice_DblClick()
+{
+    m_gallery->picSlice_DblClick();
 }
 
 void frmAlbum::ShowGallery()

@@ -29,6 +29,8 @@ class frmAlbum;
 
 namespace album {
 
+class ThumbGallery;
+
 // A collection keyed by text, looked up without regard to case, in the
 // order added.
 class CaptionCollection {
@@ -115,7 +117,9 @@ public:
     // The record panel's fields bound to the list; Apply commits them.
     platform::forms::FieldBinder &PicRecFields();
 
-    // The thumbnail gallery (frmAlbum_gallery.cpp).
+    // The thumbnail gallery (thumb_gallery.cpp).
+    ThumbGallery &gallery() { return *m_gallery; }
+    const ThumbGallery &gallery() const { return *m_gallery; }
     void FillThumbGallery();
     // Fills the gallery again and selects the current record's thumbnail.
     void RefillThumbGallery();
@@ -172,10 +176,6 @@ public:
     // Public state other parts read and set.
     QString strQuery2Run;
     int intNumItems2Display = 0;
-    bool blnThumbsLoaded = false;
-    bool blnThumbClicked = false;
-    int lngMaxThumbWidth = 0;
-    int lngMaxThumbHeight = 0;
     CaptionCollection colColumnCaptions;
     platform::forms::Formatter fmtYesNo;
     int lngPointerHeight = 0;
@@ -203,15 +203,6 @@ public:
     bool blnCancelling = false;
     bool blnAddingRecord = false;
 
-    // The gallery's state. Thumbnail k (from 1) has avarThumbBookmarks[k - 1].
-    int intThumbsPerRow = 0;
-    QList<platform::ado::Bookmark> avarThumbBookmarks;
-    QHash<platform::ado::Bookmark, int> dicThumbIndex;
-    int intSelThumb = 0;
-    int intPrevSelThumb = 0;
-    bool blnFillingThumbs = false;
-    bool blnThumbHit = false;
-
     // The names panel and the pointer tool.
     bool blnEditingName = false;
     bool blnNewName = false;
@@ -231,7 +222,6 @@ private:
     void buildToolbar();
     void connectMenus();
     void connectPictureList();
-    void connectGallery();
     void connectNames();
     // The pointer tool's own steps (frmAlbum_pointer.cpp).
     QRectF photoTwips() const;
@@ -263,7 +253,7 @@ private:
     bool m_unloading = false;
     std::unique_ptr<platform::ado::RecordsetListener> m_listEvents;
     platform::forms::FieldBinder *m_picRecFields = nullptr;
-    std::shared_ptr<platform::ado::Recordset> m_thumbCopy;
+    std::unique_ptr<ThumbGallery> m_gallery;
     // The pointer's place and size in twips inside fraImgContainer; the
     // widget shows them rounded to pixels.
     QRectF m_pointerTwips;

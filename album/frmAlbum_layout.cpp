@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/frame_layout.h"
+#include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "platform/forms/hourglass.h"
 #include "store/globals.h"
@@ -74,7 +75,7 @@ void frmAlbum::Form_Resize()
     f.picSlice->setGeometry(border, border, l.sliceWidthPixels, f.picSlice->height());
     if (rstAlbumTOC->isOpen()) {
         FillThumbGallery();
-        if (blnThumbsLoaded)
+        if (m_gallery->thumbsLoaded())
             SelectThumb();
     }
 

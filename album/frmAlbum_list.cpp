@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/piclist_sql.h"
+#include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "platform/app/settings.h"
 #include "platform/forms/field_binder.h"
@@ -164,7 +165,7 @@ void frmAlbum::RunPicListQuery()
                  store::cnnFamilyFile, CursorType::Static, LockType::Optimistic);
     FindPicListQuery(queries, strQuery2Run);
 
-    m_thumbCopy.reset();
+    m_gallery->ListClosed();
     for (Recordset *rst : {rstAlbumTOC.get(), rstPic2Person.get(), rstPlaces.get()}) {
         if (rst->isOpen())
             rst->close();
@@ -173,7 +174,7 @@ void frmAlbum::RunPicListQuery()
     const PicListSql statement = BuildPicListSQL(strQuery2Run);
     intNumItems2Display = statement.shownColumns;
 
-    blnThumbsLoaded = false;
+    m_gallery->Outdated();
     rstAlbumTOC->open(statement.sql, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic,
                       platform::ado::Source::Text, statement.params);
 
@@ -202,7 +203,7 @@ void frmAlbum::RunPicListQuery()
 
     // A run keeps the gallery in view only when the gallery could show the
     // new list; otherwise the grid comes back with the menu and the button.
-    if (f.picTGallery->isHidden() || !blnThumbsLoaded)
+    if (f.picTGallery->isHidden() || !m_gallery->thumbsLoaded())
         ShowGrid();
 
     if (rstAlbumTOC->recordCount() > 0) {
@@ -250,7 +251,7 @@ void frmAlbum::SetupTOCColumns(int count)
 
 void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
 {
-    if (blnLoadingPersons || blnCancelling || blnGridMove || blnFillingThumbs ||
+    if (blnLoadingPersons || blnCancelling || blnGridMove || m_gallery->fillingThumbs() ||
         store::blnOpeningFamilyFile || !ok || blnRecordPending)
         return;
     Ui::frmAlbum &f = *m_form;
@@ -264,10 +265,8 @@ void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
     strEncodPicDate = code.isNull() ? NoDate : code.toString();
     DisplayPicture();
     ShowRecordOptions();
-    if (blnThumbsLoaded && !blnThumbClicked && !blnAddingRecord) {
-        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
-        SelectThumb();
-    }
+    if (!blnAddingRecord)
+        m_gallery->FollowRecord(rst.bookmark());
     SetToolbar();
 }
 

@@ -1,4 +1,5 @@
 #include "album/frontend.h"
+#include "album/thumb_gallery.h"
 
 #include "album/frmAlbum.h"
 #include "album/frmOpenAlbumDialog.h"
@@ -41,7 +42,7 @@ public:
     void thumbnailsOutdated() override
     {
         if (platform::forms::IsLoaded<frmAlbum>())
-            platform::forms::Get<frmAlbum>().blnThumbsLoaded = false;
+            platform::forms::Get<frmAlbum>().gallery().Outdated();
     }
 };
 

@@ -13,6 +13,7 @@
 
 #include "album/frmAlbum.h"
 #include "album/frontend.h"
+#include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "album/startup.h"
 #include "bench/bench_support.h"
@@ -266,7 +267,7 @@ int main(int argc, char **argv)
     const bool reset = bench::resetPeakResident();
     const double firstScreen = medianRun(window, QStringLiteral("Initial"));
     const qint64 listed = album::rstAlbumTOC->recordCount();
-    const bool galleryFilled = window.blnThumbsLoaded;
+    const bool galleryFilled = window.gallery().thumbsLoaded();
     const double personFilter = medianRun(window, RelativesQuery);
     const qint64 filtered = album::rstAlbumTOC->recordCount();
     const qint64 relatives = bench::countRows(QStringLiteral("UniqueIds"));

@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/thumb_gallery.h"
 #include "store/familyfile.h"
 #include "store/frontend.h"
 #include "store/globals.h"
@@ -55,8 +56,9 @@ protected:
             store::blnFamilyFileOpen = true;
             album::rstPicListQueries->open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"),
                                            store::cnnFamilyFile);
-            album::rstAlbumTOC->open(QStringLiteral("SELECT PicId, Title FROM AlbumTOC ORDER BY PicId"),
-                                     store::cnnFamilyFile);
+            album::rstAlbumTOC->open(
+                QStringLiteral("SELECT PicId, Title, Thumb FROM AlbumTOC ORDER BY PicId"),
+                store::cnnFamilyFile);
             if (queryRun)
                 w.strQuery2Run = QStringLiteral("Initial");
             if (state == State::Middle)
@@ -64,7 +66,10 @@ protected:
             if (state == State::Last)
                 album::rstAlbumTOC->moveLast();
         }
-        w.blnThumbsLoaded = thumbs;
+        if (thumbs && state != State::NoFile)
+            w.FillThumbGallery();
+        else
+            w.gallery().Outdated();
         w.EnableUpperHalf();
         if (state == State::Editing)
             w.DisableUpperHalf();

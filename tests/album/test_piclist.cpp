@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/thumb_gallery.h"
 #include "platform/app/settings.h"
 #include "platform/forms/recordset_model.h"
 #include "store/defaults.h"
@@ -190,6 +191,20 @@ TEST_F(PictureList, RecordMoveShowsTheNamesAndMarksLinkedOnes)
     EXPECT_TRUE(w.form()->optNamesAbove->isChecked());
 }
 
+} // namespace
+} // namespace albumtest
+
+namespace album {
+// Sets what only a fill of the gallery sets.
+class ThumbGalleryTestPeer {
+public:
+    static void setFilling(ThumbGallery &gallery, bool on) { gallery.blnFillingThumbs = on; }
+};
+} // namespace album
+
+namespace albumtest {
+namespace {
+
 TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
 {
     album::frmAlbum &w = run();
@@ -197,7 +212,7 @@ TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
         [&](bool on) { w.blnRecordPending = on; },
         [&](bool on) { w.blnCancelling = on; },
         [&](bool on) { w.blnGridMove = on; },
-        [&](bool on) { w.blnFillingThumbs = on; },
+        [&](bool on) { album::ThumbGalleryTestPeer::setFilling(w.gallery(), on); },
         [&](bool on) { store::blnOpeningFamilyFile = on; },
         [&](bool on) { w.blnLoadingPersons = on; },
     };
@@ -299,7 +314,7 @@ TEST_F(PictureList, QueryThatSelectsNothingLeavesAnEmptyList)
     });
     album::frmAlbum &w = run(QStringLiteral("None"));
     EXPECT_EQ(album::rstAlbumTOC->recordCount(), 0);
-    EXPECT_FALSE(w.blnThumbsLoaded);
+    EXPECT_FALSE(w.gallery().thumbsLoaded());
     EXPECT_FALSE(w.form()->mnuFindPicRec->isEnabled());
     EXPECT_TRUE(w.form()->mnuAddPicRec->isEnabled());
 }
