@@ -5,6 +5,7 @@
 #include "album/frmOpenAlbumDialog.h"
 #include "album/frmSplash.h"
 #include "album/shared.h"
+#include "album/names_tool.h"
 #include "album/startup.h"
 #include "album/thumb_gallery.h"
 #include "platform/app/program.h"
@@ -87,11 +88,12 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
     setWindowIcon(icon);
     setWindowTitle(platform::app::title());
     m_gallery = std::make_unique<ThumbGallery>(*this, *m_form);
+    m_names = std::make_unique<NamesTool>(*this, *m_form);
     buildToolbar();
     connectMenus();
     connectPictureList();
     m_gallery->connectControls();
-    connectNames();
+    m_names->connectControls();
     connectPanel();
     using platform::forms::PictureBox;
     for (PictureBox *box : {m_form->picSlice, m_form->imgPhoto, m_form->imgPointer, m_form->picThumb})
@@ -185,10 +187,7 @@ void frmAlbum::Form_Load()
     fmtYesNo = platform::forms::formatYesNo;
 
     store::blnFamilyFileOpen = false;
-    lngPointerHeight = PixelsToTwips(m_form->imgPointer->height());
-    lngPointerWidth = PixelsToTwips(m_form->imgPointer->width());
-    blnRectDragging = false;
-    strNameHint = QStringLiteral("To enter a new name, type here:");
+    m_names->Reset();
 
     LockPicRec();
     const QStringList words = SplitCommandLine(CommandLine(), 10);
@@ -363,6 +362,95 @@ void frmAlbum::picSlice_MouseDown(QPoint position)
 void frmAlbum::picSlice_DblClick()
 {
     m_gallery->picSlice_DblClick();
+}
+
+void frmAlbum::GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const
+{
+    m_names->GetPointerCoords(X, Y, Width, Height);
+}
+void frmAlbum::RectangleOnOff(bool blnOn)
+{
+    m_names->RectangleOnOff(blnOn);
+}
+void frmAlbum::SetPointerButtons()
+{
+    m_names->SetPointerButtons();
+}
+void frmAlbum::ShowPointerFromRecord()
+{
+    m_names->ShowPointerFromRecord();
+}
+void frmAlbum::optRectangle_Click()
+{
+    m_names->optRectangle_Click();
+}
+void frmAlbum::optArrow_Click()
+{
+    m_names->optArrow_Click();
+}
+void frmAlbum::cmdShowPointer_Click()
+{
+    m_names->cmdShowPointer_Click();
+}
+void frmAlbum::cmdHidePointer_Click()
+{
+    m_names->cmdHidePointer_Click();
+}
+void frmAlbum::txtName_GotFocus()
+{
+    m_names->txtName_GotFocus();
+}
+void frmAlbum::cmdShowIndex_Click()
+{
+    m_names->cmdShowIndex_Click();
+}
+void frmAlbum::cmdEditName_Click()
+{
+    m_names->cmdEditName_Click();
+}
+void frmAlbum::cmdOKName_Click()
+{
+    m_names->cmdOKName_Click();
+}
+void frmAlbum::cmdCancelName_Click()
+{
+    m_names->cmdCancelName_Click();
+}
+void frmAlbum::cmdRemove_Click()
+{
+    m_names->cmdRemove_Click();
+}
+void frmAlbum::hfgPersons_EnterCell()
+{
+    m_names->hfgPersons_EnterCell();
+}
+void frmAlbum::hfgPersons_GotFocus()
+{
+    m_names->hfgPersons_GotFocus();
+}
+void frmAlbum::hfgPersons_LeaveCell()
+{
+    m_names->hfgPersons_LeaveCell();
+}
+void frmAlbum::EndNameEdit()
+{
+    m_names->EndNameEdit();
+}
+void frmAlbum::LockNames()
+{
+    m_names->LockNames();
+}
+void frmAlbum::UnlockNames()
+{
+    m_names->UnlockNames();
+}
+void frmAlbum::mnuContEdit_Click()
+{
+    m_names->mnuContEdit_Click();
+}
+bool frmAlbum::pointerEvent(QObject *watched, QEvent *event)
+{
+    return m_names->pointerEvent(watched, event);
 }
 
 void frmAlbum::ShowGallery()

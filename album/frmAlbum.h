@@ -29,6 +29,7 @@ class frmAlbum;
 
 namespace album {
 
+class NamesTool;
 class ThumbGallery;
 
 // A collection keyed by text, looked up without regard to case, in the
@@ -130,7 +131,7 @@ public:
     void picSlice_DblClick();
 
     // Defined with the record panel (frmAlbum_panel.cpp, frmAlbum_picture*.cpp)
-    // and the pointer tool (frmAlbum_names*.cpp); the record move calls them.
+    // and the pointer tool (names_tool.cpp); the record move calls them.
     void DisplayPicture();
     void EditPicRec();
     void SetPointerButtons();
@@ -138,8 +139,10 @@ public:
     void optRectangle_Click();
     void optArrow_Click();
 
-    // The names in the picture and their pointers (frmAlbum_names.cpp,
-    // frmAlbum_pointer.cpp).
+    // The names in the picture and their pointers (names_tool.cpp,
+    // pointer_tool.cpp).
+    NamesTool &names() { return *m_names; }
+    const NamesTool &names() const { return *m_names; }
     void GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const;
     void RectangleOnOff(bool blnOn);
     void cmdShowPointer_Click();
@@ -178,10 +181,6 @@ public:
     int intNumItems2Display = 0;
     CaptionCollection colColumnCaptions;
     platform::forms::Formatter fmtYesNo;
-    int lngPointerHeight = 0;
-    int lngPointerWidth = 0;
-    bool blnRectDragging = false;
-    QString strNameHint;
     bool blnEditMode = false;
     QString strTempPicPath;
     bool blnNewPicFile = false;
@@ -203,17 +202,6 @@ public:
     bool blnCancelling = false;
     bool blnAddingRecord = false;
 
-    // The names panel and the pointer tool.
-    bool blnEditingName = false;
-    bool blnNewName = false;
-    bool blnPointerShown = false;
-    bool blnRectangleMode = false;
-    QVariant varSavedX, varSavedY, varSavedWidth, varSavedHeight;
-    float sngGrabX = 0, sngGrabY = 0;
-    float sngDownX = 0, sngDownY = 0;
-    qint16 intDownLeft = 0, intDownTop = 0, intDownWidth = 0, intDownHeight = 0;
-    qint16 intRectZone = 0;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -222,15 +210,6 @@ private:
     void buildToolbar();
     void connectMenus();
     void connectPictureList();
-    void connectNames();
-    // The pointer tool's own steps (frmAlbum_pointer.cpp).
-    QRectF photoTwips() const;
-    bool photoHoldsPicture() const;
-    void placePointer(const QRectF &twips);
-    void pointerAtPhotoCorner();
-    void arrowDrag(QEvent *event);
-    void rectangleMouse(QEvent *event);
-    void beginNewName(bool picked);
     void connectPanel();
     void WriteNewPicture();
     void StoreNames();
@@ -254,14 +233,10 @@ private:
     std::unique_ptr<platform::ado::RecordsetListener> m_listEvents;
     platform::forms::FieldBinder *m_picRecFields = nullptr;
     std::unique_ptr<ThumbGallery> m_gallery;
-    // The pointer's place and size in twips inside fraImgContainer; the
-    // widget shows them rounded to pixels.
-    QRectF m_pointerTwips;
-    bool m_arrowDragging = false;
+    std::unique_ptr<NamesTool> m_names;
     // The list was read again after a failed Apply: the gallery's copy of it
     // is out of date until it is filled again.
     bool m_galleryStale = false;
-    QWidget *m_dragOutline = nullptr;
 };
 
 } // namespace album

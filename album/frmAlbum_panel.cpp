@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "dialogs/frmDate.h"
+#include "album/names_tool.h"
 #include "album/shared.h"
 #include "platform/app/error.h"
 #include "platform/forms/field_binder.h"
@@ -255,8 +256,7 @@ void frmAlbum::AddPicRec()
     strEncodPicDate = NoDate;
     UnlockPicRec();
     DisableUpperHalf();
-    blnEditingName = false;
-    blnNewName = false;
+    m_names->NoNameEdit();
     m_form->txtName->clear();
     blnRecordPending = true;
 }
@@ -402,8 +402,10 @@ void frmAlbum::StoreNames()
         return;
     const Value picId = rstAlbumTOC->value(QStringLiteral("PicId"));
     const bool rectangle = rstAlbumTOC->value(QStringLiteral("Rectangle")).toBool();
-    const QString width = QString::number(wholeNumber(double(lngPointerWidth) / store::TwipsPerPixel));
-    const QString height = QString::number(wholeNumber(double(lngPointerHeight) / store::TwipsPerPixel));
+    const QString width =
+        QString::number(wholeNumber(double(m_names->pointerWidth()) / store::TwipsPerPixel));
+    const QString height =
+        QString::number(wholeNumber(double(m_names->pointerHeight()) / store::TwipsPerPixel));
     if (names.recordCount() > 0) {
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
             names.setValue(QStringLiteral("PicId"), picId);
