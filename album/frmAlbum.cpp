@@ -6,6 +6,7 @@
 #include "album/frmSplash.h"
 #include "album/shared.h"
 #include "album/names_tool.h"
+#include "album/picture_list.h"
 #include "album/startup.h"
 #include "album/thumb_gallery.h"
 #include "platform/app/program.h"
@@ -56,29 +57,6 @@ void ignoringErrors(const std::function<void()> &step)
 
 } // namespace
 
-void CaptionCollection::Add(const QString &item, const QString &key)
-{
-    m_items.append({key, item});
-}
-
-bool CaptionCollection::Contains(const QString &key) const
-{
-    for (const auto &entry : m_items) {
-        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-QString CaptionCollection::Item(const QString &key) const
-{
-    for (const auto &entry : m_items) {
-        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
-            return entry.second;
-    }
-    return {};
-}
-
 frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_unique<Ui::frmAlbum>())
 {
     InitResources();
@@ -87,11 +65,12 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
     icon.addFile(QStringLiteral(":/icons/kelvoran-64.png"));
     setWindowIcon(icon);
     setWindowTitle(platform::app::title());
+    m_list = std::make_unique<PictureList>(*this, *m_form);
     m_gallery = std::make_unique<ThumbGallery>(*this, *m_form);
     m_names = std::make_unique<NamesTool>(*this, *m_form);
     buildToolbar();
     connectMenus();
-    connectPictureList();
+    m_list->connectControls();
     m_gallery->connectControls();
     m_names->connectControls();
     connectPanel();
@@ -174,17 +153,6 @@ void frmAlbum::Form_Load()
     resize(TwipsToPixels(static_cast<int>(0.99 * ScreenWidthTwips())),
            TwipsToPixels(static_cast<int>(0.99 * ScreenHeightTwips())));
     move(0, 0);
-
-    colColumnCaptions = {};
-    colColumnCaptions.Add(QStringLiteral("ID"), QStringLiteral("PicId"));
-    colColumnCaptions.Add(QStringLiteral("Picture Date"), QStringLiteral("PictureDate"));
-    colColumnCaptions.Add(QStringLiteral("Place"), QStringLiteral("Place"));
-    colColumnCaptions.Add(QStringLiteral("Title"), QStringLiteral("Title"));
-    colColumnCaptions.Add(QStringLiteral("Filename"), QStringLiteral("PicFilename"));
-    colColumnCaptions.Add(QStringLiteral("Modified"), QStringLiteral("ModificationDate"));
-    colColumnCaptions.Add(QStringLiteral("Names Left of Picture"), QStringLiteral("NamesLeft"));
-    colColumnCaptions.Add(QStringLiteral("Rectangle Tool"), QStringLiteral("Rectangle"));
-    fmtYesNo = platform::forms::formatYesNo;
 
     store::blnFamilyFileOpen = false;
     m_names->Reset();
@@ -333,6 +301,47 @@ void frmAlbum::MoveList(const QString &key)
         rst.moveNext();
     else if (key == QLatin1String("previous") && !rst.bof())
         rst.movePrevious();
+}
+
+void frmAlbum::RunPicListQuery()
+{
+    m_list->RunPicListQuery();
+}
+void frmAlbum::SetupTOCColumns(int count)
+{
+    m_list->SetupTOCColumns(count);
+}
+void frmAlbum::LoadPersonList()
+{
+    m_list->LoadPersonList();
+}
+void frmAlbum::DisplayNamesInFlexGrid()
+{
+    m_list->DisplayNamesInFlexGrid();
+}
+void frmAlbum::ShowRecordOptions()
+{
+    m_list->ShowRecordOptions();
+}
+void frmAlbum::cmdRunQuery_Click()
+{
+    m_list->cmdRunQuery_Click();
+}
+void frmAlbum::mnuFindPicRec_Click()
+{
+    m_list->mnuFindPicRec_Click();
+}
+void frmAlbum::dtgTOC_HeadClick(int colIndex)
+{
+    m_list->dtgTOC_HeadClick(colIndex);
+}
+void frmAlbum::dtgTOC_DblClick()
+{
+    m_list->dtgTOC_DblClick();
+}
+void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
+{
+    m_list->rstAlbumTOCEvent_MoveComplete(ok);
 }
 
 void frmAlbum::FillThumbGallery()

@@ -30,22 +30,8 @@ class frmAlbum;
 namespace album {
 
 class NamesTool;
+class PictureList;
 class ThumbGallery;
-
-// A collection keyed by text, looked up without regard to case, in the
-// order added.
-class CaptionCollection {
-public:
-    void Add(const QString &item, const QString &key);
-    bool Contains(const QString &key) const;
-    // "" when the key is missing.
-    QString Item(const QString &key) const;
-    int Count() const { return int(m_items.size()); }
-    QString KeyAt(int index) const { return m_items.at(index).first; }
-
-private:
-    QList<QPair<QString, QString>> m_items;
-};
 
 class frmAlbum : public QMainWindow {
     Q_OBJECT
@@ -104,7 +90,9 @@ public:
     // Runs strQuery2Run (or the query last run) into the picture list.
     void RunPicListQuery();
 
-    // The picture list (frmAlbum_list.cpp).
+    // The picture list (picture_list.cpp).
+    PictureList &pictureList() { return *m_list; }
+    const PictureList &pictureList() const { return *m_list; }
     void SetupTOCColumns(int count);
     void LoadPersonList();
     void DisplayNamesInFlexGrid();
@@ -176,11 +164,6 @@ public:
     QAction *ToolbarButton(const QString &key) const;
     Ui::frmAlbum *form() const { return m_form.get(); }
 
-    // Public state other parts read and set.
-    QString strQuery2Run;
-    int intNumItems2Display = 0;
-    CaptionCollection colColumnCaptions;
-    platform::forms::Formatter fmtYesNo;
     bool blnEditMode = false;
     QString strTempPicPath;
     bool blnNewPicFile = false;
@@ -192,8 +175,6 @@ public:
     double sngPicScale = 1.0;
 
     // The picture list's state.
-    bool blnLoadingPersons = false;
-    bool blnGridMove = false;
     QString strEncodPicDate = QStringLiteral("999999999");
     // The places offered by dcbPlace; Apply requeries it.
     std::shared_ptr<platform::ado::Recordset> rstPlaces = std::make_shared<platform::ado::Recordset>();
@@ -209,7 +190,6 @@ protected:
 private:
     void buildToolbar();
     void connectMenus();
-    void connectPictureList();
     void connectPanel();
     void WriteNewPicture();
     void StoreNames();
@@ -230,8 +210,8 @@ private:
     std::unique_ptr<Ui::frmAlbum> m_form;
     QAction *m_runQueryButton = nullptr;
     bool m_unloading = false;
-    std::unique_ptr<platform::ado::RecordsetListener> m_listEvents;
     platform::forms::FieldBinder *m_picRecFields = nullptr;
+    std::unique_ptr<PictureList> m_list;
     std::unique_ptr<ThumbGallery> m_gallery;
     std::unique_ptr<NamesTool> m_names;
     // The list was read again after a failed Apply: the gallery's copy of it

@@ -3,6 +3,7 @@
 
 #include "album/frmNewAlbumConfirm.h"
 #include "dialogs/frmPeople.h"
+#include "album/picture_list.h"
 #include "album/shared.h"
 #include "album/frmProperties.h"
 #include "album/frmSplash.h"
@@ -323,9 +324,9 @@ public:
     QWidget *window() override { return &m_album; }
     platform::ado::Recordset &PicListQueries() override { return *rstPicListQueries; }
     platform::ado::Recordset &PicList() override { return *rstAlbumTOC; }
-    QString strQuery2Run() const override { return m_album.strQuery2Run; }
-    void setQuery2Run(const QString &name) override { m_album.strQuery2Run = name; }
-    int intNumItems2Display() const override { return m_album.intNumItems2Display; }
+    QString strQuery2Run() const override { return m_album.pictureList().Query2Run(); }
+    void setQuery2Run(const QString &name) override { m_album.pictureList().setQuery2Run(name); }
+    int intNumItems2Display() const override { return m_album.pictureList().NumItems2Display(); }
 
 private:
     frmAlbum &m_album;
@@ -335,17 +336,17 @@ private:
 
 void frmAlbum::mnuPicListQueries_Click()
 {
-    if (strQuery2Run.isEmpty())
-        strQuery2Run = platform::app::GetSetting(QStringLiteral("PicListQueries"),
-                                                 QStringLiteral("DefaultPicListQuery"));
-    const QString remembered = strQuery2Run;
+    if (m_list->Query2Run().isEmpty())
+        m_list->setQuery2Run(platform::app::GetSetting(QStringLiteral("PicListQueries"),
+                                                       QStringLiteral("DefaultPicListQuery")));
+    const QString remembered = m_list->Query2Run();
     QueryWindowsHost host(*this);
     try {
         queries::ShowQueries(host, this);
-        if (!strQuery2Run.isEmpty())
+        if (!m_list->Query2Run().isEmpty())
             RunPicListQuery();
         else
-            strQuery2Run = remembered;
+            m_list->setQuery2Run(remembered);
     } catch (const Error &e) {
         platform::MsgBox(e.description());
     }

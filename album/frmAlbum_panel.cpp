@@ -274,6 +274,13 @@ void frmAlbum::EditPicRec()
     }
 }
 
+platform::forms::FieldBinder &frmAlbum::PicRecFields()
+{
+    if (!m_picRecFields)
+        m_picRecFields = new platform::forms::FieldBinder(this);
+    return *m_picRecFields;
+}
+
 void frmAlbum::cmdSelectDate_Click()
 {
     const dialogs::DateChoice choice = dialogs::ChooseDate(this, strEncodPicDate);

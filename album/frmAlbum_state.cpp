@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/picture_list.h"
 #include "album/thumb_gallery.h"
 #include "store/globals.h"
 
@@ -27,7 +28,7 @@ void frmAlbum::SetToolbar()
 {
     setButton(QStringLiteral("new"), true);
     setButton(QStringLiteral("open"), true);
-    if (strQuery2Run.isEmpty() || !store::blnFamilyFileOpen) {
+    if (m_list->Query2Run().isEmpty() || !store::blnFamilyFileOpen) {
         for (const QString key :
              {"first", "previous", "next", "last", "togglethumbs", "addpicrec", "editpicrec", "delpicrec"})
             setButton(key, false);

@@ -476,7 +476,8 @@ void NamesTool::arrowDrag(QEvent *event)
 
     const QPointF global = mouse->globalPosition();
     const QPointF grabPixels(sngGrabX / TPPX, sngGrabY / TPPY);
-    m_dragOutline->setGeometry(QRect((m_album.mapFromGlobal(global) - grabPixels).toPoint(), f.imgPointer->size()));
+    m_dragOutline->setGeometry(
+        QRect((m_album.mapFromGlobal(global) - grabPixels).toPoint(), f.imgPointer->size()));
     m_dragOutline->show();
 
     const bool drop = event->type() == QEvent::MouseButtonRelease;

@@ -13,6 +13,7 @@
 
 #include "album/frmAlbum.h"
 #include "album/frontend.h"
+#include "album/picture_list.h"
 #include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "album/startup.h"
@@ -203,7 +204,7 @@ double timedRun(album::frmAlbum &window, const QString &query)
 {
     QElapsedTimer timer;
     timer.start();
-    window.strQuery2Run = query;
+    window.pictureList().setQuery2Run(query);
     window.RunPicListQuery();
     window.repaint();
     QApplication::processEvents();

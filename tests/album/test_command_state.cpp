@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/picture_list.h"
 #include "album/thumb_gallery.h"
 #include "store/familyfile.h"
 #include "store/frontend.h"
@@ -60,7 +61,7 @@ protected:
                 QStringLiteral("SELECT PicId, Title, Thumb FROM AlbumTOC ORDER BY PicId"),
                 store::cnnFamilyFile);
             if (queryRun)
-                w.strQuery2Run = QStringLiteral("Initial");
+                w.pictureList().setQuery2Run(QStringLiteral("Initial"));
             if (state == State::Middle)
                 album::rstAlbumTOC->move(1);
             if (state == State::Last)
@@ -171,7 +172,7 @@ TEST_F(CommandState, AFailedOpeningThatClosedTheFileLeavesTheNoFileState)
 
     check(int(State::NoFile), true, 0, int(std::size(Table)), "the state after a failed opening");
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Zaltren Kelvoran"));
-    EXPECT_TRUE(window().strQuery2Run.isEmpty());
+    EXPECT_TRUE(window().pictureList().Query2Run().isEmpty());
 }
 
 TEST_F(CommandState, TheMenuItemAndTheButtonSwitchGalleryAndGridTogether)

@@ -1,4 +1,5 @@
 #include "album/gallery.h"
+#include "album/picture_list.h"
 #include "album/thumb_gallery.h"
 #include "tests/album/album_fixture.h"
 #include "ui_frmAlbum.h"
@@ -132,7 +133,7 @@ protected:
     album::frmAlbum &run()
     {
         album::frmAlbum &w = window();
-        w.strQuery2Run = QStringLiteral("Initial");
+        w.pictureList().setQuery2Run(QStringLiteral("Initial"));
         w.RunPicListQuery();
         return w;
     }

@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/picture_list.h"
 #include "album/thumb_gallery.h"
 #include "platform/app/settings.h"
 #include "platform/forms/recordset_model.h"
@@ -72,19 +73,7 @@ protected:
     album::frmAlbum &run(const QString &name = QStringLiteral("Initial"))
     {
         album::frmAlbum &w = window();
-        // What the window's load gives the grid.
-        w.colColumnCaptions = {};
-        for (const auto &[caption, field] : {std::pair{"ID", "PicId"},
-                                             {"Picture Date", "PictureDate"},
-                                             {"Place", "Place"},
-                                             {"Title", "Title"},
-                                             {"Filename", "PicFilename"},
-                                             {"Modified", "ModificationDate"},
-                                             {"Names Left of Picture", "NamesLeft"},
-                                             {"Rectangle Tool", "Rectangle"}})
-            w.colColumnCaptions.Add(QLatin1String(caption), QLatin1String(field));
-        w.fmtYesNo = platform::forms::formatYesNo;
-        w.strQuery2Run = name;
+        w.pictureList().setQuery2Run(name);
         w.RunPicListQuery();
         return w;
     }
@@ -110,12 +99,13 @@ TEST_F(PictureList, FirstRunWithoutSettingRunsTheFirstQueryByNameWithoutAMessage
     w.RunPicListQuery();
 
     EXPECT_TRUE(ui->prompts().empty());
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
     EXPECT_EQ(
         platform::app::GetSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery")),
         QStringLiteral("Bob's pictures"));
     EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
-    EXPECT_EQ(album::rstPicListQueries->value(QStringLiteral("QueryName")).toString(), w.strQuery2Run);
+    EXPECT_EQ(album::rstPicListQueries->value(QStringLiteral("QueryName")).toString(),
+              w.pictureList().Query2Run());
 }
 
 TEST_F(PictureList, AQueryThatIsGoneIsNamedAndTheFirstByNameRuns)
@@ -133,7 +123,7 @@ TEST_F(PictureList, AQueryThatIsGoneIsNamedAndTheFirstByNameRuns)
                              "queries."));
     EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Information);
     EXPECT_TRUE(ui->last().title.isEmpty());
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
     EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
 }
 
@@ -144,7 +134,7 @@ TEST_F(PictureList, RunsTheStoredQueryWhoseNameHoldsAQuoteWithoutAMessage)
     album::frmAlbum &w = window();
     w.RunPicListQuery();
     EXPECT_TRUE(ui->prompts().empty());
-    EXPECT_EQ(w.intNumItems2Display, 7);
+    EXPECT_EQ(w.pictureList().NumItems2Display(), 7);
     EXPECT_EQ(album::rstAlbumTOC->recordCount(), 5);
     EXPECT_EQ(currentId(), 1);
 }
@@ -195,10 +185,16 @@ TEST_F(PictureList, RecordMoveShowsTheNamesAndMarksLinkedOnes)
 } // namespace albumtest
 
 namespace album {
-// Sets what only a fill of the gallery sets.
+// What only a fill of the gallery, a sort of the list or the loading of
+// its names sets.
 class ThumbGalleryTestPeer {
 public:
     static void setFilling(ThumbGallery &gallery, bool on) { gallery.blnFillingThumbs = on; }
+};
+class PictureListTestPeer {
+public:
+    static bool &gridMove(PictureList &list) { return list.blnGridMove; }
+    static bool &loadingPersons(PictureList &list) { return list.blnLoadingPersons; }
 };
 } // namespace album
 
@@ -211,10 +207,10 @@ TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
     const std::vector<std::function<void(bool)>> flags = {
         [&](bool on) { w.blnRecordPending = on; },
         [&](bool on) { w.blnCancelling = on; },
-        [&](bool on) { w.blnGridMove = on; },
+        [&](bool on) { album::PictureListTestPeer::gridMove(w.pictureList()) = on; },
         [&](bool on) { album::ThumbGalleryTestPeer::setFilling(w.gallery(), on); },
         [&](bool on) { store::blnOpeningFamilyFile = on; },
-        [&](bool on) { w.blnLoadingPersons = on; },
+        [&](bool on) { album::PictureListTestPeer::loadingPersons(w.pictureList()) = on; },
     };
     for (size_t i = 0; i < flags.size(); ++i) {
         album::rstAlbumTOC->moveFirst();
@@ -249,7 +245,7 @@ TEST_F(PictureList, HeaderClickSortsInMemoryAndKeepsTheRecord)
         EXPECT_EQ(order(), c.order) << c.sort;
         EXPECT_EQ(currentId(), 3);
     }
-    EXPECT_FALSE(w.blnGridMove);
+    EXPECT_FALSE(album::PictureListTestPeer::gridMove(w.pictureList()));
     // The move handler stayed out of it.
     EXPECT_EQ(w.form()->txtName->text(), QStringLiteral("typed"));
 
@@ -297,12 +293,12 @@ TEST_F(PictureList, RunQueryRunsTheComboTextAndNothingWhenEmpty)
     album::frmAlbum &w = run();
     w.form()->dcbQueryName->setText(QStringLiteral("Bob's pictures"));
     w.cmdRunQuery_Click();
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
-    EXPECT_EQ(w.intNumItems2Display, 7);
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().NumItems2Display(), 7);
 
     w.form()->dcbQueryName->setCurrentIndex(-1);
     w.cmdRunQuery_Click();
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
     EXPECT_TRUE(ui->prompts().empty());
 }
 
