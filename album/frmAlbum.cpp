@@ -7,6 +7,7 @@
 #include "album/shared.h"
 #include "album/names_tool.h"
 #include "album/picture_list.h"
+#include "album/record_panel.h"
 #include "album/startup.h"
 #include "album/thumb_gallery.h"
 #include "platform/app/program.h"
@@ -66,6 +67,7 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
     setWindowIcon(icon);
     setWindowTitle(platform::app::title());
     m_list = std::make_unique<PictureList>(*this, *m_form);
+    m_panel = std::make_unique<RecordPanel>(*this, *m_form);
     m_gallery = std::make_unique<ThumbGallery>(*this, *m_form);
     m_names = std::make_unique<NamesTool>(*this, *m_form);
     buildToolbar();
@@ -73,7 +75,7 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
     m_list->connectControls();
     m_gallery->connectControls();
     m_names->connectControls();
-    connectPanel();
+    m_panel->connectControls();
     using platform::forms::PictureBox;
     for (PictureBox *box : {m_form->picSlice, m_form->imgPhoto, m_form->imgPointer, m_form->picThumb})
         box->setBorderStyle(PictureBox::BorderStyle::None);
@@ -301,6 +303,71 @@ void frmAlbum::MoveList(const QString &key)
         rst.moveNext();
     else if (key == QLatin1String("previous") && !rst.bof())
         rst.movePrevious();
+}
+
+void frmAlbum::LockPicRec()
+{
+    m_panel->LockPicRec();
+}
+void frmAlbum::UnlockPicRec()
+{
+    m_panel->UnlockPicRec();
+}
+void frmAlbum::ClearPicRecPanel()
+{
+    m_panel->ClearPicRecPanel();
+}
+bool frmAlbum::ConfirmSaveChanges()
+{
+    return m_panel->ConfirmSaveChanges();
+}
+bool frmAlbum::Apply()
+{
+    return m_panel->Apply();
+}
+void frmAlbum::AddPicRec()
+{
+    m_panel->AddPicRec();
+}
+void frmAlbum::DelPicRec()
+{
+    m_panel->DelPicRec();
+}
+void frmAlbum::EditPicRec()
+{
+    m_panel->EditPicRec();
+}
+void frmAlbum::cmdApply_Click()
+{
+    m_panel->cmdApply_Click();
+}
+void frmAlbum::cmdCancel_Click()
+{
+    m_panel->cmdCancel_Click();
+}
+void frmAlbum::cmdSelectDate_Click()
+{
+    m_panel->cmdSelectDate_Click();
+}
+bool frmAlbum::ShowPictureFile(const QString &path, int &width, int &height, bool makeThumbnail)
+{
+    return m_panel->ShowPictureFile(path, width, height, makeThumbnail);
+}
+void frmAlbum::FitShownPicture()
+{
+    m_panel->FitShownPicture();
+}
+void frmAlbum::cmdSelectPic_Click()
+{
+    m_panel->cmdSelectPic_Click();
+}
+void frmAlbum::DisplayPicture()
+{
+    m_panel->DisplayPicture();
+}
+platform::forms::FieldBinder &frmAlbum::PicRecFields()
+{
+    return m_panel->PicRecFields();
 }
 
 void frmAlbum::RunPicListQuery()

@@ -1,10 +1,12 @@
 #pragma once
 
 // The main window: the picture list above, the picture record below, the
-// menus and the toolbar. Its procedures are spread over files by area:
-// frmAlbum.cpp (load, menus, toolbar, closing), frmAlbum_layout.cpp (resize),
-// frmAlbum_commands.cpp (family-file commands), frmAlbum_state.cpp (which
-// commands are enabled), frmAlbum_panel.cpp (the record panel's modes).
+// menus and the toolbar. The window itself keeps the load, the menus, the
+// toolbar and closing (frmAlbum.cpp), the resize (frmAlbum_layout.cpp), the
+// family-file commands (frmAlbum_commands.cpp) and which commands are
+// enabled (frmAlbum_state.cpp). Four parts it owns hold their own state: the
+// picture list, the thumbnail gallery, the record panel, and the names with
+// the pointer tool; the window's handlers of theirs forward to them.
 
 #include "platform/forms/recordset_model.h"
 
@@ -31,6 +33,7 @@ namespace album {
 
 class NamesTool;
 class PictureList;
+class RecordPanel;
 class ThumbGallery;
 
 class frmAlbum : public QMainWindow {
@@ -64,7 +67,9 @@ public:
     void EnableUpperHalf();
     void DisableUpperHalf();
 
-    // The record panel's modes.
+    // The record panel's modes (record_panel.cpp, record_picture.cpp).
+    RecordPanel &recordPanel() { return *m_panel; }
+    const RecordPanel &recordPanel() const { return *m_panel; }
     void LockPicRec();
     void UnlockPicRec();
     void ClearPicRecPanel();
@@ -118,8 +123,7 @@ public:
     void picSlice_MouseDown(QPoint position);
     void picSlice_DblClick();
 
-    // Defined with the record panel (frmAlbum_panel.cpp, frmAlbum_picture*.cpp)
-    // and the pointer tool (names_tool.cpp); the record move calls them.
+    // The record panel's and the pointer tool's; the record move calls them.
     void DisplayPicture();
     void EditPicRec();
     void SetPointerButtons();
@@ -164,25 +168,6 @@ public:
     QAction *ToolbarButton(const QString &key) const;
     Ui::frmAlbum *form() const { return m_form.get(); }
 
-    bool blnEditMode = false;
-    QString strTempPicPath;
-    bool blnNewPicFile = false;
-    int lngPicWidth = 0;
-    int lngPicHeight = 0;
-    // The record panel: 0 when no record was current as an add began.
-    platform::ado::Bookmark varBookmarkBeforeAdd = 0;
-    // Shown photo height over natural height.
-    double sngPicScale = 1.0;
-
-    // The picture list's state.
-    QString strEncodPicDate = QStringLiteral("999999999");
-    // The places offered by dcbPlace; Apply requeries it.
-    std::shared_ptr<platform::ado::Recordset> rstPlaces = std::make_shared<platform::ado::Recordset>();
-    // Set by the record panel; the record move does nothing while set.
-    bool blnRecordPending = false;
-    bool blnCancelling = false;
-    bool blnAddingRecord = false;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -190,10 +175,6 @@ protected:
 private:
     void buildToolbar();
     void connectMenus();
-    void connectPanel();
-    void WriteNewPicture();
-    void StoreNames();
-    void ClearPicture();
     bool Form_QueryUnload();
     void Form_Unload();
     void OpenedAtStartup();
@@ -210,13 +191,10 @@ private:
     std::unique_ptr<Ui::frmAlbum> m_form;
     QAction *m_runQueryButton = nullptr;
     bool m_unloading = false;
-    platform::forms::FieldBinder *m_picRecFields = nullptr;
     std::unique_ptr<PictureList> m_list;
+    std::unique_ptr<RecordPanel> m_panel;
     std::unique_ptr<ThumbGallery> m_gallery;
     std::unique_ptr<NamesTool> m_names;
-    // The list was read again after a failed Apply: the gallery's copy of it
-    // is out of date until it is filled again.
-    bool m_galleryStale = false;
 };
 
 } // namespace album

@@ -1,6 +1,7 @@
 #include "album/frmAlbum.h"
 #include "ui_frmAlbum.h"
 
+#include "album/record_panel.h"
 #include "album/frame_layout.h"
 #include "album/thumb_gallery.h"
 #include "album/shared.h"
@@ -89,7 +90,7 @@ void frmAlbum::Form_Resize()
     f.txtDescription->resize(f.txtDescription->width(), px(l.descriptionHeight));
     f.fraImgContainer->resize(px(l.imgContainerWidth), px(l.imgContainerHeight));
 
-    if (strTempPicPath.isEmpty() || store::blnOpeningFamilyFile)
+    if (m_panel->TempPicPath().isEmpty() || store::blnOpeningFamilyFile)
         f.imgPhoto->setVisible(false);
     else
         FitShownPicture();

@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/frmAlbum.h"
+#include "album/record_panel.h"
 
 #include "dialogs/frmIndex4Addr.h"
 #include "dialogs/frmPeople.h"
@@ -198,7 +199,7 @@ void NamesTool::hfgPersons_LeaveCell()
     // row than the cell being left; the shown pointer is not that row's.
     const bool sameRow = hasCurrentRow(rst) && rst.absolutePosition() - 1 == grid.row();
     if (!blnNewName && (sameRow || !hasCurrentRow(rst))) {
-        if (m_album.blnEditMode && blnPointerShown && sameRow) {
+        if (m_album.recordPanel().editMode() && blnPointerShown && sameRow) {
             qint16 x, y, width, height;
             GetPointerCoords(x, y, width, height);
             f.cmdRemove->setEnabled(false);
@@ -209,7 +210,7 @@ void NamesTool::hfgPersons_LeaveCell()
             varSavedWidth = rst.value(QStringLiteral("Width"));
             varSavedHeight = rst.value(QStringLiteral("Height"));
         } else {
-            if (m_album.blnEditMode && blnPointerShown)
+            if (m_album.recordPanel().editMode() && blnPointerShown)
                 f.cmdRemove->setEnabled(false);
             varSavedX = QString(QLatin1String(""));
             varSavedY = QString(QLatin1String(""));
@@ -239,7 +240,7 @@ void NamesTool::hfgPersons_EnterCell()
         rst.move(row);
     }
     ShowPointerFromRecord();
-    if (m_album.blnEditMode && RecordsOf(rst) > 0) {
+    if (m_album.recordPanel().editMode() && RecordsOf(rst) > 0) {
         SetPointerButtons();
         f.cmdRemove->setEnabled(true);
         f.cmdEditName->setEnabled(true);
@@ -253,7 +254,7 @@ void NamesTool::hfgPersons_EnterCell()
 void NamesTool::hfgPersons_GotFocus()
 {
     ShowPointerFromRecord();
-    if (f.hfgPersons->rows() > 0 && RecordsOf(*rstPic2Person) > 0 && m_album.blnEditMode) {
+    if (f.hfgPersons->rows() > 0 && RecordsOf(*rstPic2Person) > 0 && m_album.recordPanel().editMode()) {
         SetPointerButtons();
         f.cmdRemove->setEnabled(true);
         f.cmdEditName->setEnabled(true);

@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/frmAlbum.h"
+#include "album/record_panel.h"
 
 #include "album/piclist_sql.h"
 #include "album/thumb_gallery.h"
@@ -36,8 +37,6 @@ using platform::ado::DataType;
 using platform::ado::LockType;
 using platform::ado::Recordset;
 using platform::forms::WindowHourglass;
-
-const QString NoDate = QStringLiteral("999999999");
 
 // The window hears every move of the picture list through this.
 class ListEvents : public platform::ado::RecordsetListener {
@@ -200,7 +199,7 @@ void PictureList::RunPicListQuery()
     FindPicListQuery(queries, strQuery2Run);
 
     m_album.gallery().ListClosed();
-    for (Recordset *rst : {rstAlbumTOC.get(), rstPic2Person.get(), m_album.rstPlaces.get()}) {
+    for (Recordset *rst : {rstAlbumTOC.get(), rstPic2Person.get(), m_album.recordPanel().places().get()}) {
         if (rst->isOpen())
             rst->close();
     }
@@ -221,11 +220,11 @@ void PictureList::RunPicListQuery()
     fields.bind(f.txtTitle, QStringLiteral("Title"));
     fields.bind(f.txtDescription, QStringLiteral("PicDescr"));
     fields.bind(f.lblPicFilename, QStringLiteral("PicFilename"));
-    m_album.rstPlaces->open(
+    m_album.recordPanel().places()->open(
         QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place COLLATE KVTEXT HAVING Place <> '' "
                        "ORDER BY Place COLLATE KVTEXT"),
         store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
-    f.dcbPlace->setRowSource(m_album.rstPlaces, QStringLiteral("Place"));
+    f.dcbPlace->setRowSource(m_album.recordPanel().places(), QStringLiteral("Place"));
     fields.bind(f.dcbPlace, QStringLiteral("Place"));
     fields.bind(f.txtDateString, QStringLiteral("PictureDate"));
 
@@ -284,8 +283,9 @@ void PictureList::SetupTOCColumns(int count)
 
 void PictureList::rstAlbumTOCEvent_MoveComplete(bool ok)
 {
-    if (blnLoadingPersons || m_album.blnCancelling || blnGridMove || m_album.gallery().fillingThumbs() ||
-        store::blnOpeningFamilyFile || !ok || m_album.blnRecordPending)
+    if (blnLoadingPersons || m_album.recordPanel().cancelling() || blnGridMove ||
+        m_album.gallery().fillingThumbs() || store::blnOpeningFamilyFile || !ok ||
+        m_album.recordPanel().recordPending())
         return;
     WindowHourglass hourglass(&m_album);
     LoadPersonList();
@@ -294,10 +294,10 @@ void PictureList::rstAlbumTOCEvent_MoveComplete(bool ok)
     if (!hasCurrent(rst))
         return;
     const QVariant code = rst.value(QStringLiteral("EncodPicDate"));
-    m_album.strEncodPicDate = code.isNull() ? NoDate : code.toString();
+    m_album.recordPanel().ShowDateCode(code);
     m_album.DisplayPicture();
     ShowRecordOptions();
-    if (!m_album.blnAddingRecord)
+    if (!m_album.recordPanel().addingRecord())
         m_album.gallery().FollowRecord(rst.bookmark());
     m_album.SetToolbar();
 }

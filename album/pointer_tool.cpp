@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/frmAlbum.h"
+#include "album/record_panel.h"
 
 #include "album/pointer_geometry.h"
 #include "album/shared.h"
@@ -244,8 +245,8 @@ void NamesTool::placePointer(const QRectF &twips)
 
 void NamesTool::pointerAtPhotoCorner()
 {
-    placePointer(
-        pointer::ArrowAtCorner(photoTwips(), float(m_album.sngPicScale), lngPointerWidth, lngPointerHeight));
+    placePointer(pointer::ArrowAtCorner(photoTwips(), float(m_album.recordPanel().picScale()),
+                                        lngPointerWidth, lngPointerHeight));
 }
 
 void NamesTool::ShowPointerFromRecord()
@@ -255,7 +256,7 @@ void NamesTool::ShowPointerFromRecord()
         return;
     if (photoHoldsPicture() && hasCurrentRow(rst) && !isEmptyText(rst.value(QStringLiteral("X")))) {
         placePointer(pointer::FromPicturePixels(
-            photoTwips(), float(m_album.sngPicScale), textOf(rst, QStringLiteral("X")),
+            photoTwips(), float(m_album.recordPanel().picScale()), textOf(rst, QStringLiteral("X")),
             textOf(rst, QStringLiteral("Y")), textOf(rst, QStringLiteral("Width")),
             textOf(rst, QStringLiteral("Height")), blnRectangleMode, lngPointerWidth, lngPointerHeight));
         f.imgPointer->setVisible(true);
@@ -270,7 +271,7 @@ void NamesTool::ShowPointerFromRecord()
 void NamesTool::SetPointerButtons()
 {
     const platform::ado::Recordset &rst = *rstPic2Person;
-    if (!photoHoldsPicture() || RecordsOf(rst) == 0 || !m_album.blnEditMode) {
+    if (!photoHoldsPicture() || RecordsOf(rst) == 0 || !m_album.recordPanel().editMode()) {
         f.cmdShowPointer->setEnabled(false);
         f.cmdHidePointer->setEnabled(false);
         return;
@@ -283,7 +284,7 @@ void NamesTool::SetPointerButtons()
 void NamesTool::GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const
 {
     const pointer::StoredGeometry g =
-        pointer::ToPicturePixels(m_pointerTwips, photoTwips(), float(m_album.sngPicScale));
+        pointer::ToPicturePixels(m_pointerTwips, photoTwips(), float(m_album.recordPanel().picScale()));
     X = g.x;
     Y = g.y;
     Width = g.width;
@@ -345,7 +346,8 @@ void NamesTool::RectangleOnOff(bool blnOn)
     const platform::ado::Recordset &toc = *rstAlbumTOC;
     const bool storedRectangle = hasCurrentRow(toc) && toc.isOpen() &&
                                  rstAlbumTOC->field(QStringLiteral("Rectangle")).originalValue().toBool();
-    if (storedRectangle && photoHoldsPicture() && RecordsOf(*rstPic2Person) > 0 && m_album.blnEditMode) {
+    if (storedRectangle && photoHoldsPicture() && RecordsOf(*rstPic2Person) > 0 &&
+        m_album.recordPanel().editMode()) {
         using namespace platform;
         const Answer answer = MsgBox(
             QStringLiteral("If you change from rectangle to arrow, all ") +
@@ -361,7 +363,7 @@ void NamesTool::RectangleOnOff(bool blnOn)
     }
     f.imgPointer->setBorderStyle(PictureBox::BorderStyle::None);
     f.imgPointer->setPicture(pointer::ArrowPicture());
-    const float s = float(m_album.sngPicScale);
+    const float s = float(m_album.recordPanel().picScale());
     placePointer(QRectF(m_pointerTwips.topLeft(),
                         QSizeF(double(s * float(lngPointerWidth)), double(s * float(lngPointerHeight)))));
     blnRectangleMode = false;
@@ -411,7 +413,7 @@ bool NamesTool::pointerEvent(QObject *watched, QEvent *event)
 
 void NamesTool::rectangleMouse(QEvent *event)
 {
-    if (!m_album.blnEditMode)
+    if (!m_album.recordPanel().editMode())
         return;
     auto *mouse = static_cast<QMouseEvent *>(event);
     // Measured from the rectangle's own place in twips, not from the pixel
@@ -460,7 +462,8 @@ void NamesTool::arrowDrag(QEvent *event)
 {
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (event->type() == QEvent::MouseButtonPress) {
-        if (!m_album.blnEditMode || mouse->button() != Qt::LeftButton || mouse->buttons() != Qt::LeftButton)
+        if (!m_album.recordPanel().editMode() || mouse->button() != Qt::LeftButton ||
+            mouse->buttons() != Qt::LeftButton)
             return;
         const QPointF grab = twipsIn(f.fraImgContainer, mouse->globalPosition()) - m_pointerTwips.topLeft();
         sngGrabX = float(grab.x());

@@ -1,4 +1,5 @@
 #include "tests/album/album_fixture.h"
+#include "album/record_panel.h"
 #include "ui_frmAlbum.h"
 #include "ui_frmNewAlbumConfirm.h"
 #include "ui_frmProperties.h"
@@ -459,7 +460,7 @@ TEST_F(Closing, TheSaveQuestionDecidesWhetherTheWindowCloses)
         EXPECT_EQ(q.defaultButton(), 1);
         EXPECT_EQ(w.applied, c.applied);
         EXPECT_EQ(w.isVisible(), !c.closes) << int(c.answer);
-        EXPECT_EQ(w.blnEditMode, !c.closes || c.answer == Answer::No);
+        EXPECT_EQ(w.recordPanel().editMode(), !c.closes || c.answer == Answer::No);
         // Closing unloads every other window and closes the family file.
         EXPECT_EQ(IsLoaded<album::frmAbout>(), !c.closes);
         EXPECT_EQ(store::cnnFamilyFile->isOpen(), !c.closes);

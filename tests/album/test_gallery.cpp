@@ -2,6 +2,7 @@
 #include "album/picture_list.h"
 #include "album/thumb_gallery.h"
 #include "tests/album/album_fixture.h"
+#include "album/record_panel.h"
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
@@ -205,7 +206,7 @@ TEST_F(Gallery, ClickAndKeysMoveTheList)
         w.picSlice_MouseDown(at);
         EXPECT_FALSE(w.gallery().thumbHit());
         w.picSlice_DblClick();
-        EXPECT_FALSE(w.blnEditMode);
+        EXPECT_FALSE(w.recordPanel().editMode());
         EXPECT_EQ(currentId(), 1);
     }
 }

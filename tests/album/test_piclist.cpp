@@ -2,8 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
-#include "album/picture_list.h"
-#include "album/thumb_gallery.h"
+#include "tests/album/part_peers.h"
 #include "platform/app/settings.h"
 #include "platform/forms/recordset_model.h"
 #include "store/defaults.h"
@@ -177,38 +176,18 @@ TEST_F(PictureList, RecordMoveShowsTheNamesAndMarksLinkedOnes)
     album::rstAlbumTOC->moveNext();
     EXPECT_EQ(album::rstPic2Person->recordCount(), 0);
     EXPECT_EQ(grid.textMatrix(0, 0), QString());
-    EXPECT_EQ(w.strEncodPicDate, QStringLiteral("999999999"));
+    EXPECT_EQ(w.recordPanel().EncodPicDate(), QStringLiteral("999999999"));
     EXPECT_TRUE(w.form()->optNamesAbove->isChecked());
 }
-
-} // namespace
-} // namespace albumtest
-
-namespace album {
-// What only a fill of the gallery, a sort of the list or the loading of
-// its names sets.
-class ThumbGalleryTestPeer {
-public:
-    static void setFilling(ThumbGallery &gallery, bool on) { gallery.blnFillingThumbs = on; }
-};
-class PictureListTestPeer {
-public:
-    static bool &gridMove(PictureList &list) { return list.blnGridMove; }
-    static bool &loadingPersons(PictureList &list) { return list.blnLoadingPersons; }
-};
-} // namespace album
-
-namespace albumtest {
-namespace {
 
 TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
 {
     album::frmAlbum &w = run();
     const std::vector<std::function<void(bool)>> flags = {
-        [&](bool on) { w.blnRecordPending = on; },
-        [&](bool on) { w.blnCancelling = on; },
+        [&](bool on) { album::RecordPanelTestPeer::recordPending(w.recordPanel()) = on; },
+        [&](bool on) { album::RecordPanelTestPeer::cancelling(w.recordPanel()) = on; },
         [&](bool on) { album::PictureListTestPeer::gridMove(w.pictureList()) = on; },
-        [&](bool on) { album::ThumbGalleryTestPeer::setFilling(w.gallery(), on); },
+        [&](bool on) { album::ThumbGalleryTestPeer::filling(w.gallery()) = on; },
         [&](bool on) { store::blnOpeningFamilyFile = on; },
         [&](bool on) { album::PictureListTestPeer::loadingPersons(w.pictureList()) = on; },
     };
@@ -218,7 +197,7 @@ TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
         album::rstAlbumTOC->moveNext();
         flags[i](false);
         EXPECT_EQ(album::rstPic2Person->recordCount(), 3) << "flag " << i;
-        EXPECT_EQ(w.strEncodPicDate, QStringLiteral("190503051")) << "flag " << i;
+        EXPECT_EQ(w.recordPanel().EncodPicDate(), QStringLiteral("190503051")) << "flag " << i;
     }
 }
 

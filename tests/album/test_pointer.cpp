@@ -1,4 +1,5 @@
 #include "tests/album/persons_fixture.h"
+#include "album/record_panel.h"
 #include "album/names_tool.h"
 
 #include "album/pointer_geometry.h"
@@ -150,7 +151,7 @@ TEST(PointerArithmetic, ArrowDropsOnTheFrameOnlyWithItsTipOnThePhoto)
 class PointerTool : public PersonsTest {
 protected:
     static QRect photoPixels() { return form().imgPhoto->geometry(); }
-    static float scale() { return float(window().sngPicScale); }
+    static float scale() { return float(window().recordPanel().picScale()); }
     static void editAndSelect(int row)
     {
         window().EditPicRec();

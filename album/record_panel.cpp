@@ -1,5 +1,7 @@
-#include "album/frmAlbum.h"
+#include "album/record_panel.h"
 #include "ui_frmAlbum.h"
+
+#include "album/frmAlbum.h"
 
 #include "dialogs/frmDate.h"
 #include "album/names_tool.h"
@@ -166,22 +168,27 @@ platform::ado::Bookmark restorePending(Recordset &rst, const PendingRecord &pend
 
 } // namespace
 
-void frmAlbum::connectPanel()
+RecordPanel::RecordPanel(frmAlbum &album, Ui::frmAlbum &form) : m_album(album), f(form) {}
+
+void RecordPanel::ShowDateCode(const QVariant &code)
 {
-    Ui::frmAlbum &f = *m_form;
-    connect(f.cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(f.cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(f.cmdSelectDate, &QPushButton::clicked, this, [this] { cmdSelectDate_Click(); });
-    connect(f.cmdSelectPic, &QPushButton::clicked, this, [this] { cmdSelectPic_Click(); });
-    connect(f.mnuAddPicRec, &QAction::triggered, this, [this] { AddPicRec(); });
-    connect(f.mnuEditPicRec, &QAction::triggered, this, [this] { EditPicRec(); });
-    connect(f.mnuDelPicRec, &QAction::triggered, this, [this] { DelPicRec(); });
+    strEncodPicDate = code.isNull() ? NoDate : code.toString();
+}
+
+void RecordPanel::connectControls()
+{
+    QObject::connect(f.cmdApply, &QPushButton::clicked, &m_album, [this] { cmdApply_Click(); });
+    QObject::connect(f.cmdCancel, &QPushButton::clicked, &m_album, [this] { cmdCancel_Click(); });
+    QObject::connect(f.cmdSelectDate, &QPushButton::clicked, &m_album, [this] { cmdSelectDate_Click(); });
+    QObject::connect(f.cmdSelectPic, &QPushButton::clicked, &m_album, [this] { cmdSelectPic_Click(); });
+    QObject::connect(f.mnuAddPicRec, &QAction::triggered, &m_album, [this] { AddPicRec(); });
+    QObject::connect(f.mnuEditPicRec, &QAction::triggered, &m_album, [this] { EditPicRec(); });
+    QObject::connect(f.mnuDelPicRec, &QAction::triggered, &m_album, [this] { DelPicRec(); });
     setLocked(f.txtDateString, true);
 }
 
-void frmAlbum::LockPicRec()
+void RecordPanel::LockPicRec()
 {
-    Ui::frmAlbum &f = *m_form;
     f.cmdApply->setEnabled(false);
     f.cmdCancel->setEnabled(false);
     f.cmdSelectPic->setEnabled(false);
@@ -193,13 +200,12 @@ void frmAlbum::LockPicRec()
     setLocked(f.txtDescription, true);
     f.fraNamePlacement->setEnabled(false);
     f.fraPointer->setEnabled(false);
-    LockNames();
+    m_album.LockNames();
     blnEditMode = false;
 }
 
-void frmAlbum::UnlockPicRec()
+void RecordPanel::UnlockPicRec()
 {
-    Ui::frmAlbum &f = *m_form;
     f.cmdApply->setEnabled(true);
     f.cmdCancel->setEnabled(true);
     f.cmdSelectPic->setEnabled(true);
@@ -213,13 +219,12 @@ void frmAlbum::UnlockPicRec()
                        static_cast<QWidget *>(f.optNamesAbove), static_cast<QWidget *>(f.fraPointer),
                        static_cast<QWidget *>(f.optArrow), static_cast<QWidget *>(f.optRectangle)})
         w->setEnabled(true);
-    UnlockNames();
+    m_album.UnlockNames();
     blnEditMode = true;
 }
 
-void frmAlbum::ClearPicRecPanel()
+void RecordPanel::ClearPicRecPanel()
 {
-    Ui::frmAlbum &f = *m_form;
     f.txtDateString->clear();
     f.dcbPlace->setText(QString());
     f.txtTitle->clear();
@@ -229,7 +234,7 @@ void frmAlbum::ClearPicRecPanel()
     f.imgPointer->setVisible(false);
 }
 
-bool frmAlbum::ConfirmSaveChanges()
+bool RecordPanel::ConfirmSaveChanges()
 {
     if (!blnEditMode)
         return true;
@@ -242,10 +247,10 @@ bool frmAlbum::ConfirmSaveChanges()
         return false;
     if (answer == Answer::No)
         return true;
-    return Apply();
+    return m_album.Apply();
 }
 
-void frmAlbum::AddPicRec()
+void RecordPanel::AddPicRec()
 {
     Recordset &rst = *rstAlbumTOC;
     if (!rst.isOpen() || blnEditMode)
@@ -255,58 +260,57 @@ void frmAlbum::AddPicRec()
     rst.addNew();
     strEncodPicDate = NoDate;
     UnlockPicRec();
-    DisableUpperHalf();
-    m_names->NoNameEdit();
-    m_form->txtName->clear();
+    m_album.DisableUpperHalf();
+    m_album.names().NoNameEdit();
+    f.txtName->clear();
     blnRecordPending = true;
 }
 
-void frmAlbum::EditPicRec()
+void RecordPanel::EditPicRec()
 {
     if (!atRecord(*rstAlbumTOC) || blnEditMode)
         return;
     UnlockPicRec();
-    SetPointerButtons();
-    DisableUpperHalf();
-    if (m_form->hfgPersons->rows() >= 1) {
-        m_form->cmdEditName->setEnabled(true);
-        m_form->cmdRemove->setEnabled(true);
+    m_album.SetPointerButtons();
+    m_album.DisableUpperHalf();
+    if (f.hfgPersons->rows() >= 1) {
+        f.cmdEditName->setEnabled(true);
+        f.cmdRemove->setEnabled(true);
     }
 }
 
-platform::forms::FieldBinder &frmAlbum::PicRecFields()
+platform::forms::FieldBinder &RecordPanel::PicRecFields()
 {
     if (!m_picRecFields)
-        m_picRecFields = new platform::forms::FieldBinder(this);
+        m_picRecFields = new platform::forms::FieldBinder(&m_album);
     return *m_picRecFields;
 }
 
-void frmAlbum::cmdSelectDate_Click()
+void RecordPanel::cmdSelectDate_Click()
 {
-    const dialogs::DateChoice choice = dialogs::ChooseDate(this, strEncodPicDate);
+    const dialogs::DateChoice choice = dialogs::ChooseDate(&m_album, strEncodPicDate);
     if (!choice.changed)
         return;
-    m_form->txtDateString->setText(choice.display);
-    m_form->txtDateString->setFocus();
+    f.txtDateString->setText(choice.display);
+    f.txtDateString->setFocus();
     strEncodPicDate = choice.code;
 }
 
-void frmAlbum::cmdApply_Click()
+void RecordPanel::cmdApply_Click()
 {
-    Apply();
+    m_album.Apply();
 }
 
 // The record and its names are stored together or not at all; a failure
 // leaves the panel in edit mode with everything the user entered.
-bool frmAlbum::Apply()
+bool RecordPanel::Apply()
 {
     if (!blnEditMode)
         return true;
     Recordset &rst = *rstAlbumTOC;
     if (!atRecord(rst))
         return false;
-    platform::forms::WindowHourglass hourglass(this);
-    Ui::frmAlbum &f = *m_form;
+    platform::forms::WindowHourglass hourglass(&m_album);
     const bool wasAdding = blnAddingRecord;
     const bool wasPending = blnRecordPending;
     const bool storesNewFile = blnNewPicFile && !strTempPicPath.isEmpty();
@@ -321,7 +325,7 @@ bool frmAlbum::Apply()
             WriteNewPicture();
         rst.setValue(QStringLiteral("ModificationDate"), QDateTime(QDate::currentDate(), QTime(0, 0)));
         if (f.hfgPersons->rows() > 0)
-            hfgPersons_LeaveCell();
+            m_album.hfgPersons_LeaveCell();
 
         Value picIdBefore;
         if (wasAdding && varBookmarkBeforeAdd != 0) {
@@ -363,21 +367,21 @@ bool frmAlbum::Apply()
         strTempPicPath.clear();
 
     m_galleryStale = false;
-    RefillThumbGallery();
+    m_album.RefillThumbGallery();
     if (rstPlaces->isOpen()) {
         rstPlaces->requery();
         f.dcbPlace->setRowSource(rstPlaces, QStringLiteral("Place"));
     }
-    EndNameEdit();
+    m_album.EndNameEdit();
     blnRecordPending = false;
-    EnableUpperHalf();
+    m_album.EnableUpperHalf();
     LockPicRec();
     return true;
 }
 
 // The chosen picture file, its size and its thumbnail, or none at all when
 // the user cleared the picture.
-void frmAlbum::WriteNewPicture()
+void RecordPanel::WriteNewPicture()
 {
     Recordset &rst = *rstAlbumTOC;
     if (strTempPicPath.isEmpty()) {
@@ -393,16 +397,16 @@ void frmAlbum::WriteNewPicture()
     store::LoadFileToBlob(strTempPicPath, rst.field(QStringLiteral("Picture")),
                           static_cast<qint32>(file.size()));
     rst.setValue(QStringLiteral("PicType"), file.suffix());
-    rst.setValue(QStringLiteral("PicFilename"), m_form->lblPicFilename->text());
+    rst.setValue(QStringLiteral("PicFilename"), f.lblPicFilename->text());
     rst.setValue(QStringLiteral("PicWidth"), lngPicWidth);
     rst.setValue(QStringLiteral("PicHeight"), lngPicHeight);
-    const QImage thumb = m_form->picThumb->picture();
+    const QImage thumb = f.picThumb->picture();
     rst.setValue(QStringLiteral("Thumb"), thumb.isNull() ? Value() : Value(store::BmpBytes(thumb)));
 }
 
 // Every name gets the record's id; on a rectangle picture a name without a
 // size gets the pointer's, on an arrow picture none has a size.
-void frmAlbum::StoreNames()
+void RecordPanel::StoreNames()
 {
     Recordset &names = *rstPic2Person;
     if (!names.isOpen())
@@ -410,9 +414,9 @@ void frmAlbum::StoreNames()
     const Value picId = rstAlbumTOC->value(QStringLiteral("PicId"));
     const bool rectangle = rstAlbumTOC->value(QStringLiteral("Rectangle")).toBool();
     const QString width =
-        QString::number(wholeNumber(double(m_names->pointerWidth()) / store::TwipsPerPixel));
+        QString::number(wholeNumber(double(m_album.names().pointerWidth()) / store::TwipsPerPixel));
     const QString height =
-        QString::number(wholeNumber(double(m_names->pointerHeight()) / store::TwipsPerPixel));
+        QString::number(wholeNumber(double(m_album.names().pointerHeight()) / store::TwipsPerPixel));
     if (names.recordCount() > 0) {
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
             names.setValue(QStringLiteral("PicId"), picId);
@@ -429,10 +433,9 @@ void frmAlbum::StoreNames()
     names.updateBatch();
 }
 
-void frmAlbum::cmdCancel_Click()
+void RecordPanel::cmdCancel_Click()
 {
     Recordset &rst = *rstAlbumTOC;
-    Ui::frmAlbum &f = *m_form;
     blnRecordPending = false;
     if (blnAddingRecord) {
         // Dropping the pending row returns the list to the record before it;
@@ -462,24 +465,24 @@ void frmAlbum::cmdCancel_Click()
         if (!code.isNull())
             strEncodPicDate = code.toString();
     }
-    EndNameEdit();
+    m_album.EndNameEdit();
     LockPicRec();
     if (rstPic2Person->isOpen()) {
         rstPic2Person->cancelBatch();
         DisplayPicture();
-        DisplayNamesInFlexGrid();
-        ShowRecordOptions();
+        m_album.DisplayNamesInFlexGrid();
+        m_album.ShowRecordOptions();
     }
     if (m_galleryStale) {
         m_galleryStale = false;
-        RefillThumbGallery();
+        m_album.RefillThumbGallery();
     }
-    EnableUpperHalf();
+    m_album.EnableUpperHalf();
     if (RecordsOf(rst) == 0)
         ClearPicRecPanel();
 }
 
-void frmAlbum::DelPicRec()
+void RecordPanel::DelPicRec()
 {
     Recordset &rst = *rstAlbumTOC;
     if (!atRecord(rst) || blnEditMode)
@@ -514,13 +517,13 @@ void frmAlbum::DelPicRec()
         if (rst.eof())
             rst.moveLast();
     } else {
-        LoadPersonList();
+        m_album.LoadPersonList();
     }
-    RefillThumbGallery();
+    m_album.RefillThumbGallery();
     // The photo of a record that is gone does not stay on show.
     if (rst.recordCount() == 0)
         ClearPicRecPanel();
-    EnableUpperHalf();
+    m_album.EnableUpperHalf();
 }
 
 } // namespace album
