@@ -380,13 +380,7 @@ void NamesTool::cmdOKName_Click()
         }
     }
 
-    f.txtName->clear();
-    store::Pause(0.1);
-    f.cmdApply->setEnabled(true);
-    f.cmdCancel->setEnabled(true);
-    f.hfgPersons->setEnabled(true);
-    blnEditingName = false;
-    blnNewName = false;
+    endNameEntry();
     f.lblNameHint->setText(strNameHint);
     f.fraPicRec->update();
     const bool hadFocus = f.hfgPersons->hasFocus();
@@ -398,7 +392,8 @@ void NamesTool::cmdOKName_Click()
     f.cmdCancelName->setVisible(false);
 }
 
-void NamesTool::cmdCancelName_Click()
+// OK and Cancel of a name give the record's buttons and the names back.
+void NamesTool::endNameEntry()
 {
     f.txtName->clear();
     store::Pause(0.1);
@@ -407,6 +402,11 @@ void NamesTool::cmdCancelName_Click()
     f.hfgPersons->setEnabled(true);
     blnEditingName = false;
     blnNewName = false;
+}
+
+void NamesTool::cmdCancelName_Click()
+{
+    endNameEntry();
     platform::ado::Recordset &rst = *rstPic2Person;
     if (hasCurrentRow(rst)) {
         rst.setValue(QStringLiteral("X"), varSavedX);

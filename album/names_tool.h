@@ -71,6 +71,7 @@ private:
     void arrowDrag(QEvent *event);
     void rectangleMouse(QEvent *event);
     void beginNewName(bool picked);
+    void endNameEntry();
 
     frmAlbum &m_album;
     Ui::frmAlbum &f;
