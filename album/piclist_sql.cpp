@@ -177,13 +177,10 @@ void fillUniqueIds(qint32 indiId, bool withAncs, bool withDescs)
         rstIds.addNew();
         rstIds.setValue(QStringLiteral("Id"), indiId);
         rstIds.update();
-        if (withAncs || withDescs) {
-            const family::FamilyTables tables = family::LoadWalkTables(cnn);
-            if (withAncs)
-                family::GetAncIds(rstIds, indiId, tables);
-            if (withDescs)
-                family::GetDescIds(rstIds, indiId, tables);
-        }
+        if (withAncs)
+            family::GetAncIds(rstIds, indiId);
+        if (withDescs)
+            family::GetDescIds(rstIds, indiId);
         rstIds.close();
         if (ownTransaction)
             cnn->commitTrans();

@@ -2,6 +2,7 @@
 
 #include "store/globals.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -114,6 +115,72 @@ private:
     QSet<qint32> m_have;
 };
 
+// The picture list reads only the links it walks, straight into keyed
+// lists: a query per person costs far more than one pass, and the whole
+// tables would cost more memory than the walk needs.
+class Ancestry {
+public:
+    explicit Ancestry(const std::shared_ptr<platform::ado::Connection> &connection)
+    {
+        Recordset rst;
+        rst.open(QStringLiteral("SELECT Indi.Id, Fam.HusbandId, Fam.WifeId FROM Fam, Indi "
+                                "WHERE Indi.FAMC = Fam.Id"),
+                 connection);
+        for (int pos = 0; pos < rst.recordCount(); ++pos) {
+            const Value child = rst.valueAt(pos, 0);
+            if (child.isNull() || m_parentsOf.contains(child.toInt()))
+                continue;
+            QList<qint32> &parents = m_parentsOf[child.toInt()];
+            addPerson(parents, rst.valueAt(pos, 1));
+            addPerson(parents, rst.valueAt(pos, 2));
+        }
+    }
+
+    QList<qint32> parentsOf(qint32 id) const { return m_parentsOf.value(id); }
+
+private:
+    QHash<qint32, QList<qint32>> m_parentsOf;
+};
+
+class Descent {
+public:
+    explicit Descent(const std::shared_ptr<platform::ado::Connection> &connection)
+    {
+        Recordset fams;
+        fams.open(QStringLiteral("SELECT Id, HusbandId, WifeId FROM Fam ORDER BY rowid"), connection);
+        for (int pos = 0; pos < fams.recordCount(); ++pos) {
+            const Value famId = fams.valueAt(pos, 0);
+            if (famId.isNull())
+                continue;
+            const Value husband = fams.valueAt(pos, 1);
+            const Value wife = fams.valueAt(pos, 2);
+            if (!husband.isNull())
+                m_familiesOf[husband.toInt()] << famId.toInt();
+            if (!wife.isNull() && (husband.isNull() || wife.toInt() != husband.toInt()))
+                m_familiesOf[wife.toInt()] << famId.toInt();
+        }
+        Recordset children;
+        children.open(QStringLiteral("SELECT FamId, ChildId FROM Fam2Child ORDER BY rowid"), connection);
+        for (int pos = 0; pos < children.recordCount(); ++pos) {
+            const Value famId = children.valueAt(pos, 0);
+            if (!famId.isNull())
+                addPerson(m_childrenOf[famId.toInt()], children.valueAt(pos, 1));
+        }
+    }
+
+    QList<qint32> childrenOf(qint32 id) const
+    {
+        QList<qint32> result;
+        for (const qint32 famId : m_familiesOf.value(id))
+            result += m_childrenOf.value(famId);
+        return result;
+    }
+
+private:
+    QHash<qint32, QList<qint32>> m_familiesOf;
+    QHash<qint32, QList<qint32>> m_childrenOf;
+};
+
 } // namespace
 
 void WalkAncestors(const FamilyTables &tables, qint32 lngIndiId, const TakePerson &take)
@@ -154,12 +221,20 @@ void GetDescIds(Recordset &rstIds, qint32 lngIndiId, const FamilyTables &tables)
 
 void GetAncIds(Recordset &rstIds, qint32 lngIndiId)
 {
-    GetAncIds(rstIds, lngIndiId, LoadWalkTables(store::cnnFamilyFile));
+    const Ancestry ancestry(store::cnnFamilyFile);
+    IdCollector ids(rstIds);
+    walk(
+        lngIndiId, [&ancestry](qint32 id) { return ancestry.parentsOf(id); },
+        [&ids](qint32 id) { return ids.add(id); });
 }
 
 void GetDescIds(Recordset &rstIds, qint32 lngIndiId)
 {
-    GetDescIds(rstIds, lngIndiId, LoadWalkTables(store::cnnFamilyFile));
+    const Descent descent(store::cnnFamilyFile);
+    IdCollector ids(rstIds);
+    walk(
+        lngIndiId, [&descent](qint32 id) { return descent.childrenOf(id); },
+        [&ids](qint32 id) { return ids.add(id); });
 }
 
 } // namespace family

@@ -26,7 +26,8 @@ FamilyTables LoadWalkTables(const std::shared_ptr<platform::ado::Connection> &co
 
 // rstIds: an open, updatable recordset on "SELECT Id FROM UniqueIds". Adds,
 // stored at once, every ancestor (descendant) of the person that the table
-// does not hold yet. Without tables they are read from the family file.
+// does not hold yet, with the same walks over only the links read from the
+// family file.
 void GetAncIds(platform::ado::Recordset &rstIds, qint32 lngIndiId);
 void GetDescIds(platform::ado::Recordset &rstIds, qint32 lngIndiId);
 void GetAncIds(platform::ado::Recordset &rstIds, qint32 lngIndiId, const FamilyTables &tables);

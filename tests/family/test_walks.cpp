@@ -87,4 +87,24 @@ TEST_F(Walks, APersonTakenAlreadyEndsTheLine)
     EXPECT_EQ(walk(true, 5, {5}), QList<qint32>({3, 1, 7, 5, 2, 4}));
 }
 
+// The picture list's collectors read only the links, but walk them alike.
+TEST_F(Walks, TheCollectorsStoreTheWalksInTheirOrder)
+{
+    for (const bool ancestors : {true, false}) {
+        exec(QStringLiteral("DELETE FROM UniqueIds"), {});
+        platform::ado::Recordset ids;
+        ids.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::cnnFamilyFile,
+                 platform::ado::CursorType::Static, platform::ado::LockType::Optimistic);
+        const qint32 start = ancestors ? 7 : 1;
+        if (ancestors)
+            family::GetAncIds(ids, start);
+        else
+            family::GetDescIds(ids, start);
+        QList<qint32> stored;
+        for (int pos = 0; pos < ids.recordCount(); ++pos)
+            stored << ids.valueAt(pos, 0).toInt();
+        EXPECT_EQ(stored, walk(ancestors, start)) << ancestors;
+    }
+}
+
 } // namespace
