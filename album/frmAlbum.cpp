@@ -5,7 +5,11 @@
 #include "album/frmOpenAlbumDialog.h"
 #include "album/frmSplash.h"
 #include "album/shared.h"
+#include "album/names_tool.h"
+#include "album/picture_list.h"
+#include "album/record_panel.h"
 #include "album/startup.h"
+#include "album/thumb_gallery.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "platform/forms/hourglass.h"
@@ -54,29 +58,6 @@ void ignoringErrors(const std::function<void()> &step)
 
 } // namespace
 
-void CaptionCollection::Add(const QString &item, const QString &key)
-{
-    m_items.append({key, item});
-}
-
-bool CaptionCollection::Contains(const QString &key) const
-{
-    for (const auto &entry : m_items) {
-        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-QString CaptionCollection::Item(const QString &key) const
-{
-    for (const auto &entry : m_items) {
-        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
-            return entry.second;
-    }
-    return {};
-}
-
 frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_unique<Ui::frmAlbum>())
 {
     InitResources();
@@ -85,12 +66,16 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
     icon.addFile(QStringLiteral(":/icons/kelvoran-64.png"));
     setWindowIcon(icon);
     setWindowTitle(platform::app::title());
+    m_list = std::make_unique<PictureList>(*this, *m_form);
+    m_panel = std::make_unique<RecordPanel>(*this, *m_form);
+    m_gallery = std::make_unique<ThumbGallery>(*this, *m_form);
+    m_names = std::make_unique<NamesTool>(*this, *m_form);
     buildToolbar();
     connectMenus();
-    connectPictureList();
-    connectGallery();
-    connectNames();
-    connectPanel();
+    m_list->connectControls();
+    m_gallery->connectControls();
+    m_names->connectControls();
+    m_panel->connectControls();
     using platform::forms::PictureBox;
     for (PictureBox *box : {m_form->picSlice, m_form->imgPhoto, m_form->imgPointer, m_form->picThumb})
         box->setBorderStyle(PictureBox::BorderStyle::None);
@@ -165,31 +150,14 @@ void frmAlbum::ShowWindow()
 void frmAlbum::Form_Load()
 {
     using namespace platform::forms;
-    lngMaxThumbWidth = static_cast<int>(std::lround(80.0 * TwipsPerPixel));
-    lngMaxThumbHeight = static_cast<int>(std::lround(80.0 * TwipsPerPixel));
-    blnThumbsLoaded = false;
-    blnThumbClicked = false;
+    m_gallery->Outdated();
 
     resize(TwipsToPixels(static_cast<int>(0.99 * ScreenWidthTwips())),
            TwipsToPixels(static_cast<int>(0.99 * ScreenHeightTwips())));
     move(0, 0);
 
-    colColumnCaptions = {};
-    colColumnCaptions.Add(QStringLiteral("ID"), QStringLiteral("PicId"));
-    colColumnCaptions.Add(QStringLiteral("Picture Date"), QStringLiteral("PictureDate"));
-    colColumnCaptions.Add(QStringLiteral("Place"), QStringLiteral("Place"));
-    colColumnCaptions.Add(QStringLiteral("Title"), QStringLiteral("Title"));
-    colColumnCaptions.Add(QStringLiteral("Filename"), QStringLiteral("PicFilename"));
-    colColumnCaptions.Add(QStringLiteral("Modified"), QStringLiteral("ModificationDate"));
-    colColumnCaptions.Add(QStringLiteral("Names Left of Picture"), QStringLiteral("NamesLeft"));
-    colColumnCaptions.Add(QStringLiteral("Rectangle Tool"), QStringLiteral("Rectangle"));
-    fmtYesNo = platform::forms::formatYesNo;
-
     store::blnFamilyFileOpen = false;
-    lngPointerHeight = PixelsToTwips(m_form->imgPointer->height());
-    lngPointerWidth = PixelsToTwips(m_form->imgPointer->width());
-    blnRectDragging = false;
-    strNameHint = QStringLiteral("To enter a new name, type here:");
+    m_names->Reset();
 
     LockPicRec();
     const QStringList words = SplitCommandLine(CommandLine(), 10);
@@ -335,6 +303,230 @@ void frmAlbum::MoveList(const QString &key)
         rst.moveNext();
     else if (key == QLatin1String("previous") && !rst.bof())
         rst.movePrevious();
+}
+
+void frmAlbum::LockPicRec()
+{
+    m_panel->LockPicRec();
+}
+void frmAlbum::UnlockPicRec()
+{
+    m_panel->UnlockPicRec();
+}
+void frmAlbum::ClearPicRecPanel()
+{
+    m_panel->ClearPicRecPanel();
+}
+bool frmAlbum::ConfirmSaveChanges()
+{
+    return m_panel->ConfirmSaveChanges();
+}
+bool frmAlbum::Apply()
+{
+    return m_panel->Apply();
+}
+void frmAlbum::AddPicRec()
+{
+    m_panel->AddPicRec();
+}
+void frmAlbum::DelPicRec()
+{
+    m_panel->DelPicRec();
+}
+void frmAlbum::EditPicRec()
+{
+    m_panel->EditPicRec();
+}
+void frmAlbum::cmdApply_Click()
+{
+    m_panel->cmdApply_Click();
+}
+void frmAlbum::cmdCancel_Click()
+{
+    m_panel->cmdCancel_Click();
+}
+void frmAlbum::cmdSelectDate_Click()
+{
+    m_panel->cmdSelectDate_Click();
+}
+bool frmAlbum::ShowPictureFile(const QString &path, int &width, int &height, bool makeThumbnail)
+{
+    return m_panel->ShowPictureFile(path, width, height, makeThumbnail);
+}
+void frmAlbum::FitShownPicture()
+{
+    m_panel->FitShownPicture();
+}
+void frmAlbum::cmdSelectPic_Click()
+{
+    m_panel->cmdSelectPic_Click();
+}
+void frmAlbum::DisplayPicture()
+{
+    m_panel->DisplayPicture();
+}
+platform::forms::FieldBinder &frmAlbum::PicRecFields()
+{
+    return m_panel->PicRecFields();
+}
+
+void frmAlbum::RunPicListQuery()
+{
+    m_list->RunPicListQuery();
+}
+void frmAlbum::SetupTOCColumns(int count)
+{
+    m_list->SetupTOCColumns(count);
+}
+void frmAlbum::LoadPersonList()
+{
+    m_list->LoadPersonList();
+}
+void frmAlbum::DisplayNamesInFlexGrid()
+{
+    m_list->DisplayNamesInFlexGrid();
+}
+void frmAlbum::ShowRecordOptions()
+{
+    m_list->ShowRecordOptions();
+}
+void frmAlbum::cmdRunQuery_Click()
+{
+    m_list->cmdRunQuery_Click();
+}
+void frmAlbum::mnuFindPicRec_Click()
+{
+    m_list->mnuFindPicRec_Click();
+}
+void frmAlbum::dtgTOC_HeadClick(int colIndex)
+{
+    m_list->dtgTOC_HeadClick(colIndex);
+}
+void frmAlbum::dtgTOC_DblClick()
+{
+    m_list->dtgTOC_DblClick();
+}
+void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
+{
+    m_list->rstAlbumTOCEvent_MoveComplete(ok);
+}
+
+void frmAlbum::FillThumbGallery()
+{
+    m_gallery->FillThumbGallery();
+}
+void frmAlbum::RefillThumbGallery()
+{
+    m_gallery->RefillThumbGallery();
+}
+void frmAlbum::SelectThumb()
+{
+    m_gallery->SelectThumb();
+}
+void frmAlbum::vsbSlice_Change(int value)
+{
+    m_gallery->vsbSlice_Change(value);
+}
+void frmAlbum::picSlice_KeyDown(int keyCode)
+{
+    m_gallery->picSlice_KeyDown(keyCode);
+}
+void frmAlbum::picSlice_MouseDown(QPoint position)
+{
+    m_gallery->picSlice_MouseDown(position);
+}
+void frmAlbum::picSlice_DblClick()
+{
+    m_gallery->picSlice_DblClick();
+}
+
+void frmAlbum::GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const
+{
+    m_names->GetPointerCoords(X, Y, Width, Height);
+}
+void frmAlbum::RectangleOnOff(bool blnOn)
+{
+    m_names->RectangleOnOff(blnOn);
+}
+void frmAlbum::SetPointerButtons()
+{
+    m_names->SetPointerButtons();
+}
+void frmAlbum::ShowPointerFromRecord()
+{
+    m_names->ShowPointerFromRecord();
+}
+void frmAlbum::optRectangle_Click()
+{
+    m_names->optRectangle_Click();
+}
+void frmAlbum::optArrow_Click()
+{
+    m_names->optArrow_Click();
+}
+void frmAlbum::cmdShowPointer_Click()
+{
+    m_names->cmdShowPointer_Click();
+}
+void frmAlbum::cmdHidePointer_Click()
+{
+    m_names->cmdHidePointer_Click();
+}
+void frmAlbum::txtName_GotFocus()
+{
+    m_names->txtName_GotFocus();
+}
+void frmAlbum::cmdShowIndex_Click()
+{
+    m_names->cmdShowIndex_Click();
+}
+void frmAlbum::cmdEditName_Click()
+{
+    m_names->cmdEditName_Click();
+}
+void frmAlbum::cmdOKName_Click()
+{
+    m_names->cmdOKName_Click();
+}
+void frmAlbum::cmdCancelName_Click()
+{
+    m_names->cmdCancelName_Click();
+}
+void frmAlbum::cmdRemove_Click()
+{
+    m_names->cmdRemove_Click();
+}
+void frmAlbum::hfgPersons_EnterCell()
+{
+    m_names->hfgPersons_EnterCell();
+}
+void frmAlbum::hfgPersons_GotFocus()
+{
+    m_names->hfgPersons_GotFocus();
+}
+void frmAlbum::hfgPersons_LeaveCell()
+{
+    m_names->hfgPersons_LeaveCell();
+}
+void frmAlbum::EndNameEdit()
+{
+    m_names->EndNameEdit();
+}
+void frmAlbum::LockNames()
+{
+    m_names->LockNames();
+}
+void frmAlbum::UnlockNames()
+{
+    m_names->UnlockNames();
+}
+void frmAlbum::mnuContEdit_Click()
+{
+    m_names->mnuContEdit_Click();
+}
+bool frmAlbum::pointerEvent(QObject *watched, QEvent *event)
+{
+    return m_names->pointerEvent(watched, event);
 }
 
 void frmAlbum::ShowGallery()

@@ -1,10 +1,12 @@
 #pragma once
 
 // The main window: the picture list above, the picture record below, the
-// menus and the toolbar. Its procedures are spread over files by area:
-// frmAlbum.cpp (load, menus, toolbar, closing), frmAlbum_layout.cpp (resize),
-// frmAlbum_commands.cpp (family-file commands), frmAlbum_state.cpp (which
-// commands are enabled), frmAlbum_panel.cpp (the record panel's modes).
+// menus and the toolbar. The window itself keeps the load, the menus, the
+// toolbar and closing (frmAlbum.cpp), the resize (frmAlbum_layout.cpp), the
+// family-file commands (frmAlbum_commands.cpp) and which commands are
+// enabled (frmAlbum_state.cpp). Four parts it owns hold their own state: the
+// picture list, the thumbnail gallery, the record panel, and the names with
+// the pointer tool; the window's handlers of theirs forward to them.
 
 #include "platform/forms/recordset_model.h"
 
@@ -29,20 +31,10 @@ class frmAlbum;
 
 namespace album {
 
-// A collection keyed by text, looked up without regard to case, in the
-// order added.
-class CaptionCollection {
-public:
-    void Add(const QString &item, const QString &key);
-    bool Contains(const QString &key) const;
-    // "" when the key is missing.
-    QString Item(const QString &key) const;
-    int Count() const { return int(m_items.size()); }
-    QString KeyAt(int index) const { return m_items.at(index).first; }
-
-private:
-    QList<QPair<QString, QString>> m_items;
-};
+class NamesTool;
+class PictureList;
+class RecordPanel;
+class ThumbGallery;
 
 class frmAlbum : public QMainWindow {
     Q_OBJECT
@@ -76,7 +68,9 @@ public:
     void EnableUpperHalf();
     void DisableUpperHalf();
 
-    // The record panel's modes.
+    // The record panel's modes (record_panel.cpp, record_picture.cpp).
+    RecordPanel &recordPanel() { return *m_panel; }
+    const RecordPanel &recordPanel() const { return *m_panel; }
     void LockPicRec();
     void UnlockPicRec();
     void ClearPicRecPanel();
@@ -102,7 +96,9 @@ public:
     // Runs strQuery2Run (or the query last run) into the picture list.
     void RunPicListQuery();
 
-    // The picture list (frmAlbum_list.cpp).
+    // The picture list (picture_list.cpp).
+    PictureList &pictureList() { return *m_list; }
+    const PictureList &pictureList() const { return *m_list; }
     void SetupTOCColumns(int count);
     void LoadPersonList();
     void DisplayNamesInFlexGrid();
@@ -116,7 +112,9 @@ public:
     // The record panel's fields bound to the list; Apply commits them.
     platform::forms::FieldBinder &PicRecFields();
 
-    // The thumbnail gallery (frmAlbum_gallery.cpp).
+    // The thumbnail gallery (thumb_gallery.cpp).
+    ThumbGallery &gallery() { return *m_gallery; }
+    const ThumbGallery &gallery() const { return *m_gallery; }
     void FillThumbGallery();
     // Fills the gallery again and selects the current record's thumbnail.
     void RefillThumbGallery();
@@ -126,8 +124,7 @@ public:
     void picSlice_MouseDown(QPoint position);
     void picSlice_DblClick();
 
-    // Defined with the record panel (frmAlbum_panel.cpp, frmAlbum_picture*.cpp)
-    // and the pointer tool (frmAlbum_names*.cpp); the record move calls them.
+    // The record panel's and the pointer tool's; the record move calls them.
     void DisplayPicture();
     void EditPicRec();
     void SetPointerButtons();
@@ -135,8 +132,10 @@ public:
     void optRectangle_Click();
     void optArrow_Click();
 
-    // The names in the picture and their pointers (frmAlbum_names.cpp,
-    // frmAlbum_pointer.cpp).
+    // The names in the picture and their pointers (names_tool.cpp,
+    // pointer_tool.cpp).
+    NamesTool &names() { return *m_names; }
+    const NamesTool &names() const { return *m_names; }
     void GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const;
     void RectangleOnOff(bool blnOn);
     void cmdShowPointer_Click();
@@ -170,60 +169,6 @@ public:
     QAction *ToolbarButton(const QString &key) const;
     Ui::frmAlbum *form() const { return m_form.get(); }
 
-    // Public state other parts read and set.
-    QString strQuery2Run;
-    int intNumItems2Display = 0;
-    bool blnThumbsLoaded = false;
-    bool blnThumbClicked = false;
-    int lngMaxThumbWidth = 0;
-    int lngMaxThumbHeight = 0;
-    CaptionCollection colColumnCaptions;
-    platform::forms::Formatter fmtYesNo;
-    int lngPointerHeight = 0;
-    int lngPointerWidth = 0;
-    bool blnRectDragging = false;
-    QString strNameHint;
-    bool blnEditMode = false;
-    QString strTempPicPath;
-    bool blnNewPicFile = false;
-    int lngPicWidth = 0;
-    int lngPicHeight = 0;
-    // The record panel: 0 when no record was current as an add began.
-    platform::ado::Bookmark varBookmarkBeforeAdd = 0;
-    // Shown photo height over natural height.
-    double sngPicScale = 1.0;
-
-    // The picture list's state.
-    bool blnLoadingPersons = false;
-    bool blnGridMove = false;
-    QString strEncodPicDate = QStringLiteral("999999999");
-    // The places offered by dcbPlace; Apply requeries it.
-    std::shared_ptr<platform::ado::Recordset> rstPlaces = std::make_shared<platform::ado::Recordset>();
-    // Set by the record panel; the record move does nothing while set.
-    bool blnRecordPending = false;
-    bool blnCancelling = false;
-    bool blnAddingRecord = false;
-
-    // The gallery's state. Thumbnail k (from 1) has avarThumbBookmarks[k - 1].
-    int intThumbsPerRow = 0;
-    QList<platform::ado::Bookmark> avarThumbBookmarks;
-    QHash<platform::ado::Bookmark, int> dicThumbIndex;
-    int intSelThumb = 0;
-    int intPrevSelThumb = 0;
-    bool blnFillingThumbs = false;
-    bool blnThumbHit = false;
-
-    // The names panel and the pointer tool.
-    bool blnEditingName = false;
-    bool blnNewName = false;
-    bool blnPointerShown = false;
-    bool blnRectangleMode = false;
-    QVariant varSavedX, varSavedY, varSavedWidth, varSavedHeight;
-    float sngGrabX = 0, sngGrabY = 0;
-    float sngDownX = 0, sngDownY = 0;
-    qint16 intDownLeft = 0, intDownTop = 0, intDownWidth = 0, intDownHeight = 0;
-    qint16 intRectZone = 0;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -231,21 +176,6 @@ protected:
 private:
     void buildToolbar();
     void connectMenus();
-    void connectPictureList();
-    void connectGallery();
-    void connectNames();
-    // The pointer tool's own steps (frmAlbum_pointer.cpp).
-    QRectF photoTwips() const;
-    bool photoHoldsPicture() const;
-    void placePointer(const QRectF &twips);
-    void pointerAtPhotoCorner();
-    void arrowDrag(QEvent *event);
-    void rectangleMouse(QEvent *event);
-    void beginNewName(bool picked);
-    void connectPanel();
-    void WriteNewPicture();
-    void StoreNames();
-    void ClearPicture();
     bool Form_QueryUnload();
     void Form_Unload();
     void OpenedAtStartup();
@@ -262,17 +192,10 @@ private:
     std::unique_ptr<Ui::frmAlbum> m_form;
     QAction *m_runQueryButton = nullptr;
     bool m_unloading = false;
-    std::unique_ptr<platform::ado::RecordsetListener> m_listEvents;
-    platform::forms::FieldBinder *m_picRecFields = nullptr;
-    std::shared_ptr<platform::ado::Recordset> m_thumbCopy;
-    // The pointer's place and size in twips inside fraImgContainer; the
-    // widget shows them rounded to pixels.
-    QRectF m_pointerTwips;
-    bool m_arrowDragging = false;
-    // The list was read again after a failed Apply: the gallery's copy of it
-    // is out of date until it is filled again.
-    bool m_galleryStale = false;
-    QWidget *m_dragOutline = nullptr;
+    std::unique_ptr<PictureList> m_list;
+    std::unique_ptr<RecordPanel> m_panel;
+    std::unique_ptr<ThumbGallery> m_gallery;
+    std::unique_ptr<NamesTool> m_names;
 };
 
 } // namespace album

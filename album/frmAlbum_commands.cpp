@@ -1,9 +1,9 @@
 #include "album/frmAlbum.h"
 #include "ui_frmAlbum.h"
 
-#include "album/frmDate.h"
 #include "album/frmNewAlbumConfirm.h"
-#include "album/frmPeople.h"
+#include "dialogs/frmPeople.h"
+#include "album/picture_list.h"
 #include "album/shared.h"
 #include "album/frmProperties.h"
 #include "album/frmSplash.h"
@@ -188,7 +188,7 @@ void frmAlbum::OpenAlbum()
         SetCaptionFor(fileNameOf(*chosen));
         SetToolbar();
         // The person picker is loaded again for the new file when it is next used.
-        platform::forms::Unload<frmPeople>();
+        platform::forms::Unload<dialogs::frmPeople>();
         rememberLastFile(*chosen);
     } catch (const Error &e) {
         ReportOpenError(*chosen, e.number(), e.description());
@@ -325,19 +325,9 @@ public:
     QWidget *window() override { return &m_album; }
     platform::ado::Recordset &PicListQueries() override { return *rstPicListQueries; }
     platform::ado::Recordset &PicList() override { return *rstAlbumTOC; }
-    QString strQuery2Run() const override { return m_album.strQuery2Run; }
-    void setQuery2Run(const QString &name) override { m_album.strQuery2Run = name; }
-    int intNumItems2Display() const override { return m_album.intNumItems2Display; }
-
-    queries::DateChoice ChooseDate(QWidget *owner, const QString &code) override
-    {
-        PrepareDateForm(code);
-        frmDate &dialog = platform::forms::Get<frmDate>();
-        platform::ui().showModal(&dialog, owner);
-        return {dialog.blnDateChanged, dialog.strDate4Display, dialog.strEncodedDate};
-    }
-
-    void ShowPeople(QWidget *owner) override { frmPeople::ShowPicker(owner); }
+    QString strQuery2Run() const override { return m_album.pictureList().Query2Run(); }
+    void setQuery2Run(const QString &name) override { m_album.pictureList().setQuery2Run(name); }
+    int intNumItems2Display() const override { return m_album.pictureList().NumItems2Display(); }
 
 private:
     frmAlbum &m_album;
@@ -347,17 +337,17 @@ private:
 
 void frmAlbum::mnuPicListQueries_Click()
 {
-    if (strQuery2Run.isEmpty())
-        strQuery2Run = platform::app::GetSetting(QStringLiteral("PicListQueries"),
-                                                 QStringLiteral("DefaultPicListQuery"));
-    const QString remembered = strQuery2Run;
+    if (m_list->Query2Run().isEmpty())
+        m_list->setQuery2Run(platform::app::GetSetting(QStringLiteral("PicListQueries"),
+                                                       QStringLiteral("DefaultPicListQuery")));
+    const QString remembered = m_list->Query2Run();
     QueryWindowsHost host(*this);
     try {
         queries::ShowQueries(host, this);
-        if (!strQuery2Run.isEmpty())
+        if (!m_list->Query2Run().isEmpty())
             RunPicListQuery();
         else
-            strQuery2Run = remembered;
+            m_list->setQuery2Run(remembered);
     } catch (const Error &e) {
         platform::MsgBox(e.description());
     }

@@ -1,7 +1,9 @@
 #include "album/frmAlbum.h"
 #include "ui_frmAlbum.h"
 
+#include "album/record_panel.h"
 #include "album/frame_layout.h"
+#include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "platform/forms/hourglass.h"
 #include "store/globals.h"
@@ -74,7 +76,7 @@ void frmAlbum::Form_Resize()
     f.picSlice->setGeometry(border, border, l.sliceWidthPixels, f.picSlice->height());
     if (rstAlbumTOC->isOpen()) {
         FillThumbGallery();
-        if (blnThumbsLoaded)
+        if (m_gallery->thumbsLoaded())
             SelectThumb();
     }
 
@@ -88,7 +90,7 @@ void frmAlbum::Form_Resize()
     f.txtDescription->resize(f.txtDescription->width(), px(l.descriptionHeight));
     f.fraImgContainer->resize(px(l.imgContainerWidth), px(l.imgContainerHeight));
 
-    if (strTempPicPath.isEmpty() || store::blnOpeningFamilyFile)
+    if (m_panel->TempPicPath().isEmpty() || store::blnOpeningFamilyFile)
         f.imgPhoto->setVisible(false);
     else
         FitShownPicture();

@@ -4,20 +4,14 @@
 
 #include "ui_frmAlbum.h"
 
-#include "album/frmPeople.h"
 #include "album/shared.h"
 #include "import/frmImpPreV2Album.h"
 #include "import/oldalbum.h"
 #include "platform/forms/ui.h"
-#include "store/name_index.h"
 
 namespace album {
 
 namespace {
-
-// Spelled without its namespace: clang-format reads a line that starts with
-// "import" as a module import.
-using import::PickedPerson;
 
 // What the import needs of this window.
 class OldAlbumHost final : public import::OldAlbumHost {
@@ -34,14 +28,6 @@ public:
         m_listChanged = true;
     }
     bool listChanged() const { return m_listChanged; }
-
-    PickedPerson pickPerson(QWidget *owner) override
-    {
-        if (!store::rstIndex->isOpen() && !store::OpenNameIndex())
-            return {};
-        frmPeople::ShowPicker(owner, true);
-        return {store::lngSelIndiId, store::strSelIndiName};
-    }
 
 private:
     frmAlbum &m_album;

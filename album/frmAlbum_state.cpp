@@ -2,6 +2,8 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/picture_list.h"
+#include "album/thumb_gallery.h"
 #include "store/globals.h"
 
 #include <QAction>
@@ -26,7 +28,7 @@ void frmAlbum::SetToolbar()
 {
     setButton(QStringLiteral("new"), true);
     setButton(QStringLiteral("open"), true);
-    if (strQuery2Run.isEmpty() || !store::blnFamilyFileOpen) {
+    if (m_list->Query2Run().isEmpty() || !store::blnFamilyFileOpen) {
         for (const QString key :
              {"first", "previous", "next", "last", "togglethumbs", "addpicrec", "editpicrec", "delpicrec"})
             setButton(key, false);
@@ -37,7 +39,7 @@ void frmAlbum::SetToolbar()
     const int records = RecordsOf(*rstAlbumTOC);
     if (records > 0) {
         const qint64 position = rstAlbumTOC->absolutePosition();
-        setButton(QStringLiteral("togglethumbs"), blnThumbsLoaded);
+        setButton(QStringLiteral("togglethumbs"), m_gallery->thumbsLoaded());
         setButton(QStringLiteral("editpicrec"), true);
         setButton(QStringLiteral("delpicrec"), true);
         setButton(QStringLiteral("first"), position != 1);
@@ -76,7 +78,7 @@ void frmAlbum::EnableUpperHalf()
         a->setEnabled(store::blnFamilyFileOpen);
     for (QAction *a : needRecords)
         a->setEnabled(store::blnFamilyFileOpen && records);
-    const bool gallery = store::blnFamilyFileOpen && records && blnThumbsLoaded;
+    const bool gallery = store::blnFamilyFileOpen && records && m_gallery->thumbsLoaded();
     f.picTGallery->setEnabled(gallery);
     f.mnuPicListThumbView->setEnabled(gallery);
 }

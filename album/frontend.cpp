@@ -1,4 +1,6 @@
 #include "album/frontend.h"
+#include "album/picture_list.h"
+#include "album/thumb_gallery.h"
 
 #include "album/frmAlbum.h"
 #include "album/frmOpenAlbumDialog.h"
@@ -32,7 +34,7 @@ public:
         if (!platform::forms::IsLoaded<frmAlbum>())
             return;
         frmAlbum &album = platform::forms::Get<frmAlbum>();
-        album.strQuery2Run.clear();
+        album.pictureList().setQuery2Run(QString());
         album.form()->fraTOC->setTitle(QStringLiteral("Picture List"));
         album.ClearPicRecPanel();
         album.EnableUpperHalf();
@@ -41,7 +43,7 @@ public:
     void thumbnailsOutdated() override
     {
         if (platform::forms::IsLoaded<frmAlbum>())
-            platform::forms::Get<frmAlbum>().blnThumbsLoaded = false;
+            platform::forms::Get<frmAlbum>().gallery().Outdated();
     }
 };
 

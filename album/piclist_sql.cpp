@@ -1,17 +1,13 @@
 #include "album/piclist_sql.h"
 
+#include "family/walks.h"
 #include "platform/forms/ui.h"
 #include "store/globals.h"
 #include "store/schema.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QHash>
-#include <QSet>
 #include <QStringList>
-
-#include <functional>
-#include <vector>
 
 namespace album {
 
@@ -182,9 +178,9 @@ void fillUniqueIds(qint32 indiId, bool withAncs, bool withDescs)
         rstIds.setValue(QStringLiteral("Id"), indiId);
         rstIds.update();
         if (withAncs)
-            GetAncIds(rstIds, indiId);
+            family::GetAncIds(rstIds, indiId);
         if (withDescs)
-            GetDescIds(rstIds, indiId);
+            family::GetDescIds(rstIds, indiId);
         rstIds.close();
         if (ownTransaction)
             cnn->commitTrans();
@@ -195,160 +191,7 @@ void fillUniqueIds(qint32 indiId, bool withAncs, bool withDescs)
     }
 }
 
-// The ids of a recordset's rows, read without moving it.
-QList<qint32> column(const Recordset &rs, int fieldIndex)
-{
-    QList<qint32> ids;
-    for (int pos = 0; pos < rs.recordCount(); ++pos) {
-        const QVariant v = rs.valueAt(pos, fieldIndex);
-        if (!v.isNull())
-            ids << v.toInt();
-    }
-    return ids;
-}
-
-// The work table with a keyed copy of its ids, so that no search walks it.
-class IdCollector {
-public:
-    explicit IdCollector(Recordset &ids) : m_ids(ids)
-    {
-        const QList<qint32> present = column(ids, ids.field(QStringLiteral("Id")).index());
-        m_have = QSet<qint32>(present.begin(), present.end());
-    }
-
-    // False when the id is there already.
-    bool add(qint32 id)
-    {
-        if (m_have.contains(id))
-            return false;
-        m_ids.addNew();
-        m_ids.setValue(QStringLiteral("Id"), id);
-        m_ids.update();
-        m_have.insert(id);
-        return true;
-    }
-
-private:
-    Recordset &m_ids;
-    QSet<qint32> m_have;
-};
-
-using Relatives = std::function<QList<qint32>(qint32)>;
-
-// Depth first, in the order a recursive walk would take, on a stack of our
-// own so that long lines of descent cannot exhaust the call stack. A person
-// already collected is not walked again.
-void collect(Recordset &rstIds, qint32 start, const Relatives &relativesOf)
-{
-    IdCollector ids(rstIds);
-    struct Frame {
-        QList<qint32> next;
-        qsizetype pos = 0;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({relativesOf(start)});
-    while (!stack.empty()) {
-        Frame &top = stack.back();
-        if (top.pos >= top.next.size()) {
-            stack.pop_back();
-            continue;
-        }
-        const qint32 id = top.next[top.pos++];
-        if (ids.add(id))
-            stack.push_back({relativesOf(id)});
-    }
-}
-
-// Null and -1 name no person.
-void addPerson(QList<qint32> &ids, const QVariant &v)
-{
-    if (v.isNull() || v.toInt() == -1)
-        return;
-    ids << v.toInt();
-}
-
-// The family links are read once into keyed tables: a query per person
-// costs far more than one pass, and Fam has no index on its spouses.
-class Ancestry {
-public:
-    Ancestry()
-    {
-        Recordset rst;
-        rst.open(QStringLiteral("SELECT Indi.Id, Fam.HusbandId, Fam.WifeId FROM Fam, Indi "
-                                "WHERE Indi.FAMC = Fam.Id"),
-                 store::cnnFamilyFile);
-        for (int pos = 0; pos < rst.recordCount(); ++pos) {
-            const QVariant child = rst.valueAt(pos, 0);
-            if (child.isNull() || m_parentsOf.contains(child.toInt()))
-                continue;
-            QList<qint32> &parents = m_parentsOf[child.toInt()];
-            addPerson(parents, rst.valueAt(pos, 1));
-            addPerson(parents, rst.valueAt(pos, 2));
-        }
-    }
-
-    // Father first, then mother.
-    QList<qint32> parentsOf(qint32 id) const { return m_parentsOf.value(id); }
-
-private:
-    QHash<qint32, QList<qint32>> m_parentsOf;
-};
-
-class Descent {
-public:
-    Descent()
-    {
-        Recordset fams;
-        fams.open(QStringLiteral("SELECT Id, HusbandId, WifeId FROM Fam ORDER BY rowid"),
-                  store::cnnFamilyFile);
-        for (int pos = 0; pos < fams.recordCount(); ++pos) {
-            const QVariant famId = fams.valueAt(pos, 0);
-            if (famId.isNull())
-                continue;
-            const QVariant husband = fams.valueAt(pos, 1);
-            const QVariant wife = fams.valueAt(pos, 2);
-            if (!husband.isNull())
-                m_familiesOf[husband.toInt()] << famId.toInt();
-            if (!wife.isNull() && (husband.isNull() || wife.toInt() != husband.toInt()))
-                m_familiesOf[wife.toInt()] << famId.toInt();
-        }
-        Recordset children;
-        children.open(QStringLiteral("SELECT FamId, ChildId FROM Fam2Child ORDER BY rowid"),
-                      store::cnnFamilyFile);
-        for (int pos = 0; pos < children.recordCount(); ++pos) {
-            const QVariant famId = children.valueAt(pos, 0);
-            if (!famId.isNull())
-                addPerson(m_childrenOf[famId.toInt()], children.valueAt(pos, 1));
-        }
-    }
-
-    // The children of every family in which the person is a spouse.
-    QList<qint32> childrenOf(qint32 id) const
-    {
-        QList<qint32> result;
-        for (const qint32 famId : m_familiesOf.value(id))
-            result += m_childrenOf.value(famId);
-        return result;
-    }
-
-private:
-    QHash<qint32, QList<qint32>> m_familiesOf;
-    QHash<qint32, QList<qint32>> m_childrenOf;
-};
-
 } // namespace
-
-void GetAncIds(Recordset &rstIds, qint32 lngIndiId)
-{
-    const Ancestry ancestry;
-    collect(rstIds, lngIndiId, [&ancestry](qint32 id) { return ancestry.parentsOf(id); });
-}
-
-void GetDescIds(Recordset &rstIds, qint32 lngIndiId)
-{
-    const Descent descent;
-    collect(rstIds, lngIndiId, [&descent](qint32 id) { return descent.childrenOf(id); });
-}
 
 void FindPicListQuery(Recordset &queries, QString &strQueryName)
 {

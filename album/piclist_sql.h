@@ -1,7 +1,8 @@
 #pragma once
 
 // Turns a saved picture-list query into the SELECT that the picture list is
-// opened on, and collects the person filter's relatives into UniqueIds.
+// opened on, and collects the person filter's relatives into UniqueIds
+// (family/walks.h).
 
 #include "platform/ado/ado.h"
 
@@ -32,12 +33,5 @@ PicListSql BuildPicListSQL(QString &strQueryName);
 // the user (unless strQueryName is empty: no query was chosen yet), and
 // strQueryName then names that query.
 void FindPicListQuery(platform::ado::Recordset &queries, QString &strQueryName);
-
-// rstIds: an open, updatable recordset on "SELECT Id FROM UniqueIds". Adds,
-// stored at once, every ancestor (descendant) of the person that the table
-// does not hold yet. Each person is visited once, so loops in the family
-// data end.
-void GetAncIds(platform::ado::Recordset &rstIds, qint32 lngIndiId);
-void GetDescIds(platform::ado::Recordset &rstIds, qint32 lngIndiId);
 
 } // namespace album

@@ -13,6 +13,8 @@
 
 #include "album/frmAlbum.h"
 #include "album/frontend.h"
+#include "album/picture_list.h"
+#include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "album/startup.h"
 #include "bench/bench_support.h"
@@ -202,7 +204,7 @@ double timedRun(album::frmAlbum &window, const QString &query)
 {
     QElapsedTimer timer;
     timer.start();
-    window.strQuery2Run = query;
+    window.pictureList().setQuery2Run(query);
     window.RunPicListQuery();
     window.repaint();
     QApplication::processEvents();
@@ -266,7 +268,7 @@ int main(int argc, char **argv)
     const bool reset = bench::resetPeakResident();
     const double firstScreen = medianRun(window, QStringLiteral("Initial"));
     const qint64 listed = album::rstAlbumTOC->recordCount();
-    const bool galleryFilled = window.blnThumbsLoaded;
+    const bool galleryFilled = window.gallery().thumbsLoaded();
     const double personFilter = medianRun(window, RelativesQuery);
     const qint64 filtered = album::rstAlbumTOC->recordCount();
     const qint64 relatives = bench::countRows(QStringLiteral("UniqueIds"));

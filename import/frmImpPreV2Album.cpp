@@ -68,7 +68,6 @@ void frmImpPreV2Album::cmdOK_Click()
     if (end != ImportEnd::ShowNames)
         return;
     auto &names = platform::forms::Get<frmIndisInOldAlbum>();
-    names.setHost(m_host);
     names.LoadNames();
     platform::ui().showModal(&names, this);
 }

@@ -141,7 +141,6 @@ void frmIndisInOldAlbum::matchAll()
                    store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
 
     auto &dialog = platform::forms::Get<frmMatchingNames>();
-    dialog.setHost(m_host);
     Recordset &names = *rstPreV2Indi;
     if (names.isOpen() && names.recordCount() > 0)
         names.moveFirst();

@@ -14,8 +14,6 @@ class frmIndisInOldAlbum;
 
 namespace import {
 
-class OldAlbumHost;
-
 class frmIndisInOldAlbum : public QDialog {
     Q_OBJECT
 
@@ -24,7 +22,6 @@ public:
     ~frmIndisInOldAlbum() override;
 
     Ui::frmIndisInOldAlbum *form() const { return ui.get(); }
-    void setHost(OldAlbumHost *host) { m_host = host; }
 
     // Sorts rstPreV2Indi by name and shows its rows; the import calls it
     // before every showing, so the list holds that import's names.
@@ -45,7 +42,6 @@ private:
     void matchAll();
 
     std::unique_ptr<Ui::frmIndisInOldAlbum> ui;
-    OldAlbumHost *m_host = nullptr;
 };
 
 } // namespace import

@@ -2,6 +2,7 @@
 
 #include "ui_frmMatchingNames.h"
 
+#include "dialogs/frmPeople.h"
 #include "platform/forms/recordset_model.h"
 #include "store/name_index.h"
 
@@ -104,9 +105,7 @@ void frmMatchingNames::cmdCancel_Click()
 
 void frmMatchingNames::cmdIndex_Click()
 {
-    if (!m_host)
-        return;
-    const PickedPerson picked = m_host->pickPerson(this);
+    const dialogs::PickedPerson picked = dialogs::PickPerson(this, true);
     if (picked.id <= 0)
         return;
     store::lngSelIndiId = picked.id;

@@ -24,7 +24,6 @@ public:
     ~frmMatchingNames() override;
 
     Ui::frmMatchingNames *form() const { return ui.get(); }
-    void setHost(OldAlbumHost *host) { m_host = host; }
 
     // Fills the texts for the outcome of the prefix search; the candidate
     // table shows rstMatchingNames whenever it is open. The
@@ -46,7 +45,6 @@ private:
     void answer(qint16 result, qint32 id, const QString &name);
 
     std::unique_ptr<Ui::frmMatchingNames> ui;
-    OldAlbumHost *m_host = nullptr;
     bool blnFromIndex = false;
     bool m_hasCandidates = false;
 };

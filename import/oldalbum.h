@@ -25,12 +25,6 @@ class QWidget;
 
 namespace import {
 
-// The person picker's answer: Id -1 and an empty name after its Cancel.
-struct PickedPerson {
-    qint32 id = -1;
-    QString fullName;
-};
-
 // What the import and the name matching need of the main window, which
 // links this library (this one never links the main window).
 class OldAlbumHost {
@@ -41,13 +35,6 @@ public:
     virtual platform::ado::Recordset &pictureList() = 0;
     // After every picture, so that the list's grid shows the rows added.
     virtual void refreshPictureList() {}
-    // The person picker over the index of names (opened first when it is
-    // closed), shown modally over the window given.
-    virtual PickedPerson pickPerson(QWidget *owner)
-    {
-        (void)owner;
-        return {};
-    }
 };
 
 // The recordsets the import leaves open for the name matching, one object

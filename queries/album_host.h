@@ -12,13 +12,6 @@ class QWidget;
 
 namespace queries {
 
-// What the date dialog reported after it was shown.
-struct DateChoice {
-    bool changed = false; // OK with a valid date
-    QString display;      // its display text
-    QString code;         // its date code
-};
-
 class AlbumHost {
 public:
     virtual ~AlbumHost() = default;
@@ -38,13 +31,6 @@ public:
     // How many leading fields of the picture list are shown.
     virtual int intNumItems2Display() const = 0;
 
-    // The date dialog preset with the code ("999999999" for no date), shown
-    // modally over owner.
-    virtual DateChoice ChooseDate(QWidget *owner, const QString &code) = 0;
-    // The person picker shown modally over owner with its name box emptied;
-    // the index of names is open. The choice comes back in the name index's
-    // shared state (store/name_index.h).
-    virtual void ShowPeople(QWidget *owner) = 0;
 };
 
 } // namespace queries

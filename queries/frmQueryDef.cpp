@@ -3,6 +3,8 @@
 
 #include "queries/album_host.h"
 #include "queries/frmQueries.h"
+#include "dialogs/frmDate.h"
+#include "dialogs/frmPeople.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
@@ -274,7 +276,7 @@ void frmQueryDef::SelectPicDate(const QString &column, QLabel *label)
 {
     const Value stored = row().value(column);
     const QString code = stored.isNull() ? store::NoDateCode : stored.toString();
-    const DateChoice choice = m_host->ChooseDate(this, code);
+    const dialogs::DateChoice choice = dialogs::ChooseDate(this, code);
     if (!choice.changed || choice.display.isEmpty())
         return;
     label->setText(choice.display);
@@ -289,7 +291,7 @@ void frmQueryDef::cmdIndex_Click()
                          platform::mb::OKOnly + platform::mb::Exclamation);
         return;
     }
-    m_host->ShowPeople(this);
+    dialogs::PickPerson(this);
     if (store::strSelIndiName.isEmpty())
         return;
     m_form->lblSelPersName->setText(store::strSelIndiName);

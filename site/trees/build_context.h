@@ -4,7 +4,7 @@
 // the setup's parameters, the tree being built, the recursion's page owners
 // and ancestors, the item list and the family read into memory.
 
-#include "site/trees/family_tables.h"
+#include "family/family_tables.h"
 #include "site/trees/item_list.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 
 #include "tests/album/panel_fixture.h"
 
-#include "album/frmPeople.h"
+#include "dialogs/frmPeople.h"
 #include "store/name_index.h"
 
 #include <QApplication>
@@ -107,7 +107,7 @@ protected:
     void pickPerson(const QString &typed)
     {
         ui->modal([typed](QWidget *w) {
-            auto *picker = static_cast<album::frmPeople *>(w);
+            auto *picker = static_cast<dialogs::frmPeople *>(w);
             picker->txtName->setText(typed);
             picker->cmdOK->click();
         });

@@ -2,6 +2,8 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/picture_list.h"
+#include "album/thumb_gallery.h"
 #include "store/familyfile.h"
 #include "store/frontend.h"
 #include "store/globals.h"
@@ -55,16 +57,20 @@ protected:
             store::blnFamilyFileOpen = true;
             album::rstPicListQueries->open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"),
                                            store::cnnFamilyFile);
-            album::rstAlbumTOC->open(QStringLiteral("SELECT PicId, Title FROM AlbumTOC ORDER BY PicId"),
-                                     store::cnnFamilyFile);
+            album::rstAlbumTOC->open(
+                QStringLiteral("SELECT PicId, Title, Thumb FROM AlbumTOC ORDER BY PicId"),
+                store::cnnFamilyFile);
             if (queryRun)
-                w.strQuery2Run = QStringLiteral("Initial");
+                w.pictureList().setQuery2Run(QStringLiteral("Initial"));
             if (state == State::Middle)
                 album::rstAlbumTOC->move(1);
             if (state == State::Last)
                 album::rstAlbumTOC->moveLast();
         }
-        w.blnThumbsLoaded = thumbs;
+        if (thumbs && state != State::NoFile)
+            w.FillThumbGallery();
+        else
+            w.gallery().Outdated();
         w.EnableUpperHalf();
         if (state == State::Editing)
             w.DisableUpperHalf();
@@ -166,7 +172,7 @@ TEST_F(CommandState, AFailedOpeningThatClosedTheFileLeavesTheNoFileState)
 
     check(int(State::NoFile), true, 0, int(std::size(Table)), "the state after a failed opening");
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Zaltren Kelvoran"));
-    EXPECT_TRUE(window().strQuery2Run.isEmpty());
+    EXPECT_TRUE(window().pictureList().Query2Run().isEmpty());
 }
 
 TEST_F(CommandState, TheMenuItemAndTheButtonSwitchGalleryAndGridTogether)

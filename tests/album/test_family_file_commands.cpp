@@ -1,4 +1,5 @@
 #include "tests/album/album_fixture.h"
+#include "album/record_panel.h"
 #include "ui_frmAlbum.h"
 #include "ui_frmNewAlbumConfirm.h"
 #include "ui_frmProperties.h"
@@ -6,7 +7,7 @@
 #include "album/frmAbout.h"
 #include "album/frmNewAlbumConfirm.h"
 #include "album/frmOpenAlbumDialog.h"
-#include "album/frmPeople.h"
+#include "dialogs/frmPeople.h"
 #include "album/frmProperties.h"
 #include "album/shared.h"
 #include "platform/app/program.h"
@@ -132,7 +133,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     const QString first = newFamilyFile(QStringLiteral("first.kvx"));
     const QString second = newFamilyFile(QStringLiteral("second.kvx"));
     openThroughMenu(first);
-    platform::forms::Get<album::frmPeople>(); // the picker, loaded for the first file
+    platform::forms::Get<dialogs::frmPeople>(); // the picker, loaded for the first file
     openThroughMenu(second);
 
     const Prompt &dialog = ui->prompts().front();
@@ -144,7 +145,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     EXPECT_EQ(store::strOpenFamilyFilePath, second);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - second.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), second);
-    EXPECT_FALSE(platform::forms::IsLoaded<album::frmPeople>());
+    EXPECT_FALSE(platform::forms::IsLoaded<dialogs::frmPeople>());
 }
 
 TEST_F(FamilyFileCommands, AFileThatIsNoFamilyFileLeavesThePreviousOneInUse)
@@ -459,7 +460,7 @@ TEST_F(Closing, TheSaveQuestionDecidesWhetherTheWindowCloses)
         EXPECT_EQ(q.defaultButton(), 1);
         EXPECT_EQ(w.applied, c.applied);
         EXPECT_EQ(w.isVisible(), !c.closes) << int(c.answer);
-        EXPECT_EQ(w.blnEditMode, !c.closes || c.answer == Answer::No);
+        EXPECT_EQ(w.recordPanel().editMode(), !c.closes || c.answer == Answer::No);
         // Closing unloads every other window and closes the family file.
         EXPECT_EQ(IsLoaded<album::frmAbout>(), !c.closes);
         EXPECT_EQ(store::cnnFamilyFile->isOpen(), !c.closes);

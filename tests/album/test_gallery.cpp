@@ -1,5 +1,8 @@
 #include "album/gallery.h"
+#include "album/picture_list.h"
+#include "album/thumb_gallery.h"
 #include "tests/album/album_fixture.h"
+#include "album/record_panel.h"
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
@@ -131,7 +134,7 @@ protected:
     album::frmAlbum &run()
     {
         album::frmAlbum &w = window();
-        w.strQuery2Run = QStringLiteral("Initial");
+        w.pictureList().setQuery2Run(QStringLiteral("Initial"));
         w.RunPicListQuery();
         return w;
     }
@@ -146,10 +149,10 @@ TEST_F(Gallery, FillsOneCellPerRecordAndFramesTheCurrentOne)
 {
     album::frmAlbum &w = run();
     Ui::frmAlbum &f = *w.form();
-    ASSERT_TRUE(w.blnThumbsLoaded);
-    EXPECT_EQ(w.intThumbsPerRow, 3);
-    EXPECT_EQ(w.avarThumbBookmarks.size(), 8);
-    EXPECT_EQ(w.dicThumbIndex.value(album::rstAlbumTOC->bookmark()), 1);
+    ASSERT_TRUE(w.gallery().thumbsLoaded());
+    EXPECT_EQ(w.gallery().thumbsPerRow(), 3);
+    EXPECT_EQ(w.gallery().thumbBookmarks().size(), 8);
+    EXPECT_EQ(w.gallery().thumbOf(album::rstAlbumTOC->bookmark()), 1);
     EXPECT_EQ(f.picSlice->height(), 270); // 3 rows: more than the two in view
     EXPECT_FALSE(f.vsbSlice->isHidden());
     EXPECT_EQ(f.vsbSlice->maximum(), 270 - 180 + 1);
@@ -163,7 +166,7 @@ TEST_F(Gallery, FillsOneCellPerRecordAndFramesTheCurrentOne)
     EXPECT_EQ(pixel(89, 89), f.picSlice->foreColor().rgb());       // the outline between cells
 
     album::rstAlbumTOC->moveLast();
-    EXPECT_EQ(w.intSelThumb, 8);
+    EXPECT_EQ(w.gallery().selectedThumb(), 8);
     EXPECT_NE(pixel(0, 0), green);
     EXPECT_EQ(pixel(90, 180), green);
     EXPECT_EQ(f.vsbSlice->value(), 90); // the last row meets the bottom of the view
@@ -174,7 +177,7 @@ TEST_F(Gallery, ListThatFitsShowsNoScrollBar)
 {
     execute(m_path, QStringLiteral("DELETE FROM AlbumTOC WHERE PicId > 5"));
     album::frmAlbum &w = run();
-    EXPECT_TRUE(w.blnThumbsLoaded);
+    EXPECT_TRUE(w.gallery().thumbsLoaded());
     EXPECT_TRUE(w.form()->vsbSlice->isHidden());
     EXPECT_EQ(w.form()->picSlice->height(), 182);
 }
@@ -184,8 +187,8 @@ TEST_F(Gallery, ClickAndKeysMoveTheList)
     album::frmAlbum &w = run();
     w.picSlice_MouseDown({100, 100}); // thumbnail 5
     EXPECT_EQ(currentId(), 5);
-    EXPECT_TRUE(w.blnThumbHit);
-    EXPECT_FALSE(w.blnThumbClicked);
+    EXPECT_TRUE(w.gallery().thumbHit());
+    EXPECT_FALSE(w.gallery().thumbClicked());
 
     w.picSlice_KeyDown(Qt::Key_Down);
     EXPECT_EQ(currentId(), 8);
@@ -195,15 +198,15 @@ TEST_F(Gallery, ClickAndKeysMoveTheList)
     EXPECT_EQ(currentId(), 7);
     w.picSlice_KeyDown(Qt::Key_PageUp);
     EXPECT_EQ(currentId(), 1);
-    EXPECT_EQ(w.intSelThumb, 1);
+    EXPECT_EQ(w.gallery().selectedThumb(), 1);
 
     // Right of the last column and below the last thumbnail: nothing, and a
     // double click then starts no edit.
     for (const QPoint at : {QPoint(275, 10), QPoint(200, 200)}) {
         w.picSlice_MouseDown(at);
-        EXPECT_FALSE(w.blnThumbHit);
+        EXPECT_FALSE(w.gallery().thumbHit());
         w.picSlice_DblClick();
-        EXPECT_FALSE(w.blnEditMode);
+        EXPECT_FALSE(w.recordPanel().editMode());
         EXPECT_EQ(currentId(), 1);
     }
 }
@@ -218,7 +221,7 @@ TEST_F(Gallery, RunKeepsTheGalleryOnlyWhenItCouldBeFilled)
 
     w.form()->picSlice->resize(80, 180); // no thumbnail fits in a row
     w.RunPicListQuery();
-    EXPECT_FALSE(w.blnThumbsLoaded);
+    EXPECT_FALSE(w.gallery().thumbsLoaded());
     EXPECT_FALSE(w.form()->mnuPicListThumbView->isChecked());
     EXPECT_TRUE(w.form()->picTGallery->isHidden());
     EXPECT_FALSE(w.form()->dtgTOC->isHidden());
@@ -246,10 +249,10 @@ TEST_F(Gallery, AFillThatGivesUpWhileInViewBringsTheGridBack)
         SCOPED_TRACE(c.name);
         album::frmAlbum &w = run();
         w.ShowGallery();
-        ASSERT_TRUE(w.blnThumbsLoaded);
+        ASSERT_TRUE(w.gallery().thumbsLoaded());
         c.cause(m_path);
         w.FillThumbGallery();
-        EXPECT_FALSE(w.blnThumbsLoaded);
+        EXPECT_FALSE(w.gallery().thumbsLoaded());
         EXPECT_TRUE(w.form()->picTGallery->isHidden());
         EXPECT_FALSE(w.form()->dtgTOC->isHidden());
         EXPECT_FALSE(w.form()->mnuPicListThumbView->isChecked());

@@ -1,4 +1,5 @@
 #include "tests/album/persons_fixture.h"
+#include "album/names_tool.h"
 
 namespace albumtest {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(NamesPanel, TypedNameIsAddedAndStoredWithTheRecord)
     startOnPicture();
     w().EditPicRec();
     typeName(QStringLiteral("Aunt Mia"));
-    EXPECT_TRUE(w().blnNewName);
+    EXPECT_TRUE(w().names().newName());
     EXPECT_TRUE(!f().cmdOKName->isHidden());
     EXPECT_FALSE(f().cmdApply->isEnabled());
     EXPECT_FALSE(f().hfgPersons->isEnabled());
@@ -101,7 +102,7 @@ TEST_F(NamesPanel, PickedPersonIsAddedInItalicsWithItsId)
     f().cmdShowIndex->click();
     EXPECT_EQ(f().txtName->text(), QStringLiteral("Smith,  Tom "));
     EXPECT_TRUE(f().txtName->font().italic());
-    EXPECT_TRUE(w().blnNewName);
+    EXPECT_TRUE(w().names().newName());
     EXPECT_FALSE(f().cmdApply->isEnabled());
     f().cmdOKName->click();
     EXPECT_FALSE(f().txtName->font().italic());
@@ -126,9 +127,9 @@ TEST_F(NamesPanel, CancelledPickerChangesNothing)
 {
     startOnPicture();
     w().EditPicRec();
-    ui->modal([](QWidget *picker) { static_cast<album::frmPeople *>(picker)->cmdCancel->click(); });
+    ui->modal([](QWidget *picker) { static_cast<dialogs::frmPeople *>(picker)->cmdCancel->click(); });
     f().cmdShowIndex->click();
-    EXPECT_FALSE(w().blnNewName);
+    EXPECT_FALSE(w().names().newName());
     EXPECT_TRUE(f().cmdApply->isEnabled());
     EXPECT_FALSE(!f().cmdOKName->isHidden());
 }
@@ -306,7 +307,7 @@ TEST_F(NamesPanel, ApplyEndsANameEditSoALaterNewNameIsAdded)
     f().hfgPersons->setRow(0);
     f().cmdEditName->click();
     f().cmdApply->click();
-    EXPECT_FALSE(w().blnEditingName);
+    EXPECT_FALSE(w().names().editingName());
     EXPECT_FALSE(!f().cmdOKName->isHidden());
 
     w().EditPicRec();
@@ -328,7 +329,7 @@ TEST_F(NamesPanel, NoIndexOfNamesSaysSo)
                   "The index of names does not exist. It will be built when you  import a GEDCOM file."));
     EXPECT_EQ(ui->last().icon(), platform::mb::Exclamation);
     EXPECT_EQ(ui->last().title, QString());
-    EXPECT_FALSE(w().blnNewName);
+    EXPECT_FALSE(w().names().newName());
 }
 
 TEST_F(NamesPanel, ViewModeLocksTheNameBox)
@@ -339,7 +340,7 @@ TEST_F(NamesPanel, ViewModeLocksTheNameBox)
     EXPECT_FALSE(f().cmdShowIndex->isEnabled());
     EXPECT_EQ(f().lblNameHint->text(), QString());
     w().txtName_GotFocus();
-    EXPECT_FALSE(w().blnNewName);
+    EXPECT_FALSE(w().names().newName());
     w().EditPicRec();
     EXPECT_FALSE(f().txtName->isReadOnly());
     EXPECT_EQ(f().lblNameHint->text(), QStringLiteral("To enter a new name, type here:"));

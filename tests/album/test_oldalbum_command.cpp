@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "album/thumb_gallery.h"
 #include "import/frmIndisInOldAlbum.h"
 #include "platform/forms/flexgrid.h"
 #include "platform/forms/registry.h"
@@ -56,8 +57,8 @@ TEST_F(OldAlbumCommand, TheFileMenuImportsIntoTheRunningPictureList)
     EXPECT_EQ(album::rstAlbumTOC->recordCount(), before + 4);
     EXPECT_EQ(scalar(family, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), before + 4);
     // The gallery holds the new records as the grid does, without another run.
-    EXPECT_TRUE(window().blnThumbsLoaded);
-    EXPECT_EQ(window().avarThumbBookmarks.size(), before + 4);
+    EXPECT_TRUE(window().gallery().thumbsLoaded());
+    EXPECT_EQ(window().gallery().thumbBookmarks().size(), before + 4);
     // The main window's commands are back for the current state.
     EXPECT_TRUE(window().form()->mnuPreV2->isEnabled());
     EXPECT_TRUE(window().form()->mnuFileOpen->isEnabled());

@@ -1,7 +1,7 @@
 #include "tests/album/persons_fixture.h"
 
-#include "album/frmContactInfo.h"
-#include "album/frmIndex4Addr.h"
+#include "dialogs/frmContactInfo.h"
+#include "dialogs/frmIndex4Addr.h"
 #include "platform/forms/recordset_model.h"
 #include "store/familyfile.h"
 #include "store/globals.h"
@@ -11,7 +11,7 @@
 namespace albumtest {
 namespace {
 
-using album::frmPeople;
+using dialogs::frmPeople;
 using platform::Answer;
 
 class NameIndex : public PersonsTest {
@@ -89,10 +89,35 @@ TEST_F(NameIndex, CallersEmptyTheNameBoxButTheOldAlbumMatchingKeepsIt)
             shown = w->findChild<QLineEdit *>(QStringLiteral("txtName"))->text();
             window.cmdCancel_Click();
         });
-        frmPeople::ShowPicker(nullptr, keepName);
+        const dialogs::PickedPerson picked = dialogs::PickPerson(nullptr, keepName);
         EXPECT_EQ(shown, keepName ? QStringLiteral("Smi") : QString()) << keepName;
+        EXPECT_EQ(picked.id, -1);
+        EXPECT_EQ(picked.fullName, QString());
         EXPECT_EQ(store::lngSelIndiId, -1);
     }
+}
+
+// The choice comes back and stays in the shared state; the index is opened
+// when it is closed, and with nobody in it nothing is shown.
+TEST_F(NameIndex, ThePickerReturnsTheChoiceAndLeavesItInTheSharedState)
+{
+    start();
+    ASSERT_FALSE(store::rstIndex->isOpen());
+    ui->modal([](QWidget *w) {
+        auto *window = static_cast<frmPeople *>(w);
+        window->txtName->setText(QStringLiteral("Smith,  J"));
+        window->cmdOK->click();
+    });
+    const dialogs::PickedPerson picked = dialogs::PickPerson(nullptr);
+    EXPECT_EQ(picked.id, 2);
+    EXPECT_EQ(picked.fullName, QStringLiteral("Smith,  John "));
+    EXPECT_EQ(store::lngSelIndiId, 2);
+    EXPECT_EQ(store::strSelIndiName, picked.fullName);
+
+    store::CloseNameIndex();
+    execute(m_path, QStringLiteral("DELETE FROM Indi"));
+    EXPECT_EQ(dialogs::PickPerson(nullptr).id, -1);
+    EXPECT_EQ(store::lngSelIndiId, 2) << "nothing was shown, nothing picked";
 }
 
 TEST_F(NameIndex, FamilyWithoutIndividualsHasNoIndex)
@@ -319,17 +344,17 @@ class ContactInfo : public NameIndex {
 protected:
     // Opens the contact index from the menu, selects the person by typing,
     // and lets the script work the contact window.
-    void onContactWindow(const QString &typed, std::function<void(album::frmContactInfo &)> script)
+    void onContactWindow(const QString &typed, std::function<void(dialogs::frmContactInfo &)> script)
     {
         ui->modal([typed](QWidget *w) {
-            auto *index = static_cast<album::frmIndex4Addr *>(w);
+            auto *index = static_cast<dialogs::frmIndex4Addr *>(w);
             index->txtName->setText(typed);
             index->cmdContactInfo->click();
             index->cmdClose->click();
         });
-        ui->modal([script](QWidget *w) { script(*static_cast<album::frmContactInfo *>(w)); });
+        ui->modal([script](QWidget *w) { script(*static_cast<dialogs::frmContactInfo *>(w)); });
         form().mnuContEdit->trigger();
-        EXPECT_FALSE(album::rstWebAddr->isOpen()) << "no contact row left open";
+        EXPECT_FALSE(dialogs::rstWebAddr->isOpen()) << "no contact row left open";
     }
 
     QVariant contact(const QString &column, int id) const
@@ -342,7 +367,7 @@ protected:
 TEST_F(ContactInfo, AddressAndPhoneShowReadOnlyAndANewRowIsStoredOnlyWithSomeText)
 {
     start();
-    onContactWindow(QStringLiteral("Smith, J"), [](album::frmContactInfo &c) {
+    onContactWindow(QStringLiteral("Smith, J"), [](dialogs::frmContactInfo &c) {
         EXPECT_EQ(c.txtAddr->toPlainText(), QStringLiteral("Main Street 1"));
         EXPECT_EQ(c.txtPhone->toPlainText(), QStringLiteral("555-1234"));
         EXPECT_TRUE(c.txtAddr->isReadOnly());
@@ -351,7 +376,7 @@ TEST_F(ContactInfo, AddressAndPhoneShowReadOnlyAndANewRowIsStoredOnlyWithSomeTex
     });
     EXPECT_EQ(contacts(), 0);
 
-    onContactWindow(QStringLiteral("Smith, J"), [](album::frmContactInfo &c) {
+    onContactWindow(QStringLiteral("Smith, J"), [](dialogs::frmContactInfo &c) {
         c.txtURL->setText(QStringLiteral("example.org/john"));
         c.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
     });
@@ -366,7 +391,7 @@ TEST_F(ContactInfo, ExistingRowIsChangedButNotClearedAway)
     execute(m_path, QStringLiteral(
                         "INSERT INTO WebAddr (Id, Email1, Email2, WebPage) VALUES (8, 'c@a.org', '', '')"));
     start();
-    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+    onContactWindow(QStringLiteral("Adams"), [](dialogs::frmContactInfo &c) {
         EXPECT_EQ(c.txtEmail[0]->text(), QStringLiteral("c@a.org"));
         EXPECT_EQ(c.txtAddr->toPlainText(), QString());
         c.txtEmail[1]->setText(QStringLiteral("carl@b.org"));
@@ -374,7 +399,7 @@ TEST_F(ContactInfo, ExistingRowIsChangedButNotClearedAway)
     });
     EXPECT_EQ(contact(QStringLiteral("Email2"), 8).toString(), QStringLiteral("carl@b.org"));
 
-    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+    onContactWindow(QStringLiteral("Adams"), [](dialogs::frmContactInfo &c) {
         c.txtEmail[0]->clear();
         c.txtEmail[1]->clear();
         c.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
@@ -388,18 +413,18 @@ TEST_F(ContactInfo, CancelAndTheCloseBoxStoreNothing)
     execute(m_path, QStringLiteral(
                         "INSERT INTO WebAddr (Id, Email1, Email2, WebPage) VALUES (8, 'c@a.org', '', '')"));
     start();
-    onContactWindow(QStringLiteral("Smith, J"), [](album::frmContactInfo &c) {
+    onContactWindow(QStringLiteral("Smith, J"), [](dialogs::frmContactInfo &c) {
         c.txtEmail[0]->setText(QStringLiteral("john@a.org"));
         c.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     });
-    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+    onContactWindow(QStringLiteral("Adams"), [](dialogs::frmContactInfo &c) {
         c.txtEmail[0]->setText(QStringLiteral("other@a.org"));
         c.close();
     });
     EXPECT_EQ(contacts(), 1);
     EXPECT_EQ(contact(QStringLiteral("Email1"), 8).toString(), QStringLiteral("c@a.org"));
     // The next showing reads the row afresh.
-    onContactWindow(QStringLiteral("Adams"), [](album::frmContactInfo &c) {
+    onContactWindow(QStringLiteral("Adams"), [](dialogs::frmContactInfo &c) {
         EXPECT_EQ(c.txtEmail[0]->text(), QStringLiteral("c@a.org"));
         c.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     });
@@ -410,7 +435,7 @@ TEST_F(ContactInfo, ContactIndexShowsNameAndDatesInThePickersOrder)
     frmPeople &p = picker();
     p.dtgNames_HeadClick(1);
     p.dtgNames_HeadClick(1);
-    auto &index = platform::forms::Get<album::frmIndex4Addr>();
+    auto &index = platform::forms::Get<dialogs::frmIndex4Addr>();
     EXPECT_TRUE(index.dtgNames->isColumnHidden(0));
     EXPECT_FALSE(index.dtgNames->isColumnHidden(1));
     EXPECT_TRUE(index.dtgNames->isColumnHidden(5));

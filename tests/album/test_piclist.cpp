@@ -2,6 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "tests/album/part_peers.h"
 #include "platform/app/settings.h"
 #include "platform/forms/recordset_model.h"
 #include "store/defaults.h"
@@ -71,19 +72,7 @@ protected:
     album::frmAlbum &run(const QString &name = QStringLiteral("Initial"))
     {
         album::frmAlbum &w = window();
-        // What the window's load gives the grid.
-        w.colColumnCaptions = {};
-        for (const auto &[caption, field] : {std::pair{"ID", "PicId"},
-                                             {"Picture Date", "PictureDate"},
-                                             {"Place", "Place"},
-                                             {"Title", "Title"},
-                                             {"Filename", "PicFilename"},
-                                             {"Modified", "ModificationDate"},
-                                             {"Names Left of Picture", "NamesLeft"},
-                                             {"Rectangle Tool", "Rectangle"}})
-            w.colColumnCaptions.Add(QLatin1String(caption), QLatin1String(field));
-        w.fmtYesNo = platform::forms::formatYesNo;
-        w.strQuery2Run = name;
+        w.pictureList().setQuery2Run(name);
         w.RunPicListQuery();
         return w;
     }
@@ -109,12 +98,13 @@ TEST_F(PictureList, FirstRunWithoutSettingRunsTheFirstQueryByNameWithoutAMessage
     w.RunPicListQuery();
 
     EXPECT_TRUE(ui->prompts().empty());
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
     EXPECT_EQ(
         platform::app::GetSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery")),
         QStringLiteral("Bob's pictures"));
     EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
-    EXPECT_EQ(album::rstPicListQueries->value(QStringLiteral("QueryName")).toString(), w.strQuery2Run);
+    EXPECT_EQ(album::rstPicListQueries->value(QStringLiteral("QueryName")).toString(),
+              w.pictureList().Query2Run());
 }
 
 TEST_F(PictureList, AQueryThatIsGoneIsNamedAndTheFirstByNameRuns)
@@ -132,7 +122,7 @@ TEST_F(PictureList, AQueryThatIsGoneIsNamedAndTheFirstByNameRuns)
                              "queries."));
     EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Information);
     EXPECT_TRUE(ui->last().title.isEmpty());
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
     EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
 }
 
@@ -143,7 +133,7 @@ TEST_F(PictureList, RunsTheStoredQueryWhoseNameHoldsAQuoteWithoutAMessage)
     album::frmAlbum &w = window();
     w.RunPicListQuery();
     EXPECT_TRUE(ui->prompts().empty());
-    EXPECT_EQ(w.intNumItems2Display, 7);
+    EXPECT_EQ(w.pictureList().NumItems2Display(), 7);
     EXPECT_EQ(album::rstAlbumTOC->recordCount(), 5);
     EXPECT_EQ(currentId(), 1);
 }
@@ -186,7 +176,7 @@ TEST_F(PictureList, RecordMoveShowsTheNamesAndMarksLinkedOnes)
     album::rstAlbumTOC->moveNext();
     EXPECT_EQ(album::rstPic2Person->recordCount(), 0);
     EXPECT_EQ(grid.textMatrix(0, 0), QString());
-    EXPECT_EQ(w.strEncodPicDate, QStringLiteral("999999999"));
+    EXPECT_EQ(w.recordPanel().EncodPicDate(), QStringLiteral("999999999"));
     EXPECT_TRUE(w.form()->optNamesAbove->isChecked());
 }
 
@@ -194,12 +184,12 @@ TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
 {
     album::frmAlbum &w = run();
     const std::vector<std::function<void(bool)>> flags = {
-        [&](bool on) { w.blnRecordPending = on; },
-        [&](bool on) { w.blnCancelling = on; },
-        [&](bool on) { w.blnGridMove = on; },
-        [&](bool on) { w.blnFillingThumbs = on; },
+        [&](bool on) { album::RecordPanelTestPeer::recordPending(w.recordPanel()) = on; },
+        [&](bool on) { album::RecordPanelTestPeer::cancelling(w.recordPanel()) = on; },
+        [&](bool on) { album::PictureListTestPeer::gridMove(w.pictureList()) = on; },
+        [&](bool on) { album::ThumbGalleryTestPeer::filling(w.gallery()) = on; },
         [&](bool on) { store::blnOpeningFamilyFile = on; },
-        [&](bool on) { w.blnLoadingPersons = on; },
+        [&](bool on) { album::PictureListTestPeer::loadingPersons(w.pictureList()) = on; },
     };
     for (size_t i = 0; i < flags.size(); ++i) {
         album::rstAlbumTOC->moveFirst();
@@ -207,7 +197,7 @@ TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
         album::rstAlbumTOC->moveNext();
         flags[i](false);
         EXPECT_EQ(album::rstPic2Person->recordCount(), 3) << "flag " << i;
-        EXPECT_EQ(w.strEncodPicDate, QStringLiteral("190503051")) << "flag " << i;
+        EXPECT_EQ(w.recordPanel().EncodPicDate(), QStringLiteral("190503051")) << "flag " << i;
     }
 }
 
@@ -234,7 +224,7 @@ TEST_F(PictureList, HeaderClickSortsInMemoryAndKeepsTheRecord)
         EXPECT_EQ(order(), c.order) << c.sort;
         EXPECT_EQ(currentId(), 3);
     }
-    EXPECT_FALSE(w.blnGridMove);
+    EXPECT_FALSE(album::PictureListTestPeer::gridMove(w.pictureList()));
     // The move handler stayed out of it.
     EXPECT_EQ(w.form()->txtName->text(), QStringLiteral("typed"));
 
@@ -282,12 +272,12 @@ TEST_F(PictureList, RunQueryRunsTheComboTextAndNothingWhenEmpty)
     album::frmAlbum &w = run();
     w.form()->dcbQueryName->setText(QStringLiteral("Bob's pictures"));
     w.cmdRunQuery_Click();
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
-    EXPECT_EQ(w.intNumItems2Display, 7);
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().NumItems2Display(), 7);
 
     w.form()->dcbQueryName->setCurrentIndex(-1);
     w.cmdRunQuery_Click();
-    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.pictureList().Query2Run(), QStringLiteral("Bob's pictures"));
     EXPECT_TRUE(ui->prompts().empty());
 }
 
@@ -299,7 +289,7 @@ TEST_F(PictureList, QueryThatSelectsNothingLeavesAnEmptyList)
     });
     album::frmAlbum &w = run(QStringLiteral("None"));
     EXPECT_EQ(album::rstAlbumTOC->recordCount(), 0);
-    EXPECT_FALSE(w.blnThumbsLoaded);
+    EXPECT_FALSE(w.gallery().thumbsLoaded());
     EXPECT_FALSE(w.form()->mnuFindPicRec->isEnabled());
     EXPECT_TRUE(w.form()->mnuAddPicRec->isEnabled());
 }

@@ -1,4 +1,5 @@
 #include "album/piclist_sql.h"
+#include "family/walks.h"
 
 #include "platform/ado/ado.h"
 #include "store/defaults.h"
@@ -419,9 +420,9 @@ TEST_F(PicListFixture, CollectorsAddOnlyMissingIds)
     Recordset ids;
     ids.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::cnnFamilyFile, CursorType::Static,
              LockType::Optimistic);
-    album::GetAncIds(ids, 5);
+    family::GetAncIds(ids, 5);
     EXPECT_EQ(uniqueIds(), QSet<int>({3, 4}));
-    album::GetDescIds(ids, 3);
+    family::GetDescIds(ids, 3);
     EXPECT_EQ(uniqueIds(), QSet<int>({3, 4, 5, 6, 7}));
 }
 

@@ -1,4 +1,5 @@
 #include "tests/album/panel_fixture.h"
+#include "tests/album/part_peers.h"
 
 #include "platform/app/program.h"
 
@@ -50,7 +51,7 @@ TEST_F(PictureDisplay, FitsThePictureIntoTheFrameKeepingItsProportions)
         EXPECT_EQ(height, (c.picture.height() + 2) * 15);
         EXPECT_EQ(form().imgPhoto->geometry(), c.photo);
         EXPECT_FALSE(form().imgPhoto->isHidden());
-        EXPECT_NEAR(w().sngPicScale, c.scale, 1e-6);
+        EXPECT_NEAR(w().recordPanel().picScale(), c.scale, 1e-6);
     }
 }
 
@@ -120,8 +121,7 @@ TEST_F(PictureDisplay, ChosenFilesAreTakenWarnedOrRefusedBySize)
     w().AddPicRec();
     for (const SizeCase &c : SizeCases) {
         SCOPED_TRACE(c.bytes);
-        w().blnNewPicFile = false;
-        w().strTempPicPath.clear();
+        album::RecordPanelTestPeer::forgetChosenFile(w().recordPanel());
         const QString file = pictureFile(QStringLiteral("size%1.jpg").arg(c.bytes), QSize(60, 40), c.bytes);
         ASSERT_EQ(QFileInfo(file).size(), c.bytes);
         ui->openFile(file);
@@ -136,8 +136,8 @@ TEST_F(PictureDisplay, ChosenFilesAreTakenWarnedOrRefusedBySize)
                                      "allowed maximum of 200 KB. Please downsize your picture "
                                      "and retry."));
             EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
-            EXPECT_FALSE(w().blnNewPicFile);
-            EXPECT_TRUE(w().strTempPicPath.isEmpty());
+            EXPECT_FALSE(w().recordPanel().newPicFile());
+            EXPECT_TRUE(w().recordPanel().TempPicPath().isEmpty());
             continue;
         }
         if (c.prompt == SizeCase::Warned) {
@@ -148,8 +148,8 @@ TEST_F(PictureDisplay, ChosenFilesAreTakenWarnedOrRefusedBySize)
                 QStringLiteral("Your picture size is %1 kilobytes (KB). ").arg(c.kilobytes)))
                 << ui->last().text.toStdString();
         }
-        EXPECT_TRUE(w().blnNewPicFile);
-        EXPECT_EQ(w().strTempPicPath, file);
+        EXPECT_TRUE(w().recordPanel().newPicFile());
+        EXPECT_EQ(w().recordPanel().TempPicPath(), file);
         EXPECT_EQ(form().picThumb->hasPicture(), c.thumbnail);
     }
 }
@@ -160,7 +160,7 @@ TEST_F(PictureDisplay, AWarningAnsweredCancelChangesNothing)
     w().AddPicRec();
     ui->openFile(pictureFile(QStringLiteral("big.jpg"), QSize(60, 40), 204800)).answer(Answer::Cancel);
     form().cmdSelectPic->click();
-    EXPECT_FALSE(w().blnNewPicFile);
+    EXPECT_FALSE(w().recordPanel().newPicFile());
     EXPECT_TRUE(form().lblPicFilename->text().isEmpty());
 }
 
@@ -171,8 +171,8 @@ TEST_F(PictureDisplay, AFileThatIsNoPictureIsReportedAndThePendingChoiceStays)
     const QString good = pictureFile(QStringLiteral("good.jpg"), QSize(30, 30));
     ui->openFile(good);
     form().cmdSelectPic->click();
-    ASSERT_TRUE(w().blnNewPicFile);
-    const int width = w().lngPicWidth;
+    ASSERT_TRUE(w().recordPanel().newPicFile());
+    const int width = w().recordPanel().picWidth();
 
     ui->openFile(scratch.write(QStringLiteral("notes.jpg"), QByteArrayLiteral("just some text")));
     ui->answer(Answer::OK);
@@ -181,10 +181,10 @@ TEST_F(PictureDisplay, AFileThatIsNoPictureIsReportedAndThePendingChoiceStays)
     EXPECT_EQ(ui->last().buttons(), platform::mb::OKOnly);
     EXPECT_EQ(ui->last().icon(), 0);
     EXPECT_TRUE(form().imgPhoto->isHidden());
-    EXPECT_EQ(w().strTempPicPath, good);
-    EXPECT_EQ(w().lngPicWidth, width);
+    EXPECT_EQ(w().recordPanel().TempPicPath(), good);
+    EXPECT_EQ(w().recordPanel().picWidth(), width);
     EXPECT_EQ(form().lblPicFilename->text(), QStringLiteral("good"));
-    EXPECT_TRUE(w().blnNewPicFile);
+    EXPECT_TRUE(w().recordPanel().newPicFile());
 }
 
 TEST_F(PictureDisplay, CancellingTheChoiceOnANewRecordAsksNothing)
@@ -194,7 +194,7 @@ TEST_F(PictureDisplay, CancellingTheChoiceOnANewRecordAsksNothing)
     ui->openFile(std::nullopt);
     form().cmdSelectPic->click();
     EXPECT_EQ(ui->prompts().back().kind, testsupport::Prompt::OpenFile);
-    EXPECT_FALSE(w().blnNewPicFile);
+    EXPECT_FALSE(w().recordPanel().newPicFile());
 }
 
 TEST_F(PictureDisplay, StoredPictureWithoutThumbnailIsMeasuredAndGetsOneUpToTheLimit)
@@ -202,13 +202,13 @@ TEST_F(PictureDisplay, StoredPictureWithoutThumbnailIsMeasuredAndGetsOneUpToTheL
     addRecord(QStringLiteral("small"), jpeg(QSize(60, 40), 122880));
     addRecord(QStringLiteral("over"), jpeg(QSize(60, 40), 123392));
     start();
-    EXPECT_EQ(w().lngPicWidth, 62 * 15);
-    EXPECT_EQ(w().lngPicHeight, 42 * 15);
+    EXPECT_EQ(w().recordPanel().picWidth(), 62 * 15);
+    EXPECT_EQ(w().recordPanel().picHeight(), 42 * 15);
     EXPECT_EQ(form().picThumb->picture().size(), QSize(60, 40));
     EXPECT_FALSE(form().imgPhoto->isHidden());
 
     album::rstAlbumTOC->moveNext();
-    EXPECT_EQ(w().lngPicWidth, 62 * 15);
+    EXPECT_EQ(w().recordPanel().picWidth(), 62 * 15);
     EXPECT_FALSE(form().picThumb->hasPicture()) << "120.5 KB by the exact quotient: no thumbnail";
 }
 
@@ -224,14 +224,14 @@ TEST_F(PictureDisplay, RecordsWithoutPictureOrWithThumbnailLeaveTheMeasuresAlone
 
     album::rstAlbumTOC->moveNext();
     EXPECT_TRUE(form().imgPhoto->isHidden());
-    EXPECT_EQ(w().lngPicWidth, 62 * 15);
-    EXPECT_EQ(w().lngPicHeight, 42 * 15);
+    EXPECT_EQ(w().recordPanel().picWidth(), 62 * 15);
+    EXPECT_EQ(w().recordPanel().picHeight(), 42 * 15);
     EXPECT_EQ(form().picThumb->picture(), thumb);
-    EXPECT_FALSE(w().blnNewPicFile);
+    EXPECT_FALSE(w().recordPanel().newPicFile());
 
     album::rstAlbumTOC->moveNext();
     EXPECT_FALSE(form().imgPhoto->isHidden());
-    EXPECT_EQ(w().lngPicWidth, 62 * 15);
+    EXPECT_EQ(w().recordPanel().picWidth(), 62 * 15);
     EXPECT_EQ(form().picThumb->picture(), thumb);
 }
 
@@ -242,8 +242,8 @@ TEST_F(PictureDisplay, TheTemporaryCopyStaysInTheRunsFolder)
     addRecord(QStringLiteral("odd"), jpeg(QSize(20, 20)));
     execute(m_path, QStringLiteral("UPDATE AlbumTOC SET PicType = '../../j/p g'"));
     start();
-    EXPECT_EQ(w().strTempPicPath, platform::app::tempFolder() + QStringLiteral("/fampic.jpg"));
-    EXPECT_TRUE(QFileInfo::exists(w().strTempPicPath));
+    EXPECT_EQ(w().recordPanel().TempPicPath(), platform::app::tempFolder() + QStringLiteral("/fampic.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(w().recordPanel().TempPicPath()));
 }
 
 } // namespace

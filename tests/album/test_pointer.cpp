@@ -1,4 +1,6 @@
 #include "tests/album/persons_fixture.h"
+#include "album/record_panel.h"
+#include "album/names_tool.h"
 
 #include "album/pointer_geometry.h"
 
@@ -149,7 +151,7 @@ TEST(PointerArithmetic, ArrowDropsOnTheFrameOnlyWithItsTipOnThePhoto)
 class PointerTool : public PersonsTest {
 protected:
     static QRect photoPixels() { return form().imgPhoto->geometry(); }
-    static float scale() { return float(window().sngPicScale); }
+    static float scale() { return float(window().recordPanel().picScale()); }
     static void editAndSelect(int row)
     {
         window().EditPicRec();
@@ -301,7 +303,7 @@ TEST_F(PointerTool, RectangleMovesAndResizesByEachZone)
             QStringLiteral("100"));
     startOnPicture(true);
     Ui::frmAlbum &f = form();
-    ASSERT_TRUE(window().blnRectangleMode);
+    ASSERT_TRUE(window().names().rectangleMode());
     editAndSelect(0);
     const QRect start = pointerPixels();
     ASSERT_GT(start.width(), 20);
@@ -329,10 +331,10 @@ TEST_F(PointerTool, RectangleMovesAndResizesByEachZone)
         window().ShowPointerFromRecord();
         ASSERT_EQ(pointerPixels(), start);
         hover(c.grab);
-        EXPECT_EQ(window().intRectZone, c.zone);
+        EXPECT_EQ(window().names().rectZone(), c.zone);
         EXPECT_EQ(window().cursor().shape(), c.cursor) << "zone " << c.zone;
         drag(c.grab, c.grab + d);
-        EXPECT_FALSE(window().blnRectDragging);
+        EXPECT_FALSE(window().names().rectDragging());
         const QRect r = pointerPixels();
         EXPECT_NEAR(r.x(), start.x() + c.dl * d.x(), 1) << "zone " << c.zone;
         EXPECT_NEAR(r.y(), start.y() + c.dt * d.y(), 1) << "zone " << c.zone;
@@ -377,11 +379,11 @@ TEST_F(PointerTool, SwitchingAStoredRectanglePictureToTheArrowAsksFirst)
     EXPECT_EQ(ui->last().buttons(), platform::mb::OKCancel);
     EXPECT_EQ(ui->last().icon(), platform::mb::Question);
     EXPECT_TRUE(f.optRectangle->isChecked());
-    EXPECT_TRUE(window().blnRectangleMode);
+    EXPECT_TRUE(window().names().rectangleMode());
 
     ui->answer(platform::Answer::OK);
     f.optArrow->click();
-    EXPECT_FALSE(window().blnRectangleMode);
+    EXPECT_FALSE(window().names().rectangleMode());
     EXPECT_TRUE(f.imgPointer->hasPicture());
     EXPECT_NEAR(pointerPixels().width(), 29 * scale(), 1);
     EXPECT_NEAR(pointerPixels().height(), 37 * scale(), 1);
@@ -395,9 +397,9 @@ TEST_F(PointerTool, SwitchingAnArrowPictureAsksNothing)
     startOnPicture(false);
     window().EditPicRec();
     form().optRectangle->click();
-    EXPECT_TRUE(window().blnRectangleMode);
+    EXPECT_TRUE(window().names().rectangleMode());
     form().optArrow->click();
-    EXPECT_FALSE(window().blnRectangleMode);
+    EXPECT_FALSE(window().names().rectangleMode());
     EXPECT_TRUE(ui->prompts().empty());
 }
 

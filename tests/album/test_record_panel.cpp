@@ -1,4 +1,5 @@
 #include "tests/album/panel_fixture.h"
+#include "album/record_panel.h"
 
 #include "store/globals.h"
 
@@ -18,7 +19,7 @@ protected:
     static void expectEditMode(bool editing)
     {
         Ui::frmAlbum &f = form();
-        EXPECT_EQ(window().blnEditMode, editing);
+        EXPECT_EQ(window().recordPanel().editMode(), editing);
         EXPECT_EQ(f.cmdApply->isEnabled(), editing);
         EXPECT_EQ(f.cmdCancel->isEnabled(), editing);
         EXPECT_EQ(f.cmdSelectPic->isEnabled(), editing);
@@ -374,7 +375,7 @@ TEST_F(RecordPanel, ClosingWhileAddingAsksAndActsOnTheAnswer)
     ui->answer(Answer::Cancel);
     EXPECT_FALSE(w.ConfirmSaveChanges());
     EXPECT_EQ(ui->last().title, QStringLiteral("Saving the changes"));
-    EXPECT_TRUE(w.blnEditMode);
+    EXPECT_TRUE(w.recordPanel().editMode());
 
     ui->answer(Answer::No);
     EXPECT_TRUE(w.ConfirmSaveChanges());

@@ -94,20 +94,14 @@ const QString kStopQuestion = QStringLiteral("Are you sure you want to stop name
                               QStringLiteral("Click Yes to stop name matching, No to continue.");
 const QString kCompleted = QStringLiteral("Name matching is completed. Click OK to continue.");
 
-// Spelled without its namespace: clang-format reads a line that starts with
-// "import" as a module import.
-using import::PickedPerson;
-
-// The picture list as the main window keeps it, with the person picker.
+// The picture list as the main window keeps it.
 class TestHost final : public import::OldAlbumHost {
 public:
     Recordset list;
     int refreshes = 0;
-    std::function<PickedPerson(QWidget *)> picker;
 
     Recordset &pictureList() override { return list; }
     void refreshPictureList() override { ++refreshes; }
-    PickedPerson pickPerson(QWidget *owner) override { return picker ? picker(owner) : PickedPerson{}; }
 
     void openList()
     {
@@ -754,7 +748,6 @@ TEST_F(NameMatching, DialogAnswers)
     addIndi(6, QStringLiteral("Berg"), QStringLiteral("Ottilia"));
     fullNames.requery();
     auto &dialog = Get<import::frmMatchingNames>();
-    dialog.setHost(&host);
     auto *grid = control<platform::forms::DataGrid>(&dialog, "dtgMatchingNames");
     const auto prepare = [&](const char *name) {
         const QString oldName = QString::fromUtf8(name);
@@ -789,16 +782,19 @@ TEST_F(NameMatching, DialogAnswers)
     EXPECT_EQ(control<QLabel>(&dialog, "lblChoices")->text(),
               QStringLiteral("Click Next to continue. If you want to quit name matching, click Cancel."));
     dialog.dtgMatchingNames_DblClick();
-    host.picker = [](QWidget *) { return import::PickedPerson{}; };
+    ui->modal([](QWidget *picker) { click(picker, "cmdCancel"); });
     click(&dialog, "cmdIndex");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(import::intMatchResult, import::MatchCancel);
-    host.picker = [](QWidget *) { return import::PickedPerson{6, QStringLiteral("Berg, Ottilia ")}; };
+    ui->modal([](QWidget *picker) {
+        control<QLineEdit>(picker, "txtName")->setText(QStringLiteral("Berg,  Otti"));
+        click(picker, "cmdOK");
+    });
     click(&dialog, "cmdIndex");
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(import::intMatchResult, import::MatchAccept);
     EXPECT_EQ(store::lngSelIndiId, 6);
-    EXPECT_EQ(store::strSelIndiName, QStringLiteral("Berg, Ottilia "));
+    EXPECT_EQ(store::strSelIndiName, QStringLiteral("Berg,  Ottilia "));
 
     prepare("Xavier");
     EXPECT_EQ(control<QLabel>(&dialog, "lblResult")->text(), QStringLiteral("No matches for"));
@@ -834,11 +830,6 @@ TEST_F(OldAlbum, WindowsImportAndMatchTheSmallAlbum)
             click(w, button);
         };
     };
-    host.picker = [](QWidget *owner) {
-        EXPECT_EQ(owner->objectName(), QStringLiteral("frmMatchingNames"));
-        return import::PickedPerson{4, QStringLiteral("Åström, Kai ")};
-    };
-
     ui->modal([&](QWidget *w) {
           EXPECT_EQ(w->objectName(), QStringLiteral("frmImpPreV2Album"));
           EXPECT_EQ(w->windowTitle(), QStringLiteral("Import Pre-V2.X Album"));
@@ -869,6 +860,11 @@ TEST_F(OldAlbum, WindowsImportAndMatchTheSmallAlbum)
         .modal(pressing("cmdNext"))
         .modal(pressing("cmdAccept"))
         .modal(pressing("cmdIndex"))
+        .modal([](QWidget *picker) {
+            EXPECT_EQ(picker->objectName(), QStringLiteral("frmPeople"));
+            control<QLineEdit>(picker, "txtName")->setText(QStringLiteral("Åström"));
+            click(picker, "cmdOK");
+        })
         .answer(Answer::OK);
 
     import::ShowImpPreV2Album(host, nullptr);
@@ -895,7 +891,7 @@ TEST_F(OldAlbum, WindowsImportAndMatchTheSmallAlbum)
               QStringList(
                   {QStringLiteral("1/1/Berg, Ada /120/45"), QStringLiteral("1/2/Berg, Otto /300/52"),
                    QStringLiteral("2/2/Berg, Otto /210/80"), QStringLiteral("2/3/O'Neill, Mary /340/75"),
-                   QStringLiteral("2/4/Åström, Kai /455/90"), QStringLiteral("4/0/Lindqvist, Eva/88/160")}));
+                   QStringLiteral("2/4/Åström,  Kai /455/90"), QStringLiteral("4/0/Lindqvist, Eva/88/160")}));
 }
 
 TEST_F(OldAlbum, MatchingAgainAddsNoSecondRow)
@@ -903,7 +899,6 @@ TEST_F(OldAlbum, MatchingAgainAddsNoSecondRow)
     addSmallAlbumPeople();
     ASSERT_EQ(importAlbum("album-small.mdb"), ImportEnd::ShowNames);
     auto &names = Get<import::frmIndisInOldAlbum>();
-    names.setHost(&host);
     names.LoadNames();
     const auto matchAll = [&] {
         for (int i = 0; i < 5; ++i)
@@ -926,7 +921,6 @@ TEST_F(OldAlbum, CancelAsksBeforeItStops)
     addSmallAlbumPeople();
     ASSERT_EQ(importAlbum("album-small.mdb"), ImportEnd::ShowNames);
     auto &names = Get<import::frmIndisInOldAlbum>();
-    names.setHost(&host);
     names.LoadNames();
 
     const std::function<void(QWidget *)> ways[] = {

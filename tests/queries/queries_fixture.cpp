@@ -9,32 +9,50 @@
 #include "store/name_index.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QKeyEvent>
 
 namespace queriestest {
 
 using namespace platform::ado;
 
-queries::DateChoice FakeAlbum::ChooseDate(QWidget *, const QString &code)
+void QueriesTest::answerDate(bool ok, const QString &qualifier, const QString &year)
 {
-    datePresets << code;
-    EXPECT_FALSE(dates.empty()) << "the date dialog was not expected";
-    if (dates.empty())
-        return {};
-    const queries::DateChoice choice = dates.front();
-    dates.pop_front();
-    return choice;
+    ui->modal([this, ok, qualifier, year](QWidget *date) {
+        QStringList shown;
+        for (const char *name : {"cboPrecision", "cboDay", "cboMonth"}) {
+            const QString text = control<QComboBox>(date, name)->currentText();
+            if (!text.isEmpty())
+                shown << text;
+        }
+        QLineEdit *yearBox = control<QLineEdit>(date, "mskYear");
+        if (!yearBox->text().isEmpty())
+            shown << yearBox->text();
+        datesShown << shown.join(QLatin1Char(' '));
+        if (!ok) {
+            control<QPushButton>(date, "cmdCancel")->click();
+            return;
+        }
+        control<QComboBox>(date, "cboPrecision")->setCurrentText(qualifier);
+        control<QComboBox>(date, "cboDay")->setCurrentIndex(0);
+        control<QComboBox>(date, "cboMonth")->setCurrentIndex(0);
+        yearBox->setText(year);
+        control<QPushButton>(date, "cmdOK")->click();
+    });
 }
 
-void FakeAlbum::ShowPeople(QWidget *)
+void QueriesTest::answerPicker(const QString &typed)
 {
-    ++peopleShown;
-    EXPECT_FALSE(people.empty()) << "the person picker was not expected";
-    if (people.empty())
-        return;
-    store::lngSelIndiId = people.front().first;
-    store::strSelIndiName = people.front().second;
-    people.pop_front();
+    ui->modal([this, typed](QWidget *picker) {
+        ++pickersShown;
+        if (typed.isEmpty()) {
+            control<QPushButton>(picker, "cmdCancel")->click();
+            return;
+        }
+        control<QLineEdit>(picker, "txtName")->setText(typed);
+        control<QPushButton>(picker, "cmdOK")->click();
+    });
 }
 
 void QueriesTest::SetUp()

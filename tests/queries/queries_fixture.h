@@ -20,8 +20,7 @@
 
 namespace queriestest {
 
-// The main window's side: its two recordsets, the hand-back variables and
-// scripted answers of the date dialog and the person picker.
+// The main window's side: its two recordsets and the hand-back variables.
 class FakeAlbum final : public queries::AlbumHost {
 public:
     QWidget *window() override { return nullptr; }
@@ -30,19 +29,11 @@ public:
     QString strQuery2Run() const override { return query2Run; }
     void setQuery2Run(const QString &name) override { query2Run = name; }
     int intNumItems2Display() const override { return numItems2Display; }
-    queries::DateChoice ChooseDate(QWidget *owner, const QString &code) override;
-    void ShowPeople(QWidget *owner) override;
 
     platform::ado::Recordset rstPicListQueries;
     platform::ado::Recordset rstAlbumTOC;
     QString query2Run;
     int numItems2Display = 0;
-
-    std::deque<queries::DateChoice> dates;
-    QStringList datePresets; // the codes the dialog was preset with
-    // The picker's answer: an id and a name, or -1 and "" for Cancel.
-    std::deque<std::pair<qint32, QString>> people;
-    int peopleShown = 0;
 };
 
 class QueriesTest : public ::testing::Test {
@@ -59,6 +50,14 @@ protected:
     // A column of a stored query.
     QVariant stored(const QString &queryName, const QString &column) const;
     static void execute(const QString &sql, const QList<QVariant> &params = {});
+
+    // Answers the next date dialog: notes the date it shows, then Cancel
+    // (ok false) or OK on the qualifier and year entered ("" for none).
+    void answerDate(bool ok, const QString &qualifier = {}, const QString &year = {});
+    // Answers the next person picker: OK on the name typed, or Cancel for "".
+    void answerPicker(const QString &typed);
+    QStringList datesShown; // as the dialog showed them: "Abt. 5 Mar 1905"
+    int pickersShown = 0;
 
     testsupport::ScratchDir scratch;
     testsupport::ScriptedUiScope ui;

@@ -1,6 +1,7 @@
 #include "tests/queries/queries_fixture.h"
 
 #include "album/frmAlbum.h"
+#include "album/picture_list.h"
 #include "album/shared.h"
 #include "ui_frmAlbum.h"
 #include "platform/app/settings.h"
@@ -27,7 +28,7 @@ protected:
             QStringLiteral("INSERT INTO AlbumTOC (Title, NamesLeft, Rectangle) VALUES ('Tom''s nap', 1, 0)"));
         execute(QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName) VALUES (7, 'Tabby', 'Tom')"));
         store::blnFamilyFileOpen = true;
-        main().strQuery2Run = QStringLiteral("Initial");
+        main().pictureList().setQuery2Run(QStringLiteral("Initial"));
         main().RunPicListQuery();
     }
     void TearDown() override
@@ -51,7 +52,7 @@ TEST_F(AlbumCommandsTest, QueriesClosedWithCloseKeepTheRunningQuery)
     ui->modal([](QWidget *list) { control<QPushButton>(list, "cmdClose")->click(); });
     main().form()->mnuPicListQueries->trigger();
     EXPECT_EQ(ui->pending(), 0);
-    EXPECT_EQ(main().strQuery2Run, QStringLiteral("Initial"));
+    EXPECT_EQ(main().pictureList().Query2Run(), QStringLiteral("Initial"));
     EXPECT_EQ(defaultQuery(), QStringLiteral("Initial"));
 }
 
@@ -81,7 +82,7 @@ TEST_F(AlbumCommandsTest, TheEditorsDateAndPersonComeFromTheirDialogs)
     EXPECT_EQ(stored(QStringLiteral("Initial"), QStringLiteral("PicDateFrom")),
               store::EncodeDate(QStringLiteral("Abt."), 1950, 0, 0));
     EXPECT_EQ(stored(QStringLiteral("Initial"), QStringLiteral("IndiId")), 7);
-    EXPECT_EQ(main().strQuery2Run, QStringLiteral("Initial"));
+    EXPECT_EQ(main().pictureList().Query2Run(), QStringLiteral("Initial"));
     EXPECT_EQ(main().cursor().shape(), Qt::ArrowCursor);
 }
 
@@ -93,7 +94,7 @@ TEST_F(AlbumCommandsTest, RunFromTheListRunsTheChosenQuery)
         emit names->dblClick();
     });
     main().form()->mnuPicListQueries->trigger();
-    EXPECT_EQ(main().strQuery2Run, QStringLiteral("Family"));
+    EXPECT_EQ(main().pictureList().Query2Run(), QStringLiteral("Family"));
     EXPECT_EQ(defaultQuery(), QStringLiteral("Family"));
 }
 

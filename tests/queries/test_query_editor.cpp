@@ -150,10 +150,9 @@ TEST_F(QueryEditorTest, EveryKindOfChangeEnablesSave)
 TEST_F(QueryEditorTest, EachTabStoresItsValues)
 {
     store::OpenNameIndex();
-    album.dates = {{true, QStringLiteral(" 1999"), QStringLiteral("199900001")}};
-    album.people = {{7, QStringLiteral("Tabby,  Tom ")}};
     edit([&](queries::frmQueryDef &e) {
         box(&e, "chkModifDateShow")->click();
+        answerDate(true, {}, QStringLiteral("1999"));
         button(&e, "cmdSelPicDateTo")->click();
         erase(control<QLineEdit>(&e, "txtIdFrom"));
         type(control<QLineEdit>(&e, "txtIdTo"), QStringLiteral("12"));
@@ -169,6 +168,7 @@ TEST_F(QueryEditorTest, EachTabStoresItsValues)
         box(&e, "chkNamesLeft")->click();
         box(&e, "chkRectangleFilter")->click();
         box(&e, "chkRectangle")->click();
+        answerPicker(QStringLiteral("Tabby"));
         button(&e, "cmdIndex")->click();
         box(&e, "chkWithDescs")->click();
         button(&e, "cmdSave")->click();
@@ -203,7 +203,7 @@ TEST_F(QueryEditorTest, EachTabStoresItsValues)
         }
     }
     EXPECT_EQ(stored(q, QStringLiteral("ModifDateFrom")).toDate(), NewYear);
-    EXPECT_EQ(album.datePresets, QStringList{QStringLiteral("999999999")});
+    EXPECT_EQ(datesShown, QStringList{QString()});
 }
 
 TEST_F(QueryEditorTest, IdBoxesTakeWholeNumbersOnly)
@@ -240,32 +240,30 @@ TEST_F(QueryEditorTest, AFilterBoxDisablesItsControlsButKeepsTheirValues)
 
 TEST_F(QueryEditorTest, ADateIsTakenOnlyWhenTheDialogConfirmsOne)
 {
-    album.dates = {
-        {false, QStringLiteral(" 1999"), QStringLiteral("199900001")}, // Cancel, after an earlier OK
-        {true, QString(), QStringLiteral("999999999")},                // OK on an empty date
-        {true, QStringLiteral("Bef. 1950"), QStringLiteral("195000000")},
-    };
     edit([&](queries::frmQueryDef &e) {
         QPushButton *select = button(&e, "cmdSelPicDateFrom");
+        answerDate(false); // Cancel
         select->click();
+        answerDate(true); // OK on an empty date
         select->click();
         EXPECT_EQ(label(&e, "lblSelPicDateFrom")->text(), QStringLiteral("Abt. 5 Mar 1905"));
         EXPECT_EQ(rowValue("PicDateFrom"), QStringLiteral("190503052"));
         EXPECT_FALSE(button(&e, "cmdSave")->isEnabled());
+        answerDate(true, QStringLiteral("Bef."), QStringLiteral("1950"));
         select->click();
         EXPECT_EQ(label(&e, "lblSelPicDateFrom")->text(), QStringLiteral("Bef. 1950"));
         EXPECT_EQ(rowValue("PicDateFrom"), QStringLiteral("195000000"));
         ui->answer(Answer::Yes);
         button(&e, "cmdClose")->click();
     });
-    EXPECT_EQ(album.datePresets, QStringList(3, QStringLiteral("190503052")));
+    EXPECT_EQ(datesShown, QStringList(3, QStringLiteral("Abt. 5 Mar 1905")));
 }
 
 TEST_F(QueryEditorTest, IndexWithoutIndividualsWarnsAndCancelKeepsThePerson)
 {
-    album.people = {{-1, QString()}};
     edit([&](queries::frmQueryDef &e) {
-        button(&e, "cmdIndex")->click(); // Cancel in the picker
+        answerPicker({}); // Cancel in the picker
+        button(&e, "cmdIndex")->click();
         EXPECT_EQ(label(&e, "lblSelPersName")->text(), QStringLiteral("Tabby,  Tom "));
         EXPECT_EQ(rowValue("IndiId"), 7);
 
@@ -280,7 +278,7 @@ TEST_F(QueryEditorTest, IndexWithoutIndividualsWarnsAndCancelKeepsThePerson)
         EXPECT_EQ(ui->last().title, QString());
         button(&e, "cmdClose")->click();
     });
-    EXPECT_EQ(album.peopleShown, 1);
+    EXPECT_EQ(pickersShown, 1);
 }
 
 TEST_F(QueryEditorTest, CloseAsksAndTheCloseBoxActsAsClose)

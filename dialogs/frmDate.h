@@ -17,7 +17,7 @@ namespace Ui {
 class frmDate;
 }
 
-namespace album {
+namespace dialogs {
 
 class frmDate : public QDialog {
     Q_OBJECT
@@ -62,4 +62,15 @@ private:
 // shows it modally and reads its results.
 void PrepareDateForm(const QString &code);
 
-} // namespace album
+// What the date dialog reported after it was shown.
+struct DateChoice {
+    bool changed = false; // OK with a valid date
+    QString display;      // its display text
+    QString code;         // its date code
+};
+
+// The date dialog preset with the code ("999999999" for no date), shown
+// modally over owner.
+DateChoice ChooseDate(QWidget *owner, const QString &code);
+
+} // namespace dialogs

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace site {
+namespace family {
 
 using platform::ado::Value;
 
@@ -21,8 +21,10 @@ using platform::ado::Value;
 class FamilyTable {
 public:
     // Reads every row; `keys` are the columns rows can be looked up by.
+    // Only the columns named, when any are, so that a walk need not read a
+    // whole table.
     void load(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
-              const QStringList &keys = {});
+              const QStringList &keys = {}, const QStringList &only = {});
 
     int rowCount() const { return m_rows; }
     const QStringList &columns() const { return m_columns; }
@@ -98,4 +100,11 @@ struct FamilyTables {
     }
 };
 
+} // namespace family
+
+// The site's generators name the tables in their own namespace.
+namespace site {
+using family::FamilyTable;
+using family::FamilyTables;
+using platform::ado::Value;
 } // namespace site

@@ -1,5 +1,7 @@
-#include "album/frmAlbum.h"
+#include "album/record_panel.h"
 #include "ui_frmAlbum.h"
+
+#include "album/frmAlbum.h"
 
 #include "album/shared.h"
 #include "platform/app/error.h"
@@ -54,10 +56,9 @@ qint64 FileKilobytes(qint64 bytes)
 
 } // namespace
 
-void frmAlbum::DisplayPicture()
+void RecordPanel::DisplayPicture()
 {
     Recordset &rst = *rstAlbumTOC;
-    Ui::frmAlbum &f = *m_form;
     if (!rst.isOpen() || rst.bof() || rst.eof()) {
         f.imgPhoto->setVisible(false);
         blnNewPicFile = false;
@@ -95,9 +96,8 @@ void frmAlbum::DisplayPicture()
     blnNewPicFile = false;
 }
 
-bool frmAlbum::ShowPictureFile(const QString &path, int &width, int &height, bool makeThumbnail)
+bool RecordPanel::ShowPictureFile(const QString &path, int &width, int &height, bool makeThumbnail)
 {
-    Ui::frmAlbum &f = *m_form;
     f.imgPhoto->setVisible(false);
     try {
         QImage picture;
@@ -154,7 +154,7 @@ bool frmAlbum::ShowPictureFile(const QString &path, int &width, int &height, boo
     }
 }
 
-void frmAlbum::cmdSelectPic_Click()
+void RecordPanel::cmdSelectPic_Click()
 {
     using namespace platform;
     FileDialogRequest request;
@@ -194,7 +194,7 @@ void frmAlbum::cmdSelectPic_Click()
         makeThumbnail = false;
     }
 
-    forms::WindowHourglass hourglass(this);
+    forms::WindowHourglass hourglass(&m_album);
     int width = 0;
     int height = 0;
     if (!ShowPictureFile(path, width, height, makeThumbnail))
@@ -202,15 +202,15 @@ void frmAlbum::cmdSelectPic_Click()
     lngPicWidth = width;
     lngPicHeight = height;
     strTempPicPath = path;
-    m_form->lblPicFilename->setText(QFileInfo(path).completeBaseName());
+    f.lblPicFilename->setText(QFileInfo(path).completeBaseName());
     blnNewPicFile = true;
 }
 
 // A record without a picture keeps its photo hidden: the file named last
 // may be another record's picture.
-void frmAlbum::FitShownPicture()
+void RecordPanel::FitShownPicture()
 {
-    if (strTempPicPath.isEmpty() || m_form->imgPhoto->isHidden())
+    if (strTempPicPath.isEmpty() || f.imgPhoto->isHidden())
         return;
     int width = lngPicWidth;
     int height = lngPicHeight;
@@ -224,11 +224,11 @@ void frmAlbum::FitShownPicture()
             width = height = 0;
     }
     ShowPictureFile(strTempPicPath, width, height, false);
-    ShowPointerFromRecord();
+    m_album.ShowPointerFromRecord();
 }
 
 // Cancelling the file choice offers to clear a stored picture.
-void frmAlbum::ClearPicture()
+void RecordPanel::ClearPicture()
 {
     Recordset &rst = *rstAlbumTOC;
     if (!rst.isOpen() || rst.bof() || rst.eof())
@@ -243,8 +243,8 @@ void frmAlbum::ClearPicture()
     if (answer != Answer::Yes)
         return;
     strTempPicPath.clear();
-    m_form->imgPhoto->setPicture(QImage());
-    m_form->imgPhoto->setVisible(false);
+    f.imgPhoto->setPicture(QImage());
+    f.imgPhoto->setVisible(false);
     blnNewPicFile = true;
 }
 

@@ -1,7 +1,10 @@
-#include "album/frmAlbum.h"
+#include "album/record_panel.h"
 #include "ui_frmAlbum.h"
 
-#include "album/frmDate.h"
+#include "album/frmAlbum.h"
+
+#include "dialogs/frmDate.h"
+#include "album/names_tool.h"
 #include "album/shared.h"
 #include "platform/app/error.h"
 #include "platform/forms/field_binder.h"
@@ -165,22 +168,27 @@ platform::ado::Bookmark restorePending(Recordset &rst, const PendingRecord &pend
 
 } // namespace
 
-void frmAlbum::connectPanel()
+RecordPanel::RecordPanel(frmAlbum &album, Ui::frmAlbum &form) : m_album(album), f(form) {}
+
+void RecordPanel::ShowDateCode(const QVariant &code)
 {
-    Ui::frmAlbum &f = *m_form;
-    connect(f.cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
-    connect(f.cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(f.cmdSelectDate, &QPushButton::clicked, this, [this] { cmdSelectDate_Click(); });
-    connect(f.cmdSelectPic, &QPushButton::clicked, this, [this] { cmdSelectPic_Click(); });
-    connect(f.mnuAddPicRec, &QAction::triggered, this, [this] { AddPicRec(); });
-    connect(f.mnuEditPicRec, &QAction::triggered, this, [this] { EditPicRec(); });
-    connect(f.mnuDelPicRec, &QAction::triggered, this, [this] { DelPicRec(); });
+    strEncodPicDate = code.isNull() ? NoDate : code.toString();
+}
+
+void RecordPanel::connectControls()
+{
+    QObject::connect(f.cmdApply, &QPushButton::clicked, &m_album, [this] { cmdApply_Click(); });
+    QObject::connect(f.cmdCancel, &QPushButton::clicked, &m_album, [this] { cmdCancel_Click(); });
+    QObject::connect(f.cmdSelectDate, &QPushButton::clicked, &m_album, [this] { cmdSelectDate_Click(); });
+    QObject::connect(f.cmdSelectPic, &QPushButton::clicked, &m_album, [this] { cmdSelectPic_Click(); });
+    QObject::connect(f.mnuAddPicRec, &QAction::triggered, &m_album, [this] { AddPicRec(); });
+    QObject::connect(f.mnuEditPicRec, &QAction::triggered, &m_album, [this] { EditPicRec(); });
+    QObject::connect(f.mnuDelPicRec, &QAction::triggered, &m_album, [this] { DelPicRec(); });
     setLocked(f.txtDateString, true);
 }
 
-void frmAlbum::LockPicRec()
+void RecordPanel::LockPicRec()
 {
-    Ui::frmAlbum &f = *m_form;
     f.cmdApply->setEnabled(false);
     f.cmdCancel->setEnabled(false);
     f.cmdSelectPic->setEnabled(false);
@@ -192,13 +200,12 @@ void frmAlbum::LockPicRec()
     setLocked(f.txtDescription, true);
     f.fraNamePlacement->setEnabled(false);
     f.fraPointer->setEnabled(false);
-    LockNames();
+    m_album.LockNames();
     blnEditMode = false;
 }
 
-void frmAlbum::UnlockPicRec()
+void RecordPanel::UnlockPicRec()
 {
-    Ui::frmAlbum &f = *m_form;
     f.cmdApply->setEnabled(true);
     f.cmdCancel->setEnabled(true);
     f.cmdSelectPic->setEnabled(true);
@@ -212,13 +219,12 @@ void frmAlbum::UnlockPicRec()
                        static_cast<QWidget *>(f.optNamesAbove), static_cast<QWidget *>(f.fraPointer),
                        static_cast<QWidget *>(f.optArrow), static_cast<QWidget *>(f.optRectangle)})
         w->setEnabled(true);
-    UnlockNames();
+    m_album.UnlockNames();
     blnEditMode = true;
 }
 
-void frmAlbum::ClearPicRecPanel()
+void RecordPanel::ClearPicRecPanel()
 {
-    Ui::frmAlbum &f = *m_form;
     f.txtDateString->clear();
     f.dcbPlace->setText(QString());
     f.txtTitle->clear();
@@ -228,7 +234,7 @@ void frmAlbum::ClearPicRecPanel()
     f.imgPointer->setVisible(false);
 }
 
-bool frmAlbum::ConfirmSaveChanges()
+bool RecordPanel::ConfirmSaveChanges()
 {
     if (!blnEditMode)
         return true;
@@ -241,10 +247,10 @@ bool frmAlbum::ConfirmSaveChanges()
         return false;
     if (answer == Answer::No)
         return true;
-    return Apply();
+    return m_album.Apply();
 }
 
-void frmAlbum::AddPicRec()
+void RecordPanel::AddPicRec()
 {
     Recordset &rst = *rstAlbumTOC;
     if (!rst.isOpen() || blnEditMode)
@@ -254,54 +260,57 @@ void frmAlbum::AddPicRec()
     rst.addNew();
     strEncodPicDate = NoDate;
     UnlockPicRec();
-    DisableUpperHalf();
-    blnEditingName = false;
-    blnNewName = false;
-    m_form->txtName->clear();
+    m_album.DisableUpperHalf();
+    m_album.names().NoNameEdit();
+    f.txtName->clear();
     blnRecordPending = true;
 }
 
-void frmAlbum::EditPicRec()
+void RecordPanel::EditPicRec()
 {
     if (!atRecord(*rstAlbumTOC) || blnEditMode)
         return;
     UnlockPicRec();
-    SetPointerButtons();
-    DisableUpperHalf();
-    if (m_form->hfgPersons->rows() >= 1) {
-        m_form->cmdEditName->setEnabled(true);
-        m_form->cmdRemove->setEnabled(true);
+    m_album.SetPointerButtons();
+    m_album.DisableUpperHalf();
+    if (f.hfgPersons->rows() >= 1) {
+        f.cmdEditName->setEnabled(true);
+        f.cmdRemove->setEnabled(true);
     }
 }
 
-void frmAlbum::cmdSelectDate_Click()
+platform::forms::FieldBinder &RecordPanel::PicRecFields()
 {
-    PrepareDateForm(strEncodPicDate);
-    frmDate &dialog = platform::forms::Get<frmDate>();
-    platform::ui().showModal(&dialog, this);
-    if (!dialog.blnDateChanged)
-        return;
-    m_form->txtDateString->setText(dialog.strDate4Display);
-    m_form->txtDateString->setFocus();
-    strEncodPicDate = dialog.strEncodedDate;
+    if (!m_picRecFields)
+        m_picRecFields = new platform::forms::FieldBinder(&m_album);
+    return *m_picRecFields;
 }
 
-void frmAlbum::cmdApply_Click()
+void RecordPanel::cmdSelectDate_Click()
 {
-    Apply();
+    const dialogs::DateChoice choice = dialogs::ChooseDate(&m_album, strEncodPicDate);
+    if (!choice.changed)
+        return;
+    f.txtDateString->setText(choice.display);
+    f.txtDateString->setFocus();
+    strEncodPicDate = choice.code;
+}
+
+void RecordPanel::cmdApply_Click()
+{
+    m_album.Apply();
 }
 
 // The record and its names are stored together or not at all; a failure
 // leaves the panel in edit mode with everything the user entered.
-bool frmAlbum::Apply()
+bool RecordPanel::Apply()
 {
     if (!blnEditMode)
         return true;
     Recordset &rst = *rstAlbumTOC;
     if (!atRecord(rst))
         return false;
-    platform::forms::WindowHourglass hourglass(this);
-    Ui::frmAlbum &f = *m_form;
+    platform::forms::WindowHourglass hourglass(&m_album);
     const bool wasAdding = blnAddingRecord;
     const bool wasPending = blnRecordPending;
     const bool storesNewFile = blnNewPicFile && !strTempPicPath.isEmpty();
@@ -316,7 +325,7 @@ bool frmAlbum::Apply()
             WriteNewPicture();
         rst.setValue(QStringLiteral("ModificationDate"), QDateTime(QDate::currentDate(), QTime(0, 0)));
         if (f.hfgPersons->rows() > 0)
-            hfgPersons_LeaveCell();
+            m_album.hfgPersons_LeaveCell();
 
         Value picIdBefore;
         if (wasAdding && varBookmarkBeforeAdd != 0) {
@@ -358,21 +367,21 @@ bool frmAlbum::Apply()
         strTempPicPath.clear();
 
     m_galleryStale = false;
-    RefillThumbGallery();
+    m_album.RefillThumbGallery();
     if (rstPlaces->isOpen()) {
         rstPlaces->requery();
         f.dcbPlace->setRowSource(rstPlaces, QStringLiteral("Place"));
     }
-    EndNameEdit();
+    m_album.EndNameEdit();
     blnRecordPending = false;
-    EnableUpperHalf();
+    m_album.EnableUpperHalf();
     LockPicRec();
     return true;
 }
 
 // The chosen picture file, its size and its thumbnail, or none at all when
 // the user cleared the picture.
-void frmAlbum::WriteNewPicture()
+void RecordPanel::WriteNewPicture()
 {
     Recordset &rst = *rstAlbumTOC;
     if (strTempPicPath.isEmpty()) {
@@ -388,24 +397,26 @@ void frmAlbum::WriteNewPicture()
     store::LoadFileToBlob(strTempPicPath, rst.field(QStringLiteral("Picture")),
                           static_cast<qint32>(file.size()));
     rst.setValue(QStringLiteral("PicType"), file.suffix());
-    rst.setValue(QStringLiteral("PicFilename"), m_form->lblPicFilename->text());
+    rst.setValue(QStringLiteral("PicFilename"), f.lblPicFilename->text());
     rst.setValue(QStringLiteral("PicWidth"), lngPicWidth);
     rst.setValue(QStringLiteral("PicHeight"), lngPicHeight);
-    const QImage thumb = m_form->picThumb->picture();
+    const QImage thumb = f.picThumb->picture();
     rst.setValue(QStringLiteral("Thumb"), thumb.isNull() ? Value() : Value(store::BmpBytes(thumb)));
 }
 
 // Every name gets the record's id; on a rectangle picture a name without a
 // size gets the pointer's, on an arrow picture none has a size.
-void frmAlbum::StoreNames()
+void RecordPanel::StoreNames()
 {
     Recordset &names = *rstPic2Person;
     if (!names.isOpen())
         return;
     const Value picId = rstAlbumTOC->value(QStringLiteral("PicId"));
     const bool rectangle = rstAlbumTOC->value(QStringLiteral("Rectangle")).toBool();
-    const QString width = QString::number(wholeNumber(double(lngPointerWidth) / store::TwipsPerPixel));
-    const QString height = QString::number(wholeNumber(double(lngPointerHeight) / store::TwipsPerPixel));
+    const QString width =
+        QString::number(wholeNumber(double(m_album.names().pointerWidth()) / store::TwipsPerPixel));
+    const QString height =
+        QString::number(wholeNumber(double(m_album.names().pointerHeight()) / store::TwipsPerPixel));
     if (names.recordCount() > 0) {
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
             names.setValue(QStringLiteral("PicId"), picId);
@@ -422,10 +433,9 @@ void frmAlbum::StoreNames()
     names.updateBatch();
 }
 
-void frmAlbum::cmdCancel_Click()
+void RecordPanel::cmdCancel_Click()
 {
     Recordset &rst = *rstAlbumTOC;
-    Ui::frmAlbum &f = *m_form;
     blnRecordPending = false;
     if (blnAddingRecord) {
         // Dropping the pending row returns the list to the record before it;
@@ -455,24 +465,24 @@ void frmAlbum::cmdCancel_Click()
         if (!code.isNull())
             strEncodPicDate = code.toString();
     }
-    EndNameEdit();
+    m_album.EndNameEdit();
     LockPicRec();
     if (rstPic2Person->isOpen()) {
         rstPic2Person->cancelBatch();
         DisplayPicture();
-        DisplayNamesInFlexGrid();
-        ShowRecordOptions();
+        m_album.DisplayNamesInFlexGrid();
+        m_album.ShowRecordOptions();
     }
     if (m_galleryStale) {
         m_galleryStale = false;
-        RefillThumbGallery();
+        m_album.RefillThumbGallery();
     }
-    EnableUpperHalf();
+    m_album.EnableUpperHalf();
     if (RecordsOf(rst) == 0)
         ClearPicRecPanel();
 }
 
-void frmAlbum::DelPicRec()
+void RecordPanel::DelPicRec()
 {
     Recordset &rst = *rstAlbumTOC;
     if (!atRecord(rst) || blnEditMode)
@@ -507,13 +517,13 @@ void frmAlbum::DelPicRec()
         if (rst.eof())
             rst.moveLast();
     } else {
-        LoadPersonList();
+        m_album.LoadPersonList();
     }
-    RefillThumbGallery();
+    m_album.RefillThumbGallery();
     // The photo of a record that is gone does not stay on show.
     if (rst.recordCount() == 0)
         ClearPicRecPanel();
-    EnableUpperHalf();
+    m_album.EnableUpperHalf();
 }
 
 } // namespace album

@@ -26,7 +26,7 @@ namespace Ui {
 class frmPeople;
 }
 
-namespace album {
+namespace dialogs {
 
 class NameIndexWindow : public QDialog, protected platform::ado::RecordsetListener {
     Q_OBJECT
@@ -104,11 +104,6 @@ public:
     void cmdCancel_Click();
     void dtgNames_HeadClick(int colIndex);
 
-    // Shows the picker modally over owner, its name box emptied first unless
-    // keepName (the old-album matching keeps it); the choice is in
-    // store::lngSelIndiId and store::strSelIndiName afterwards.
-    static void ShowPicker(QWidget *owner, bool keepName = false);
-
     // The close box and Esc answer as Cancel does.
     void reject() override;
 
@@ -119,4 +114,17 @@ private:
     std::unique_ptr<Ui::frmPeople> ui;
 };
 
-} // namespace album
+// The person picker's answer: Id -1 and an empty name after its Cancel.
+struct PickedPerson {
+    qint32 id = -1;
+    QString fullName;
+};
+
+// The one way to pick a person: shows frmPeople modally over owner, its name
+// box emptied first unless keepName (the old-album matching keeps it). The
+// index of names is opened first when it is closed; when it holds nobody,
+// nothing is shown and nobody is picked. The choice is returned and is also
+// in store::lngSelIndiId and store::strSelIndiName afterwards.
+PickedPerson PickPerson(QWidget *owner, bool keepName = false);
+
+} // namespace dialogs

@@ -1,8 +1,8 @@
-#include "album/frmIndex4Addr.h"
+#include "dialogs/frmIndex4Addr.h"
 
 #include "ui_frmIndex4Addr.h"
 
-#include "album/frmContactInfo.h"
+#include "dialogs/frmContactInfo.h"
 #include "platform/forms/recordset_model.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace album {
+namespace dialogs {
 
 namespace {
 
@@ -83,4 +83,4 @@ void frmIndex4Addr::cmdContactInfo_Click()
     platform::ui().showModal(&contact, this);
 }
 
-} // namespace album
+} // namespace dialogs

@@ -1,8 +1,8 @@
-#include "site/trees/family_tables.h"
+#include "family/family_tables.h"
 
 #include "platform/app/error.h"
 
-namespace site {
+namespace family {
 
 using platform::ado::CursorType;
 using platform::ado::LockType;
@@ -20,10 +20,15 @@ const QList<int> &noRows()
 } // namespace
 
 void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
-                       const QStringList &keys)
+                       const QStringList &keys, const QStringList &only)
 {
     Recordset rst;
-    rst.open(table, connection, CursorType::Static, LockType::ReadOnly, Source::Table);
+    if (only.isEmpty())
+        rst.open(table, connection, CursorType::Static, LockType::ReadOnly, Source::Table);
+    else
+        rst.open(QStringLiteral("SELECT ") + only.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                     table + QStringLiteral(" ORDER BY rowid"),
+                 connection, CursorType::Static, LockType::ReadOnly);
     const int width = rst.fieldCount();
     m_columns.clear();
     m_byName.clear();
@@ -116,4 +121,4 @@ void FamilyTables::load(const std::shared_ptr<platform::ado::Connection> &connec
                     {QStringLiteral("PersId"), QStringLiteral("PicId")});
 }
 
-} // namespace site
+} // namespace family

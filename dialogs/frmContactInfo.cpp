@@ -1,4 +1,4 @@
-#include "album/frmContactInfo.h"
+#include "dialogs/frmContactInfo.h"
 
 #include "ui_frmContactInfo.h"
 
@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-namespace album {
+namespace dialogs {
 
 const std::shared_ptr<platform::ado::Recordset> rstWebAddr = std::make_shared<platform::ado::Recordset>();
 
@@ -76,4 +76,4 @@ void frmContactInfo::reject()
     cmdCancel_Click();
 }
 
-} // namespace album
+} // namespace dialogs

@@ -1,4 +1,4 @@
-#include "album/frmDate.h"
+#include "dialogs/frmDate.h"
 
 #include "platform/forms/registry.h"
 #include "tests/support/scripted_ui.h"
@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-using album::frmDate;
+using dialogs::frmDate;
 using platform::forms::Get;
 
 namespace {
@@ -79,7 +79,7 @@ protected:
     // Prepares the dialog, shows it with the script and returns the dialog.
     frmDate &show(const QString &code, const std::function<void(QWidget *)> &script)
     {
-        album::PrepareDateForm(code);
+        dialogs::PrepareDateForm(code);
         frmDate &dialog = Get<frmDate>();
         m_ui->modal(script);
         platform::ui().showModal(&dialog, nullptr);
@@ -132,7 +132,7 @@ TEST_F(DateDialog, EntriesAreCheckedAndEncoded)
                      c.entry.year);
         EXPECT_EQ(m_ui->pending(), 0);
         m_ui->clear();
-        album::PrepareDateForm(QStringLiteral("999999999"));
+        dialogs::PrepareDateForm(QStringLiteral("999999999"));
         frmDate &dialog = Get<frmDate>();
         dialog.strDate4Display = QStringLiteral("earlier");
         dialog.strEncodedDate = QStringLiteral("190001011");
@@ -179,7 +179,7 @@ TEST_F(DateDialog, AFailedCheckKeepsTheEntriesForCorrection)
         EXPECT_FALSE(w->isVisible());
     });
     m_ui->answer(platform::Answer::OK);
-    album::PrepareDateForm(QStringLiteral("999999999"));
+    dialogs::PrepareDateForm(QStringLiteral("999999999"));
     frmDate &dialog = Get<frmDate>();
     platform::ui().showModal(&dialog, nullptr);
     EXPECT_TRUE(dialog.blnDateChanged);
@@ -233,7 +233,7 @@ TEST_F(DateDialog, PrepareDateFormPresetsTheControls)
     });
     for (const PresetCase &c : cases) {
         SCOPED_TRACE(c.code);
-        album::PrepareDateForm(QLatin1String(c.code));
+        dialogs::PrepareDateForm(QLatin1String(c.code));
         frmDate &dialog = Get<frmDate>();
         EXPECT_FALSE(dialog.blnDateChanged);
         EXPECT_EQ(control<QComboBox>(&dialog, "cboPrecision")->currentText(), QLatin1String(c.qualifier));
@@ -250,7 +250,7 @@ TEST_F(DateDialog, PreparingResetsTheChangedFlag)
         click(w, "cmdOK");
     });
     ASSERT_TRUE(dialog.blnDateChanged);
-    album::PrepareDateForm(QStringLiteral("195000001"));
+    dialogs::PrepareDateForm(QStringLiteral("195000001"));
     EXPECT_FALSE(dialog.blnDateChanged);
     EXPECT_EQ(dialog.strEncodedDate, QStringLiteral("195000001"));
 }
@@ -258,7 +258,7 @@ TEST_F(DateDialog, PreparingResetsTheChangedFlag)
 TEST_F(DateDialog, ABadLastCharacterIsReportedAndThePartsArePreset)
 {
     m_ui->answer(platform::Answer::OK);
-    album::PrepareDateForm(QStringLiteral("190503057"));
+    dialogs::PrepareDateForm(QStringLiteral("190503057"));
     ASSERT_EQ(m_ui->messages().size(), 1);
     EXPECT_EQ(m_ui->last().text, QStringLiteral("Internal Error: Bad last character in the date string"));
     frmDate &dialog = Get<frmDate>();
@@ -272,7 +272,7 @@ TEST_F(DateDialog, ABadLastCharacterIsReportedAndThePartsArePreset)
 // it is out of range rather than changing it.
 TEST_F(DateDialog, AStoredYearBeyondTheRangeIsShownAndRefused)
 {
-    album::PrepareDateForm(QStringLiteral("250001011"));
+    dialogs::PrepareDateForm(QStringLiteral("250001011"));
     frmDate &dialog = Get<frmDate>();
     m_ui->modal([](QWidget *w) {
         EXPECT_EQ(control<QLineEdit>(w, "mskYear")->text(), QStringLiteral("2500"));
@@ -305,7 +305,7 @@ TEST_F(DateDialog, TheUpDownControlWritesTheYearAndFollowsATypedOne)
 
 TEST_F(DateDialog, TheListsHoldTheirEntries)
 {
-    album::PrepareDateForm(QStringLiteral("999999999"));
+    dialogs::PrepareDateForm(QStringLiteral("999999999"));
     frmDate &dialog = Get<frmDate>();
     auto entries = [&](const char *name) {
         QStringList texts;

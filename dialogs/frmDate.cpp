@@ -1,4 +1,4 @@
-#include "album/frmDate.h"
+#include "dialogs/frmDate.h"
 
 #include "ui_frmDate.h"
 
@@ -14,7 +14,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-namespace album {
+namespace dialogs {
 
 namespace {
 
@@ -218,4 +218,12 @@ void PrepareDateForm(const QString &code)
     platform::forms::Get<frmDate>().Prepare(code);
 }
 
-} // namespace album
+DateChoice ChooseDate(QWidget *owner, const QString &code)
+{
+    PrepareDateForm(code);
+    frmDate &dialog = platform::forms::Get<frmDate>();
+    platform::ui().showModal(&dialog, owner);
+    return {dialog.blnDateChanged, dialog.strDate4Display, dialog.strEncodedDate};
+}
+
+} // namespace dialogs

@@ -1,7 +1,11 @@
-#include "album/frmAlbum.h"
+#include "album/picture_list.h"
 #include "ui_frmAlbum.h"
 
+#include "album/frmAlbum.h"
+#include "album/record_panel.h"
+
 #include "album/piclist_sql.h"
+#include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "platform/app/settings.h"
 #include "platform/forms/field_binder.h"
@@ -33,8 +37,6 @@ using platform::ado::DataType;
 using platform::ado::LockType;
 using platform::ado::Recordset;
 using platform::forms::WindowHourglass;
-
-const QString NoDate = QStringLiteral("999999999");
 
 // The window hears every move of the picture list through this.
 class ListEvents : public platform::ado::RecordsetListener {
@@ -133,26 +135,58 @@ template<typename Command> auto reporting(Command command)
 
 } // namespace
 
-void frmAlbum::connectPictureList()
+void CaptionCollection::Add(const QString &item, const QString &key)
 {
-    Ui::frmAlbum &f = *m_form;
-    connect(f.cmdRunQuery, &QPushButton::clicked, this, reporting([this] { cmdRunQuery_Click(); }));
-    connect(f.dtgTOC, &platform::forms::DataGrid::headClick, this,
-            reporting([this](int col) { dtgTOC_HeadClick(col); }));
-    connect(f.dtgTOC, &platform::forms::DataGrid::dblClick, this, [this] { dtgTOC_DblClick(); });
-    connect(f.mnuFindPicRec, &QAction::triggered, this, reporting([this] { mnuFindPicRec_Click(); }));
+    m_items.append({key, item});
 }
 
-platform::forms::FieldBinder &frmAlbum::PicRecFields()
+bool CaptionCollection::Contains(const QString &key) const
 {
-    if (!m_picRecFields)
-        m_picRecFields = new platform::forms::FieldBinder(this);
-    return *m_picRecFields;
+    for (const auto &entry : m_items) {
+        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
-void frmAlbum::RunPicListQuery()
+QString CaptionCollection::Item(const QString &key) const
 {
-    Ui::frmAlbum &f = *m_form;
+    for (const auto &entry : m_items) {
+        if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
+            return entry.second;
+    }
+    return {};
+}
+
+PictureList::PictureList(frmAlbum &album, Ui::frmAlbum &form) : m_album(album), f(form)
+{
+    colColumnCaptions = {};
+    colColumnCaptions.Add(QStringLiteral("ID"), QStringLiteral("PicId"));
+    colColumnCaptions.Add(QStringLiteral("Picture Date"), QStringLiteral("PictureDate"));
+    colColumnCaptions.Add(QStringLiteral("Place"), QStringLiteral("Place"));
+    colColumnCaptions.Add(QStringLiteral("Title"), QStringLiteral("Title"));
+    colColumnCaptions.Add(QStringLiteral("Filename"), QStringLiteral("PicFilename"));
+    colColumnCaptions.Add(QStringLiteral("Modified"), QStringLiteral("ModificationDate"));
+    colColumnCaptions.Add(QStringLiteral("Names Left of Picture"), QStringLiteral("NamesLeft"));
+    colColumnCaptions.Add(QStringLiteral("Rectangle Tool"), QStringLiteral("Rectangle"));
+    fmtYesNo = platform::forms::formatYesNo;
+}
+
+PictureList::~PictureList() = default;
+
+void PictureList::connectControls()
+{
+    QObject::connect(f.cmdRunQuery, &QPushButton::clicked, &m_album,
+                     reporting([this] { cmdRunQuery_Click(); }));
+    QObject::connect(f.dtgTOC, &platform::forms::DataGrid::headClick, &m_album,
+                     reporting([this](int col) { dtgTOC_HeadClick(col); }));
+    QObject::connect(f.dtgTOC, &platform::forms::DataGrid::dblClick, &m_album, [this] { dtgTOC_DblClick(); });
+    QObject::connect(f.mnuFindPicRec, &QAction::triggered, &m_album,
+                     reporting([this] { mnuFindPicRec_Click(); }));
+}
+
+void PictureList::RunPicListQuery()
+{
     if (strQuery2Run.isEmpty())
         strQuery2Run = platform::app::GetSetting(QStringLiteral("PicListQueries"),
                                                  QStringLiteral("DefaultPicListQuery"));
@@ -164,8 +198,8 @@ void frmAlbum::RunPicListQuery()
                  store::cnnFamilyFile, CursorType::Static, LockType::Optimistic);
     FindPicListQuery(queries, strQuery2Run);
 
-    m_thumbCopy.reset();
-    for (Recordset *rst : {rstAlbumTOC.get(), rstPic2Person.get(), rstPlaces.get()}) {
+    m_album.gallery().ListClosed();
+    for (Recordset *rst : {rstAlbumTOC.get(), rstPic2Person.get(), m_album.recordPanel().places().get()}) {
         if (rst->isOpen())
             rst->close();
     }
@@ -173,24 +207,24 @@ void frmAlbum::RunPicListQuery()
     const PicListSql statement = BuildPicListSQL(strQuery2Run);
     intNumItems2Display = statement.shownColumns;
 
-    blnThumbsLoaded = false;
+    m_album.gallery().Outdated();
     rstAlbumTOC->open(statement.sql, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic,
                       platform::ado::Source::Text, statement.params);
 
-    FillThumbGallery();
+    m_album.FillThumbGallery();
 
     f.dtgTOC->setRecordset(rstAlbumTOC);
-    platform::forms::FieldBinder &fields = PicRecFields();
+    platform::forms::FieldBinder &fields = m_album.PicRecFields();
     fields.setRecordset(rstAlbumTOC);
     fields.bind(f.lblPicId, QStringLiteral("PicId"));
     fields.bind(f.txtTitle, QStringLiteral("Title"));
     fields.bind(f.txtDescription, QStringLiteral("PicDescr"));
     fields.bind(f.lblPicFilename, QStringLiteral("PicFilename"));
-    rstPlaces->open(
+    m_album.recordPanel().places()->open(
         QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place COLLATE KVTEXT HAVING Place <> '' "
                        "ORDER BY Place COLLATE KVTEXT"),
         store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
-    f.dcbPlace->setRowSource(rstPlaces, QStringLiteral("Place"));
+    f.dcbPlace->setRowSource(m_album.recordPanel().places(), QStringLiteral("Place"));
     fields.bind(f.dcbPlace, QStringLiteral("Place"));
     fields.bind(f.txtDateString, QStringLiteral("PictureDate"));
 
@@ -198,12 +232,12 @@ void frmAlbum::RunPicListQuery()
     // The window hears the list's moves from its first run on; the listener
     // stays on the recordset object as it is closed and opened again.
     if (!m_listEvents)
-        m_listEvents = std::make_unique<ListEvents>(*this);
+        m_listEvents = std::make_unique<ListEvents>(m_album);
 
     // A run keeps the gallery in view only when the gallery could show the
     // new list; otherwise the grid comes back with the menu and the button.
-    if (f.picTGallery->isHidden() || !blnThumbsLoaded)
-        ShowGrid();
+    if (f.picTGallery->isHidden() || !m_album.gallery().thumbsLoaded())
+        m_album.ShowGrid();
 
     if (rstAlbumTOC->recordCount() > 0) {
         rstAlbumTOC->moveFirst();
@@ -211,18 +245,17 @@ void frmAlbum::RunPicListQuery()
         // No move shows a record, and the last list's record must not stay
         // on show as if it belonged to this one.
         LoadPersonList();
-        ClearPicRecPanel();
+        m_album.ClearPicRecPanel();
     }
 
-    EnableUpperHalf();
+    m_album.EnableUpperHalf();
     f.fraTOC->setTitle(QStringLiteral("Picture List - [") + strQuery2Run + QStringLiteral("]"));
     platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
                                strQuery2Run);
 }
 
-void frmAlbum::SetupTOCColumns(int count)
+void PictureList::SetupTOCColumns(int count)
 {
-    Ui::frmAlbum &f = *m_form;
     platform::forms::RecordsetTableModel &model = *f.dtgTOC->tableModel();
     if (rstAlbumTOC->isOpen()) {
         for (int i = 0; i < count && i < model.fieldCount(); ++i) {
@@ -248,52 +281,48 @@ void frmAlbum::SetupTOCColumns(int count)
     f.dtgTOC->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
+void PictureList::rstAlbumTOCEvent_MoveComplete(bool ok)
 {
-    if (blnLoadingPersons || blnCancelling || blnGridMove || blnFillingThumbs ||
-        store::blnOpeningFamilyFile || !ok || blnRecordPending)
+    if (blnLoadingPersons || m_album.recordPanel().cancelling() || blnGridMove ||
+        m_album.gallery().fillingThumbs() || store::blnOpeningFamilyFile || !ok ||
+        m_album.recordPanel().recordPending())
         return;
-    Ui::frmAlbum &f = *m_form;
-    WindowHourglass hourglass(this);
+    WindowHourglass hourglass(&m_album);
     LoadPersonList();
     f.txtName->clear();
     Recordset &rst = *rstAlbumTOC;
     if (!hasCurrent(rst))
         return;
     const QVariant code = rst.value(QStringLiteral("EncodPicDate"));
-    strEncodPicDate = code.isNull() ? NoDate : code.toString();
-    DisplayPicture();
+    m_album.recordPanel().ShowDateCode(code);
+    m_album.DisplayPicture();
     ShowRecordOptions();
-    if (blnThumbsLoaded && !blnThumbClicked && !blnAddingRecord) {
-        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
-        SelectThumb();
-    }
-    SetToolbar();
+    if (!m_album.recordPanel().addingRecord())
+        m_album.gallery().FollowRecord(rst.bookmark());
+    m_album.SetToolbar();
 }
 
-void frmAlbum::ShowRecordOptions()
+void PictureList::ShowRecordOptions()
 {
-    Ui::frmAlbum &f = *m_form;
     const Recordset &rst = *rstAlbumTOC;
     const bool onRecord = hasCurrent(rst);
-    SetPointerButtons();
+    m_album.SetPointerButtons();
     if (!onRecord || setOrNull(rst.value(QStringLiteral("Rectangle")))) {
         f.optRectangle->setChecked(true);
-        optRectangle_Click();
+        m_album.optRectangle_Click();
     } else {
         f.optArrow->setChecked(true);
-        optArrow_Click();
+        m_album.optArrow_Click();
     }
-    ShowPointerFromRecord();
+    m_album.ShowPointerFromRecord();
     if (!onRecord || setOrNull(rst.value(QStringLiteral("NamesLeft"))))
         f.optNamesLeft->setChecked(true);
     else
         f.optNamesAbove->setChecked(true);
 }
 
-void frmAlbum::LoadPersonList()
+void PictureList::LoadPersonList()
 {
-    Ui::frmAlbum &f = *m_form;
     FlagScope loading(blnLoadingPersons);
     if (rstPic2Person->isOpen())
         rstPic2Person->close();
@@ -309,9 +338,9 @@ void frmAlbum::LoadPersonList()
     DisplayNamesInFlexGrid();
 }
 
-void frmAlbum::DisplayNamesInFlexGrid()
+void PictureList::DisplayNamesInFlexGrid()
 {
-    platform::forms::FlexGrid &grid = *m_form->hfgPersons;
+    platform::forms::FlexGrid &grid = *f.hfgPersons;
     Recordset &names = *rstPic2Person;
     const int count = RecordsOf(names);
     const int fields = names.isOpen() ? names.fieldCount() : 1;
@@ -355,27 +384,27 @@ void frmAlbum::DisplayNamesInFlexGrid()
     }
 }
 
-void frmAlbum::cmdRunQuery_Click()
+void PictureList::cmdRunQuery_Click()
 {
-    WindowHourglass hourglass(this);
-    const QString name = m_form->dcbQueryName->text();
+    WindowHourglass hourglass(&m_album);
+    const QString name = f.dcbQueryName->text();
     if (name.isEmpty())
         return;
     strQuery2Run = name;
     RunPicListQuery();
 }
 
-void frmAlbum::dtgTOC_DblClick()
+void PictureList::dtgTOC_DblClick()
 {
-    EditPicRec();
+    m_album.EditPicRec();
 }
 
-void frmAlbum::dtgTOC_HeadClick(int colIndex)
+void PictureList::dtgTOC_HeadClick(int colIndex)
 {
     Recordset &rst = *rstAlbumTOC;
     if (!rst.isOpen() || colIndex < 0 || colIndex >= rst.fieldCount())
         return;
-    WindowHourglass hourglass(this);
+    WindowHourglass hourglass(&m_album);
     {
         FlagScope sorting(blnGridMove);
         std::optional<Bookmark> remembered;
@@ -396,10 +425,10 @@ void frmAlbum::dtgTOC_HeadClick(int colIndex)
         if (remembered)
             rst.setBookmark(*remembered);
     }
-    m_form->dtgTOC->viewport()->update();
+    f.dtgTOC->viewport()->update();
 }
 
-void frmAlbum::mnuFindPicRec_Click()
+void PictureList::mnuFindPicRec_Click()
 {
     using namespace platform;
     std::optional<qint32> id;

@@ -1,12 +1,16 @@
-#include "album/frmAlbum.h"
+#include "album/thumb_gallery.h"
 #include "ui_frmAlbum.h"
 
+#include "album/frmAlbum.h"
 #include "album/gallery.h"
 #include "album/shared.h"
+#include "platform/forms/hourglass.h"
 #include "platform/forms/ui.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 
+#include <cmath>
 #include <functional>
 
 namespace album {
@@ -47,24 +51,30 @@ void drawFrame(platform::forms::PictureBox &strip, int thumb, int perRow, const 
 
 } // namespace
 
-void frmAlbum::connectGallery()
+ThumbGallery::ThumbGallery(frmAlbum &album, Ui::frmAlbum &form) : m_album(album), f(form)
 {
-    Ui::frmAlbum &f = *m_form;
+    lngMaxThumbWidth = static_cast<int>(std::lround(80.0 * platform::forms::TwipsPerPixel));
+    lngMaxThumbHeight = static_cast<int>(std::lround(80.0 * platform::forms::TwipsPerPixel));
+}
+
+void ThumbGallery::connectControls()
+{
     // The hidden image takes the size of each thumbnail it decodes, its
     // border counted, as the cells are laid out by that size.
     f.imgThumb->setAutoSize(true);
     f.picSlice->setFocusPolicy(Qt::StrongFocus);
     f.picSlice->installEventFilter(new KeyDownFilter(f.picSlice, [this](int key) { picSlice_KeyDown(key); }));
-    connect(
-        f.picSlice, &platform::forms::PictureBox::mouseDown, this,
+    QObject::connect(
+        f.picSlice, &platform::forms::PictureBox::mouseDown, &m_album,
         [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint position) { picSlice_MouseDown(position); });
-    connect(f.picSlice, &platform::forms::PictureBox::dblClick, this, [this] { picSlice_DblClick(); });
-    connect(f.vsbSlice, &QScrollBar::valueChanged, this, [this](int value) { vsbSlice_Change(value); });
+    QObject::connect(f.picSlice, &platform::forms::PictureBox::dblClick, &m_album,
+                     [this] { picSlice_DblClick(); });
+    QObject::connect(f.vsbSlice, &QScrollBar::valueChanged, &m_album,
+                     [this](int value) { vsbSlice_Change(value); });
 }
 
-void frmAlbum::FillThumbGallery()
+void ThumbGallery::FillThumbGallery()
 {
-    Ui::frmAlbum &f = *m_form;
     dicThumbIndex.clear();
     avarThumbBookmarks.clear();
     intPrevSelThumb = 0;
@@ -79,7 +89,7 @@ void frmAlbum::FillThumbGallery()
         // A gallery that cannot be used is not left in view with its menu
         // item and button disabled: the grid takes its place.
         if (!f.picTGallery->isHidden())
-            ShowGrid();
+            m_album.ShowGrid();
         return;
     }
 
@@ -138,14 +148,14 @@ void frmAlbum::FillThumbGallery()
         blnThumbsLoaded = true;
     } catch (const platform::Error &e) {
         platform::MsgBox(e.description());
-        ShowGrid();
+        m_album.ShowGrid();
         f.mnuPicListThumbView->setEnabled(false);
         blnFillingThumbs = false;
         blnThumbsLoaded = false;
     }
 }
 
-void frmAlbum::RefillThumbGallery()
+void ThumbGallery::RefillThumbGallery()
 {
     FillThumbGallery();
     const Recordset &rst = *rstAlbumTOC;
@@ -155,9 +165,8 @@ void frmAlbum::RefillThumbGallery()
     }
 }
 
-void frmAlbum::SelectThumb()
+void ThumbGallery::SelectThumb()
 {
-    Ui::frmAlbum &f = *m_form;
     if (intThumbsPerRow <= 0)
         return;
     const int last = int(avarThumbBookmarks.size());
@@ -173,9 +182,16 @@ void frmAlbum::SelectThumb()
                                         f.picTGallery->scaleHeight(), f.vsbSlice->maximum()));
 }
 
-void frmAlbum::vsbSlice_Change(int value)
+void ThumbGallery::FollowRecord(Bookmark bookmark)
 {
-    Ui::frmAlbum &f = *m_form;
+    if (!blnThumbsLoaded || blnThumbClicked)
+        return;
+    intSelThumb = dicThumbIndex.value(bookmark, 0);
+    SelectThumb();
+}
+
+void ThumbGallery::vsbSlice_Change(int value)
+{
     const int border = f.picTGallery->borderWidth();
     f.picSlice->move(border, border - value);
 }
@@ -196,9 +212,8 @@ void moveListTo(const QList<Bookmark> &bookmarks, int thumb)
 
 } // namespace
 
-void frmAlbum::picSlice_KeyDown(int keyCode)
+void ThumbGallery::picSlice_KeyDown(int keyCode)
 {
-    Ui::frmAlbum &f = *m_form;
     const int last = int(avarThumbBookmarks.size());
     const std::optional<int> next =
         ThumbForKey(keyCode, intSelThumb, intThumbsPerRow, last, RecordsOf(*rstAlbumTOC),
@@ -212,7 +227,7 @@ void frmAlbum::picSlice_KeyDown(int keyCode)
     blnThumbClicked = false;
 }
 
-void frmAlbum::picSlice_MouseDown(QPoint position)
+void ThumbGallery::picSlice_MouseDown(QPoint position)
 {
     blnThumbHit = false;
     const int thumb =
@@ -227,10 +242,10 @@ void frmAlbum::picSlice_MouseDown(QPoint position)
     blnThumbHit = true;
 }
 
-void frmAlbum::picSlice_DblClick()
+void ThumbGallery::picSlice_DblClick()
 {
     if (blnThumbHit)
-        EditPicRec();
+        m_album.EditPicRec();
 }
 
 } // namespace album

@@ -1,5 +1,8 @@
-#include "album/frmAlbum.h"
+#include "album/names_tool.h"
 #include "ui_frmAlbum.h"
+
+#include "album/frmAlbum.h"
+#include "album/record_panel.h"
 
 #include "album/pointer_geometry.h"
 #include "album/shared.h"
@@ -219,57 +222,56 @@ QPointF twipsIn(QWidget *target, const QPointF &global)
 
 } // namespace
 
-QRectF frmAlbum::photoTwips() const
+QRectF NamesTool::photoTwips() const
 {
-    const QRect r = m_form->imgPhoto->geometry();
+    const QRect r = f.imgPhoto->geometry();
     return {r.x() * TPPX, r.y() * TPPY, r.width() * TPPX, r.height() * TPPY};
 }
 
-bool frmAlbum::photoHoldsPicture() const
+bool NamesTool::photoHoldsPicture() const
 {
-    return m_form->imgPhoto->hasPicture();
+    return f.imgPhoto->hasPicture();
 }
 
-void frmAlbum::placePointer(const QRectF &twips)
+void NamesTool::placePointer(const QRectF &twips)
 {
     m_pointerTwips = twips;
     const auto px = [](double t, double per) { return int(std::lround(t / per)); };
-    m_form->imgPointer->setGeometry(px(twips.left(), TPPX), px(twips.top(), TPPY),
-                                    std::max(px(twips.width(), TPPX), 1),
-                                    std::max(px(twips.height(), TPPY), 1));
-    m_form->imgPointer->raise();
-    m_form->imgPointer->update();
+    f.imgPointer->setGeometry(px(twips.left(), TPPX), px(twips.top(), TPPY),
+                              std::max(px(twips.width(), TPPX), 1), std::max(px(twips.height(), TPPY), 1));
+    f.imgPointer->raise();
+    f.imgPointer->update();
 }
 
-void frmAlbum::pointerAtPhotoCorner()
+void NamesTool::pointerAtPhotoCorner()
 {
-    placePointer(pointer::ArrowAtCorner(photoTwips(), float(sngPicScale), lngPointerWidth, lngPointerHeight));
+    placePointer(pointer::ArrowAtCorner(photoTwips(), float(m_album.recordPanel().picScale()),
+                                        lngPointerWidth, lngPointerHeight));
 }
 
-void frmAlbum::ShowPointerFromRecord()
+void NamesTool::ShowPointerFromRecord()
 {
     platform::ado::Recordset &rst = *rstPic2Person;
     if (!rst.isOpen())
         return;
     if (photoHoldsPicture() && hasCurrentRow(rst) && !isEmptyText(rst.value(QStringLiteral("X")))) {
         placePointer(pointer::FromPicturePixels(
-            photoTwips(), float(sngPicScale), textOf(rst, QStringLiteral("X")),
+            photoTwips(), float(m_album.recordPanel().picScale()), textOf(rst, QStringLiteral("X")),
             textOf(rst, QStringLiteral("Y")), textOf(rst, QStringLiteral("Width")),
             textOf(rst, QStringLiteral("Height")), blnRectangleMode, lngPointerWidth, lngPointerHeight));
-        m_form->imgPointer->setVisible(true);
+        f.imgPointer->setVisible(true);
         blnPointerShown = true;
         return;
     }
     pointerAtPhotoCorner();
-    m_form->imgPointer->setVisible(false);
+    f.imgPointer->setVisible(false);
     blnPointerShown = false;
 }
 
-void frmAlbum::SetPointerButtons()
+void NamesTool::SetPointerButtons()
 {
-    Ui::frmAlbum &f = *m_form;
     const platform::ado::Recordset &rst = *rstPic2Person;
-    if (!photoHoldsPicture() || RecordsOf(rst) == 0 || !blnEditMode) {
+    if (!photoHoldsPicture() || RecordsOf(rst) == 0 || !m_album.recordPanel().editMode()) {
         f.cmdShowPointer->setEnabled(false);
         f.cmdHidePointer->setEnabled(false);
         return;
@@ -279,19 +281,18 @@ void frmAlbum::SetPointerButtons()
     f.cmdHidePointer->setEnabled(hasPointer);
 }
 
-void frmAlbum::GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const
+void NamesTool::GetPointerCoords(qint16 &X, qint16 &Y, qint16 &Width, qint16 &Height) const
 {
     const pointer::StoredGeometry g =
-        pointer::ToPicturePixels(m_pointerTwips, photoTwips(), float(sngPicScale));
+        pointer::ToPicturePixels(m_pointerTwips, photoTwips(), float(m_album.recordPanel().picScale()));
     X = g.x;
     Y = g.y;
     Width = g.width;
     Height = g.height;
 }
 
-void frmAlbum::cmdShowPointer_Click()
+void NamesTool::cmdShowPointer_Click()
 {
-    Ui::frmAlbum &f = *m_form;
     platform::ado::Recordset &rst = *rstPic2Person;
     if (blnNewName) {
         pointerAtPhotoCorner();
@@ -307,9 +308,8 @@ void frmAlbum::cmdShowPointer_Click()
     f.imgPointer->setVisible(true);
 }
 
-void frmAlbum::cmdHidePointer_Click()
+void NamesTool::cmdHidePointer_Click()
 {
-    Ui::frmAlbum &f = *m_form;
     platform::ado::Recordset &rst = *rstPic2Person;
     if (!blnNewName && hasCurrentRow(rst)) {
         rst.setValue(QStringLiteral("X"), QString(QLatin1String("")));
@@ -323,20 +323,19 @@ void frmAlbum::cmdHidePointer_Click()
     f.imgPointer->setVisible(false);
 }
 
-void frmAlbum::optRectangle_Click()
+void NamesTool::optRectangle_Click()
 {
     RectangleOnOff(true);
 }
 
-void frmAlbum::optArrow_Click()
+void NamesTool::optArrow_Click()
 {
     RectangleOnOff(false);
 }
 
-void frmAlbum::RectangleOnOff(bool blnOn)
+void NamesTool::RectangleOnOff(bool blnOn)
 {
     using platform::forms::PictureBox;
-    Ui::frmAlbum &f = *m_form;
     if (blnOn) {
         f.imgPointer->setBorderStyle(PictureBox::BorderStyle::FixedSingle);
         f.imgPointer->setPicture(QImage());
@@ -347,7 +346,8 @@ void frmAlbum::RectangleOnOff(bool blnOn)
     const platform::ado::Recordset &toc = *rstAlbumTOC;
     const bool storedRectangle = hasCurrentRow(toc) && toc.isOpen() &&
                                  rstAlbumTOC->field(QStringLiteral("Rectangle")).originalValue().toBool();
-    if (storedRectangle && photoHoldsPicture() && RecordsOf(*rstPic2Person) > 0 && blnEditMode) {
+    if (storedRectangle && photoHoldsPicture() && RecordsOf(*rstPic2Person) > 0 &&
+        m_album.recordPanel().editMode()) {
         using namespace platform;
         const Answer answer = MsgBox(
             QStringLiteral("If you change from rectangle to arrow, all ") +
@@ -363,7 +363,7 @@ void frmAlbum::RectangleOnOff(bool blnOn)
     }
     f.imgPointer->setBorderStyle(PictureBox::BorderStyle::None);
     f.imgPointer->setPicture(pointer::ArrowPicture());
-    const float s = float(sngPicScale);
+    const float s = float(m_album.recordPanel().picScale());
     placePointer(QRectF(m_pointerTwips.topLeft(),
                         QSizeF(double(s * float(lngPointerWidth)), double(s * float(lngPointerHeight)))));
     blnRectangleMode = false;
@@ -371,9 +371,8 @@ void frmAlbum::RectangleOnOff(bool blnOn)
 
 // The pointer's look is ours: the arrow over the photo with its clear
 // parts clear, or only the frame of the rectangle.
-bool frmAlbum::pointerEvent(QObject *watched, QEvent *event)
+bool NamesTool::pointerEvent(QObject *watched, QEvent *event)
 {
-    Ui::frmAlbum &f = *m_form;
     if (watched == f.imgPointer) {
         switch (event->type()) {
         case QEvent::Paint: {
@@ -403,19 +402,18 @@ bool frmAlbum::pointerEvent(QObject *watched, QEvent *event)
     }
     if (watched == f.imgPhoto) {
         if (event->type() == QEvent::MouseMove && blnRectangleMode && !blnRectDragging)
-            unsetCursor();
+            m_album.unsetCursor();
         if (event->type() == QEvent::MouseButtonRelease && blnRectangleMode) {
             blnRectDragging = false;
-            unsetCursor();
+            m_album.unsetCursor();
         }
     }
     return false;
 }
 
-void frmAlbum::rectangleMouse(QEvent *event)
+void NamesTool::rectangleMouse(QEvent *event)
 {
-    Ui::frmAlbum &f = *m_form;
-    if (!blnEditMode)
+    if (!m_album.recordPanel().editMode())
         return;
     auto *mouse = static_cast<QMouseEvent *>(event);
     // Measured from the rectangle's own place in twips, not from the pixel
@@ -439,7 +437,7 @@ void frmAlbum::rectangleMouse(QEvent *event)
         if (!blnRectDragging) {
             intRectZone = qint16(
                 pointer::RectZone(x, y, float(m_pointerTwips.width()), float(m_pointerTwips.height())));
-            setCursor(pointer::ZoneCursor(intRectZone));
+            m_album.setCursor(pointer::ZoneCursor(intRectZone));
             return;
         }
         {
@@ -450,7 +448,7 @@ void frmAlbum::rectangleMouse(QEvent *event)
         return;
     case QEvent::MouseButtonRelease:
         blnRectDragging = false;
-        unsetCursor();
+        m_album.unsetCursor();
         return;
     default:
         return;
@@ -460,19 +458,19 @@ void frmAlbum::rectangleMouse(QEvent *event)
 // The arrow follows the window system's drag and drop: an outline follows
 // the mouse, the control under it decides the cursor, and the drop moves
 // the arrow (or leaves it) by that control's rule.
-void frmAlbum::arrowDrag(QEvent *event)
+void NamesTool::arrowDrag(QEvent *event)
 {
-    Ui::frmAlbum &f = *m_form;
     auto *mouse = static_cast<QMouseEvent *>(event);
     if (event->type() == QEvent::MouseButtonPress) {
-        if (!blnEditMode || mouse->button() != Qt::LeftButton || mouse->buttons() != Qt::LeftButton)
+        if (!m_album.recordPanel().editMode() || mouse->button() != Qt::LeftButton ||
+            mouse->buttons() != Qt::LeftButton)
             return;
         const QPointF grab = twipsIn(f.fraImgContainer, mouse->globalPosition()) - m_pointerTwips.topLeft();
         sngGrabX = float(grab.x());
         sngGrabY = float(grab.y());
         m_arrowDragging = true;
         if (!m_dragOutline) {
-            m_dragOutline = new QRubberBand(QRubberBand::Rectangle, this);
+            m_dragOutline = new QRubberBand(QRubberBand::Rectangle, &m_album);
             m_dragOutline->setObjectName(QStringLiteral("imgPointerDragOutline"));
         }
     }
@@ -481,7 +479,8 @@ void frmAlbum::arrowDrag(QEvent *event)
 
     const QPointF global = mouse->globalPosition();
     const QPointF grabPixels(sngGrabX / TPPX, sngGrabY / TPPY);
-    m_dragOutline->setGeometry(QRect((mapFromGlobal(global) - grabPixels).toPoint(), f.imgPointer->size()));
+    m_dragOutline->setGeometry(
+        QRect((m_album.mapFromGlobal(global) - grabPixels).toPoint(), f.imgPointer->size()));
     m_dragOutline->show();
 
     const bool drop = event->type() == QEvent::MouseButtonRelease;

@@ -17,7 +17,7 @@ namespace Ui {
 class frmContactInfo;
 }
 
-namespace album {
+namespace dialogs {
 
 // The contact row of the person shown; open only while the window is.
 extern const std::shared_ptr<platform::ado::Recordset> rstWebAddr;
@@ -43,4 +43,4 @@ private:
     std::unique_ptr<Ui::frmContactInfo> ui;
 };
 
-} // namespace album
+} // namespace dialogs

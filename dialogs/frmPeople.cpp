@@ -1,4 +1,4 @@
-#include "album/frmPeople.h"
+#include "dialogs/frmPeople.h"
 
 #include "ui_frmPeople.h"
 
@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace album {
+namespace dialogs {
 
 using platform::ado::Direction;
 using store::FullNameCriterion;
@@ -256,14 +256,17 @@ void frmPeople::dtgNames_HeadClick(int colIndex)
     dtgNames->viewport()->update();
 }
 
-void frmPeople::ShowPicker(QWidget *owner, bool keepName)
+PickedPerson PickPerson(QWidget *owner, bool keepName)
 {
+    if (!rstIndex->isOpen() && !store::OpenNameIndex())
+        return {};
     frmPeople &picker = platform::forms::Get<frmPeople>();
     if (!keepName) {
         picker.txtName->setText(QString());
         picker.blnNowTyping = false;
     }
     platform::ui().showModal(&picker, owner);
+    return {store::lngSelIndiId, store::strSelIndiName};
 }
 
-} // namespace album
+} // namespace dialogs

@@ -1,10 +1,14 @@
-#include "album/frmAlbum.h"
+#include "album/names_tool.h"
 #include "ui_frmAlbum.h"
 
-#include "album/frmIndex4Addr.h"
-#include "album/frmPeople.h"
+#include "album/frmAlbum.h"
+#include "album/record_panel.h"
+
+#include "dialogs/frmIndex4Addr.h"
+#include "dialogs/frmPeople.h"
 #include "album/pointer_geometry.h"
 #include "album/shared.h"
+#include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/helpers.h"
@@ -93,10 +97,25 @@ void writeGeometry(platform::ado::Recordset &rst, qint16 x, qint16 y, qint16 wid
 
 } // namespace
 
-void frmAlbum::connectNames()
+NamesTool::NamesTool(frmAlbum &album, Ui::frmAlbum &form) : m_album(album), f(form) {}
+
+void NamesTool::Reset()
 {
-    Ui::frmAlbum &f = *m_form;
-    auto *events = new NamesEvents(this);
+    lngPointerHeight = platform::forms::PixelsToTwips(f.imgPointer->height());
+    lngPointerWidth = platform::forms::PixelsToTwips(f.imgPointer->width());
+    blnRectDragging = false;
+    strNameHint = QStringLiteral("To enter a new name, type here:");
+}
+
+void NamesTool::NoNameEdit()
+{
+    blnEditingName = false;
+    blnNewName = false;
+}
+
+void NamesTool::connectControls()
+{
+    auto *events = new NamesEvents(&m_album);
     for (QWidget *w : {static_cast<QWidget *>(f.txtName), static_cast<QWidget *>(f.hfgPersons),
                        static_cast<QWidget *>(f.imgPointer), static_cast<QWidget *>(f.imgPhoto)})
         w->installEventFilter(events);
@@ -112,30 +131,31 @@ void frmAlbum::connectNames()
     }
     f.hfgPersons->setPalette(grid);
 
-    f.cmdOKName->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    f.cmdCancelName->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    f.cmdOKName->setIcon(m_album.style()->standardIcon(QStyle::SP_DialogApplyButton));
+    f.cmdCancelName->setIcon(m_album.style()->standardIcon(QStyle::SP_DialogCancelButton));
     const QIcon arrow(QPixmap::fromImage(pointer::ArrowPicture()));
     f.cmdShowPointer->setIcon(arrow);
     f.cmdHidePointer->setIcon(hidePointerIcon(arrow));
 
-    connect(f.cmdShowPointer, &QPushButton::clicked, this, [this] { cmdShowPointer_Click(); });
-    connect(f.cmdHidePointer, &QPushButton::clicked, this, [this] { cmdHidePointer_Click(); });
+    QObject::connect(f.cmdShowPointer, &QPushButton::clicked, &m_album, [this] { cmdShowPointer_Click(); });
+    QObject::connect(f.cmdHidePointer, &QPushButton::clicked, &m_album, [this] { cmdHidePointer_Click(); });
     // Code that selects an option runs its handler itself.
-    connect(f.optArrow, &QRadioButton::clicked, this, [this] { optArrow_Click(); });
-    connect(f.optRectangle, &QRadioButton::clicked, this, [this] { optRectangle_Click(); });
-    connect(f.cmdShowIndex, &QPushButton::clicked, this, [this] { cmdShowIndex_Click(); });
-    connect(f.cmdEditName, &QPushButton::clicked, this, [this] { cmdEditName_Click(); });
-    connect(f.cmdOKName, &QPushButton::clicked, this, [this] { cmdOKName_Click(); });
-    connect(f.cmdCancelName, &QPushButton::clicked, this, [this] { cmdCancelName_Click(); });
-    connect(f.cmdRemove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
-    connect(f.hfgPersons, &platform::forms::FlexGrid::enterCell, this, [this] { hfgPersons_EnterCell(); });
-    connect(f.hfgPersons, &platform::forms::FlexGrid::leaveCell, this, [this] { hfgPersons_LeaveCell(); });
-    connect(f.mnuContEdit, &QAction::triggered, this, [this] { mnuContEdit_Click(); });
+    QObject::connect(f.optArrow, &QRadioButton::clicked, &m_album, [this] { optArrow_Click(); });
+    QObject::connect(f.optRectangle, &QRadioButton::clicked, &m_album, [this] { optRectangle_Click(); });
+    QObject::connect(f.cmdShowIndex, &QPushButton::clicked, &m_album, [this] { cmdShowIndex_Click(); });
+    QObject::connect(f.cmdEditName, &QPushButton::clicked, &m_album, [this] { cmdEditName_Click(); });
+    QObject::connect(f.cmdOKName, &QPushButton::clicked, &m_album, [this] { cmdOKName_Click(); });
+    QObject::connect(f.cmdCancelName, &QPushButton::clicked, &m_album, [this] { cmdCancelName_Click(); });
+    QObject::connect(f.cmdRemove, &QPushButton::clicked, &m_album, [this] { cmdRemove_Click(); });
+    QObject::connect(f.hfgPersons, &platform::forms::FlexGrid::enterCell, &m_album,
+                     [this] { hfgPersons_EnterCell(); });
+    QObject::connect(f.hfgPersons, &platform::forms::FlexGrid::leaveCell, &m_album,
+                     [this] { hfgPersons_LeaveCell(); });
+    QObject::connect(f.mnuContEdit, &QAction::triggered, &m_album, [this] { mnuContEdit_Click(); });
 }
 
-void frmAlbum::LockNames()
+void NamesTool::LockNames()
 {
-    Ui::frmAlbum &f = *m_form;
     f.cmdOKName->setVisible(false);
     f.cmdCancelName->setVisible(false);
     f.cmdShowIndex->setEnabled(false);
@@ -148,9 +168,8 @@ void frmAlbum::LockNames()
     f.fraPointer->setEnabled(false);
 }
 
-void frmAlbum::UnlockNames()
+void NamesTool::UnlockNames()
 {
-    Ui::frmAlbum &f = *m_form;
     f.cmdShowIndex->setEnabled(true);
     f.lblNameHint->setText(strNameHint);
     setLocked(f.txtName, false);
@@ -159,9 +178,8 @@ void frmAlbum::UnlockNames()
     f.optRectangle->setEnabled(true);
 }
 
-void frmAlbum::EndNameEdit()
+void NamesTool::EndNameEdit()
 {
-    Ui::frmAlbum &f = *m_form;
     blnEditingName = false;
     blnNewName = false;
     f.txtName->clear();
@@ -171,9 +189,8 @@ void frmAlbum::EndNameEdit()
     f.hfgPersons->setEnabled(true);
 }
 
-void frmAlbum::hfgPersons_LeaveCell()
+void NamesTool::hfgPersons_LeaveCell()
 {
-    Ui::frmAlbum &f = *m_form;
     platform::forms::FlexGrid &grid = *f.hfgPersons;
     if (grid.rows() == 0)
         return;
@@ -182,7 +199,7 @@ void frmAlbum::hfgPersons_LeaveCell()
     // row than the cell being left; the shown pointer is not that row's.
     const bool sameRow = hasCurrentRow(rst) && rst.absolutePosition() - 1 == grid.row();
     if (!blnNewName && (sameRow || !hasCurrentRow(rst))) {
-        if (blnEditMode && blnPointerShown && sameRow) {
+        if (m_album.recordPanel().editMode() && blnPointerShown && sameRow) {
             qint16 x, y, width, height;
             GetPointerCoords(x, y, width, height);
             f.cmdRemove->setEnabled(false);
@@ -193,7 +210,7 @@ void frmAlbum::hfgPersons_LeaveCell()
             varSavedWidth = rst.value(QStringLiteral("Width"));
             varSavedHeight = rst.value(QStringLiteral("Height"));
         } else {
-            if (blnEditMode && blnPointerShown)
+            if (m_album.recordPanel().editMode() && blnPointerShown)
                 f.cmdRemove->setEnabled(false);
             varSavedX = QString(QLatin1String(""));
             varSavedY = QString(QLatin1String(""));
@@ -213,9 +230,8 @@ void frmAlbum::hfgPersons_LeaveCell()
     }
 }
 
-void frmAlbum::hfgPersons_EnterCell()
+void NamesTool::hfgPersons_EnterCell()
 {
-    Ui::frmAlbum &f = *m_form;
     platform::forms::FlexGrid &grid = *f.hfgPersons;
     platform::ado::Recordset &rst = *rstPic2Person;
     const int row = grid.row();
@@ -224,7 +240,7 @@ void frmAlbum::hfgPersons_EnterCell()
         rst.move(row);
     }
     ShowPointerFromRecord();
-    if (blnEditMode && RecordsOf(rst) > 0) {
+    if (m_album.recordPanel().editMode() && RecordsOf(rst) > 0) {
         SetPointerButtons();
         f.cmdRemove->setEnabled(true);
         f.cmdEditName->setEnabled(true);
@@ -235,11 +251,10 @@ void frmAlbum::hfgPersons_EnterCell()
     }
 }
 
-void frmAlbum::hfgPersons_GotFocus()
+void NamesTool::hfgPersons_GotFocus()
 {
-    Ui::frmAlbum &f = *m_form;
     ShowPointerFromRecord();
-    if (f.hfgPersons->rows() > 0 && RecordsOf(*rstPic2Person) > 0 && blnEditMode) {
+    if (f.hfgPersons->rows() > 0 && RecordsOf(*rstPic2Person) > 0 && m_album.recordPanel().editMode()) {
         SetPointerButtons();
         f.cmdRemove->setEnabled(true);
         f.cmdEditName->setEnabled(true);
@@ -248,9 +263,8 @@ void frmAlbum::hfgPersons_GotFocus()
 
 // A typed or a picked name is pending: its pointer starts hidden at the
 // photo's corner.
-void frmAlbum::beginNewName(bool picked)
+void NamesTool::beginNewName(bool picked)
 {
-    Ui::frmAlbum &f = *m_form;
     blnNewName = true;
     blnPointerShown = false;
     pointerAtPhotoCorner();
@@ -263,9 +277,8 @@ void frmAlbum::beginNewName(bool picked)
     }
 }
 
-void frmAlbum::txtName_GotFocus()
+void NamesTool::txtName_GotFocus()
 {
-    Ui::frmAlbum &f = *m_form;
     if (f.txtName->isReadOnly()) {
         f.txtName->update();
         return;
@@ -284,9 +297,8 @@ void frmAlbum::txtName_GotFocus()
     beginNewName(false);
 }
 
-void frmAlbum::cmdShowIndex_Click()
+void NamesTool::cmdShowIndex_Click()
 {
-    Ui::frmAlbum &f = *m_form;
     hfgPersons_LeaveCell();
     if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The index of names does not exist. It will ") +
@@ -294,7 +306,7 @@ void frmAlbum::cmdShowIndex_Click()
                          platform::mb::OKOnly + platform::mb::Exclamation);
         return;
     }
-    frmPeople::ShowPicker(this);
+    dialogs::PickPerson(&m_album);
     if (store::strSelIndiName.isEmpty())
         return;
     f.txtName->setText(store::strSelIndiName);
@@ -305,9 +317,8 @@ void frmAlbum::cmdShowIndex_Click()
     beginNewName(true);
 }
 
-void frmAlbum::cmdEditName_Click()
+void NamesTool::cmdEditName_Click()
 {
-    Ui::frmAlbum &f = *m_form;
     hfgPersons_LeaveCell();
     blnEditingName = true;
     const int row = f.hfgPersons->row();
@@ -320,9 +331,8 @@ void frmAlbum::cmdEditName_Click()
     f.hfgPersons->setEnabled(false);
 }
 
-void frmAlbum::cmdOKName_Click()
+void NamesTool::cmdOKName_Click()
 {
-    Ui::frmAlbum &f = *m_form;
     platform::ado::Recordset &rst = *rstPic2Person;
     const bool editing = f.hfgPersons->row() >= 0 && blnEditingName;
     if (editing) {
@@ -336,7 +346,7 @@ void frmAlbum::cmdOKName_Click()
             rst.update();
         }
         const int row = f.hfgPersons->row();
-        DisplayNamesInFlexGrid();
+        m_album.DisplayNamesInFlexGrid();
         if (row >= 0 && row < f.hfgPersons->rows())
             f.hfgPersons->setRow(row);
     } else {
@@ -366,17 +376,11 @@ void frmAlbum::cmdOKName_Click()
             rst.update();
             store::lngSelIndiId = -1;
             setItalic(f.txtName, false);
-            DisplayNamesInFlexGrid();
+            m_album.DisplayNamesInFlexGrid();
         }
     }
 
-    f.txtName->clear();
-    store::Pause(0.1);
-    f.cmdApply->setEnabled(true);
-    f.cmdCancel->setEnabled(true);
-    f.hfgPersons->setEnabled(true);
-    blnEditingName = false;
-    blnNewName = false;
+    endNameEntry();
     f.lblNameHint->setText(strNameHint);
     f.fraPicRec->update();
     const bool hadFocus = f.hfgPersons->hasFocus();
@@ -388,9 +392,9 @@ void frmAlbum::cmdOKName_Click()
     f.cmdCancelName->setVisible(false);
 }
 
-void frmAlbum::cmdCancelName_Click()
+// OK and Cancel of a name give the record's buttons and the names back.
+void NamesTool::endNameEntry()
 {
-    Ui::frmAlbum &f = *m_form;
     f.txtName->clear();
     store::Pause(0.1);
     f.cmdApply->setEnabled(true);
@@ -398,6 +402,11 @@ void frmAlbum::cmdCancelName_Click()
     f.hfgPersons->setEnabled(true);
     blnEditingName = false;
     blnNewName = false;
+}
+
+void NamesTool::cmdCancelName_Click()
+{
+    endNameEntry();
     platform::ado::Recordset &rst = *rstPic2Person;
     if (hasCurrentRow(rst)) {
         rst.setValue(QStringLiteral("X"), varSavedX);
@@ -417,7 +426,7 @@ void frmAlbum::cmdCancelName_Click()
     f.cmdOKName->setVisible(false);
 }
 
-void frmAlbum::cmdRemove_Click()
+void NamesTool::cmdRemove_Click()
 {
     platform::ado::Recordset &rst = *rstPic2Person;
     if (!hasCurrentRow(rst))
@@ -430,16 +439,16 @@ void frmAlbum::cmdRemove_Click()
         if (rst.eof())
             rst.moveLast();
     }
-    DisplayNamesInFlexGrid();
+    m_album.DisplayNamesInFlexGrid();
     ShowPointerFromRecord();
     // The grid's one empty row names nobody to edit or remove.
     if (RecordsOf(rst) == 0) {
-        m_form->cmdEditName->setEnabled(false);
-        m_form->cmdRemove->setEnabled(false);
+        f.cmdEditName->setEnabled(false);
+        f.cmdRemove->setEnabled(false);
     }
 }
 
-void frmAlbum::mnuContEdit_Click()
+void NamesTool::mnuContEdit_Click()
 {
     if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The list of names does not exist. It will be generated") + crlf +
@@ -447,7 +456,7 @@ void frmAlbum::mnuContEdit_Click()
                          platform::mb::OKOnly + platform::mb::Exclamation);
         return;
     }
-    platform::ui().showModal(&platform::forms::Get<frmIndex4Addr>(), this);
+    platform::ui().showModal(&platform::forms::Get<dialogs::frmIndex4Addr>(), &m_album);
 }
 
 } // namespace album

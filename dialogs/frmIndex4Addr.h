@@ -3,7 +3,7 @@
 // The contact index: the index of names with a "Contact Info..." button that
 // opens the selected person's contact window. It returns nothing.
 
-#include "album/frmPeople.h"
+#include "dialogs/frmPeople.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ namespace Ui {
 class frmIndex4Addr;
 }
 
-namespace album {
+namespace dialogs {
 
 class frmIndex4Addr : public NameIndexWindow {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     std::unique_ptr<Ui::frmIndex4Addr> ui;
 };
 
-} // namespace album
+} // namespace dialogs

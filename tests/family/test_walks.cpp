@@ -1,0 +1,110 @@
+#include "family/walks.h"
+
+#include "store/familyfile.h"
+#include "store/globals.h"
+#include "tests/support/scratch.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// 1 + 2 -> 3 (family 10); 3 + 4 -> 5, 6 (family 11); 3 + 8 -> 9 (family 14,
+// stored before 11 is not); 5 -> 7 (family 12, no mother).
+class Walks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(store::CreateFamilyFile(m_dir.file(QStringLiteral("family.kvx"))));
+        for (int id : {1, 2, 4, 8})
+            addPerson(id, QVariant());
+        addPerson(3, 10);
+        addPerson(5, 11);
+        addPerson(6, 11);
+        addPerson(9, 14);
+        addPerson(7, 12);
+        addFamily(10, 1, 2, {3});
+        addFamily(11, 3, 4, {5, 6});
+        addFamily(12, 5, -1, {7});
+        addFamily(14, 8, 3, {9}); // 3 as the wife: still one of 3's families
+    }
+    void TearDown() override { store::cnnFamilyFile->close(); }
+
+    static void exec(const QString &sql, const QList<QVariant> &params)
+    {
+        store::cnnFamilyFile->execute(sql, params);
+    }
+    static void addPerson(int id, const QVariant &famc)
+    {
+        exec(QStringLiteral("INSERT INTO Indi (Id, Surname, FAMC) VALUES (?, ?, ?)"),
+             {id, QStringLiteral("Person"), famc});
+    }
+    static void addFamily(int id, const QVariant &husband, const QVariant &wife, const QList<int> &children)
+    {
+        exec(QStringLiteral("INSERT INTO Fam (Id, HusbandId, WifeId) VALUES (?, ?, ?)"), {id, husband, wife});
+        for (int child : children)
+            exec(QStringLiteral("INSERT INTO Fam2Child (FamId, ChildId) VALUES (?, ?)"), {id, child});
+    }
+
+    // The persons offered, in order; those in `taken` are refused.
+    static QList<qint32> walk(bool ancestors, qint32 start, const QList<qint32> &taken = {})
+    {
+        const family::FamilyTables tables = family::LoadWalkTables(store::cnnFamilyFile);
+        QList<qint32> offered;
+        QList<qint32> have = taken;
+        const family::TakePerson take = [&](qint32 id) {
+            offered << id;
+            if (have.contains(id))
+                return false;
+            have << id;
+            return true;
+        };
+        if (ancestors)
+            family::WalkAncestors(tables, start, take);
+        else
+            family::WalkDescendants(tables, start, take);
+        return offered;
+    }
+
+    testsupport::ScratchDir m_dir;
+};
+
+// Father's line before mother's; a person's families and a family's
+// children in the order the file stores them.
+TEST_F(Walks, RelativesComeDepthFirstInTableOrder)
+{
+    EXPECT_EQ(walk(true, 7), QList<qint32>({5, 3, 1, 2, 4}));
+    EXPECT_EQ(walk(true, 9), QList<qint32>({8, 3, 1, 2}));
+    EXPECT_EQ(walk(false, 1), QList<qint32>({3, 5, 7, 6, 9}));
+    EXPECT_EQ(walk(false, 7), QList<qint32>());
+}
+
+// A refused person's line is not walked; a loop in the data ends.
+TEST_F(Walks, APersonTakenAlreadyEndsTheLine)
+{
+    EXPECT_EQ(walk(false, 1, {5}), QList<qint32>({3, 5, 6, 9}));
+    exec(QStringLiteral("UPDATE Indi SET FAMC = 13 WHERE Id = 1"), {});
+    addFamily(13, 7, QVariant(), {1});
+    EXPECT_EQ(walk(true, 5, {5}), QList<qint32>({3, 1, 7, 5, 2, 4}));
+}
+
+// The picture list's collectors read only the links, but walk them alike.
+TEST_F(Walks, TheCollectorsStoreTheWalksInTheirOrder)
+{
+    for (const bool ancestors : {true, false}) {
+        exec(QStringLiteral("DELETE FROM UniqueIds"), {});
+        platform::ado::Recordset ids;
+        ids.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::cnnFamilyFile,
+                 platform::ado::CursorType::Static, platform::ado::LockType::Optimistic);
+        const qint32 start = ancestors ? 7 : 1;
+        if (ancestors)
+            family::GetAncIds(ids, start);
+        else
+            family::GetDescIds(ids, start);
+        QList<qint32> stored;
+        for (int pos = 0; pos < ids.recordCount(); ++pos)
+            stored << ids.valueAt(pos, 0).toInt();
+        EXPECT_EQ(stored, walk(ancestors, start)) << ancestors;
+    }
+}
+
+} // namespace
