@@ -359,7 +359,7 @@ void frmAlbum::mnuCreateWebPages_Click()
 {
     setCursor(Qt::WaitCursor);
     try {
-        site::wizard::ShowSetups(nullptr, [](QWidget *owner) { frmPeople::ShowPicker(owner); });
+        site::wizard::ShowSetups(nullptr, [](QWidget *owner) { dialogs::PickPerson(owner); });
     } catch (const Error &e) {
         platform::MsgBox(e.description());
     }
