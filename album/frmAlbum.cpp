@@ -139,15 +139,11 @@ void frmAlbum::connectMenus()
     connect(m_form->mnuPicListThumbView, &QAction::triggered, this,
             [this](bool checked) { mnuPicListThumbView_Click(checked); });
     connect(m_form->mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
-    // The web site and the help browser are not part of the program yet:
-    // their commands stay off the menus rather than offer to do nothing.
-    m_form->mnuWeb->menuAction()->setVisible(false);
-    for (QAction *a : {m_form->mnuCreateWebPages, m_form->mnuViewMyWebPages, m_form->mnuHelpHelp})
-        a->setVisible(false);
-    for (QAction *a : m_form->mnuHelp->actions()) {
-        if (a->isSeparator())
-            a->setVisible(false);
-    }
+    connect(m_form->mnuViewMyWebPages, &QAction::triggered, this, [this] { mnuViewMyWebPages_Click(); });
+    connect(m_form->mnuHelpHelp, &QAction::triggered, this, [this] { mnuHelpHelp_Click(); });
+    // Building the web site is not part of the program yet: its command
+    // stays off the menu rather than offer to do nothing.
+    m_form->mnuCreateWebPages->setVisible(false);
 }
 
 QAction *frmAlbum::ToolbarButton(const QString &key) const

@@ -69,6 +69,11 @@ public:
     // Picture List Queries and the text export (frmAlbum_commands.cpp).
     void mnuPicListQueries_Click();
     void mnuExportTabletoText_Click();
+    // The Web and Help commands of the site viewer (frmAlbum_web.cpp).
+    void mnuViewMyWebPages_Click();
+    void mnuHelpHelp_Click();
+    // Shows the FTP settings window; no command calls it.
+    void ShowUploadWindow();
 
     // Which commands can act now.
     void SetToolbar();
