@@ -125,14 +125,8 @@ void frmAlbum::connectMenus()
             [this](bool checked) { mnuPicListThumbView_Click(checked); });
     connect(m_form->mnuAbout, &QAction::triggered, this, [this] { mnuAbout_Click(); });
     connect(m_form->mnuCreateWebPages, &QAction::triggered, this, [this] { mnuCreateWebPages_Click(); });
-    // The site viewer and the help browser are not part of the program yet:
-    // their commands stay off the menus rather than offer to do nothing.
-    for (QAction *a : {m_form->mnuViewMyWebPages, m_form->mnuHelpHelp})
-        a->setVisible(false);
-    for (QAction *a : m_form->mnuHelp->actions()) {
-        if (a->isSeparator())
-            a->setVisible(false);
-    }
+    connect(m_form->mnuViewMyWebPages, &QAction::triggered, this, [this] { mnuViewMyWebPages_Click(); });
+    connect(m_form->mnuHelpHelp, &QAction::triggered, this, [this] { mnuHelpHelp_Click(); });
 }
 
 QAction *frmAlbum::ToolbarButton(const QString &key) const

@@ -62,6 +62,11 @@ public:
     void mnuPicListQueries_Click();
     void mnuCreateWebPages_Click();
     void mnuExportTabletoText_Click();
+    // The Web and Help commands of the site viewer (frmAlbum_web.cpp).
+    void mnuViewMyWebPages_Click();
+    void mnuHelpHelp_Click();
+    // Shows the FTP settings window; no command calls it.
+    void ShowUploadWindow();
 
     // Which commands can act now.
     void SetToolbar();

@@ -205,7 +205,8 @@ TEST_F(CommandState, TheMenuBarOffersOnlyTheCommandsThatWork)
         "&Edit: &Contact Info...",
         "&Pictures: &Add Picture Record | &Edit Picture Record | &Delete Picture Record | - | "
         "Picture List &Queries... [Ctrl+L] | &Find Picture by ID... [Ctrl+G] | - | &Thumb View",
-        "&Web: Create &Web Pages... [Ctrl+W]", "&Help: &About Kelvoran"};
+        "&Web: Create &Web Pages... [Ctrl+W] | &View My Web Pages... [Ctrl+U]",
+        "&Help: &Help | - | &About Kelvoran"};
     QStringList shown;
     for (QAction *menu : window().menuBar()->actions()) {
         if (!menu->isVisible() || !menu->menu())

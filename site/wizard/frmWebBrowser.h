@@ -1,0 +1,57 @@
+#pragma once
+
+// The program's own browser window: the built site, the help page and the
+// style samples. Loaded at its first use and only hidden afterwards, so
+// every caller shares its history.
+
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class frmWebBrowser;
+}
+
+class QWebEngineView;
+
+namespace site::wizard {
+
+class frmWebBrowser : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmWebBrowser(QWidget *parent = nullptr);
+    ~frmWebBrowser() override;
+
+    Ui::frmWebBrowser *form() const { return m_form.get(); }
+    QWebEngineView *webWindow() const;
+
+    void Navigate(const QUrl &url);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Form_Resize();
+    void webWindow_CommandStateChange();
+    void cmdBack_Click();
+    void cmdFwd_Click();
+    void cmdClose_Click();
+
+    std::unique_ptr<Ui::frmWebBrowser> m_form;
+};
+
+// The loaded browser window, loading it when it is not.
+frmWebBrowser &WebBrowser();
+
+// Navigates the browser window to url and shows it maximized. Modal: over
+// owner until its Close. A window that is already showing (without
+// blocking, from Help) is brought to the front with the new page and the
+// call returns at once.
+void ShowWebBrowser(const QUrl &url, QWidget *owner, bool modal);
+
+// The program's help page in the browser window, without blocking.
+void ShowHelp(QWidget *owner);
+
+} // namespace site::wizard

@@ -1,0 +1,342 @@
+#include "platform/app/settings.h"
+#include "platform/app/textfile.h"
+#include "platform/forms/recordset_model.h"
+#include "platform/forms/registry.h"
+#include "site/wizard/frmConfirm.h"
+#include "site/wizard/frmSelFolder.h"
+#include "site/wizard/frmSelectSetup4Browser.h"
+#include "site/wizard/frmUpload.h"
+#include "site/wizard/frmWebBrowser.h"
+#include "store/globals.h"
+#include "tests/site/browser_support.h"
+#include "tests/site/site_fixture.h"
+#include "ui_frmConfirm.h"
+#include "ui_frmSelFolder.h"
+#include "ui_frmSelectSetup4Browser.h"
+#include "ui_frmUpload.h"
+#include "ui_frmWebBrowser.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QWebEngineHistory>
+
+#include <gtest/gtest.h>
+
+using namespace site::wizard;
+using platform::Answer;
+using platform::ado::Recordset;
+
+namespace {
+
+class ViewerTest : public sitetest::SiteTest {
+protected:
+    void TearDown() override
+    {
+        platform::forms::UnloadAll();
+        SiteTest::TearDown();
+    }
+
+    void setSetup(const QString &name, const QString &folder)
+    {
+        store::cnnFamilyFile->execute(
+            QStringLiteral("UPDATE WebSiteInfo SET SetupName = ?, WebPageFolder = ?"), {name, folder});
+    }
+
+    // A two-page site: index.html links to two.html.
+    QString writeSite(const QString &name)
+    {
+        const QString folder = scratch.file(name);
+        QDir().mkpath(folder);
+        platform::app::WriteTextFile(
+            folder + QStringLiteral("/index.html"),
+            QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Index</title></head>"
+                           "<body><a id=\"next\" href=\"two.html\">two</a></body></html>"));
+        platform::app::WriteTextFile(
+            folder + QStringLiteral("/two.html"),
+            QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Two</title></head>"
+                           "<body>two</body></html>"));
+        return folder;
+    }
+
+    static QString waitForTitle(frmWebBrowser &browser, const QString &title)
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (browser.webWindow()->title() == title)
+                return title;
+            sitetest::pause(100);
+        }
+        return browser.webWindow()->title();
+    }
+};
+
+} // namespace
+
+TEST_F(ViewerTest, SetupPickerWithoutASetupSaysSoAndKeepsOKDisabled)
+{
+    store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
+    Recordset rst;
+    ui->answer(Answer::OK).modal([](QWidget *w) {
+        Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
+        EXPECT_FALSE(f.cmdOK->isEnabled());
+        f.cmdCancel->click();
+    });
+    ShowSelectSetup4Browser(nullptr, rst);
+    EXPECT_EQ(ui->messages(),
+              QStringList{QStringLiteral("No web site setup is currently defined. Without a setup, "
+                                         "Kelvoran does not not know where is ")});
+    EXPECT_FALSE(platform::forms::IsLoaded<frmSelectSetup4Browser>());
+}
+
+TEST_F(ViewerTest, SetupPickerForASiteNotBuiltShowsNoPage)
+{
+    setSetup(QStringLiteral("Ann's site"), scratch.file(QStringLiteral("nothing")));
+    Recordset rst;
+    ui->modal([&](QWidget *w) {
+        Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
+        EXPECT_EQ(f.dblSetups->text(), QStringLiteral("Ann's site"));
+        ui->answer(Answer::OK);
+        f.cmdOK->click();
+        EXPECT_TRUE(ui->last().icon() == platform::mb::Information);
+        f.cmdCancel->click();
+    });
+    ShowSelectSetup4Browser(nullptr, rst);
+    EXPECT_EQ(ui->messages(),
+              QStringList{QStringLiteral("Your web pages are not yet created.  To create them, use "
+                                         "Web > Create Web Pages.")});
+    EXPECT_FALSE(platform::forms::IsLoaded<frmWebBrowser>());
+    EXPECT_TRUE(rst.isOpen()); // stays open, the chosen setup current
+}
+
+TEST_F(ViewerTest, SetupPickerOpensABuiltSitesIndexInTheBrowserWhoseCaptionFollowsThePage)
+{
+    // A quote in the name still finds the folder.
+    const QString folder = writeSite(QStringLiteral("O'Brien site"));
+    setSetup(QStringLiteral("O'Brien"), folder);
+    Recordset rst;
+    ui->modal([&](QWidget *w) {
+        Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
+        ui->modal([&](QWidget *b) {
+            auto &browser = static_cast<frmWebBrowser &>(*b);
+            Ui::frmWebBrowser &bf = *browser.form();
+            browser.show(); // as the modal showing does
+            ASSERT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
+            EXPECT_EQ(browser.webWindow()->url(),
+                      QUrl::fromLocalFile(folder + QStringLiteral("/index.html")));
+            EXPECT_EQ(browser.windowTitle(),
+                      QStringLiteral("Web Browser - ") + browser.webWindow()->url().toString());
+            EXPECT_FALSE(bf.cmdBack->isEnabled());
+            EXPECT_FALSE(bf.cmdFwd->isEnabled());
+
+            const QUrl index = QUrl::fromLocalFile(folder + QStringLiteral("/index.html"));
+            const QUrl two = QUrl::fromLocalFile(folder + QStringLiteral("/two.html"));
+            browser.Navigate(two);
+            ASSERT_EQ(waitForTitle(browser, QStringLiteral("Two")), QStringLiteral("Two"));
+            EXPECT_TRUE(bf.cmdBack->isEnabled());
+            bf.cmdBack->click();
+            for (int i = 0; i < 100 && browser.webWindow()->url() != index; ++i)
+                sitetest::pause(100);
+            EXPECT_EQ(browser.webWindow()->url(), index);
+            EXPECT_TRUE(bf.cmdFwd->isEnabled());
+
+            // Following a link: the caption names the new page.
+            sitetest::evaluate(*browser.webWindow()->page(),
+                               QStringLiteral("document.getElementById('next').click()"));
+            for (int i = 0; i < 100 && browser.webWindow()->url() != two; ++i)
+                sitetest::pause(100);
+            EXPECT_EQ(browser.windowTitle(), QStringLiteral("Web Browser - ") + two.toString());
+            bf.cmdClose->click();
+            EXPECT_FALSE(browser.isVisible());
+        });
+        f.cmdOK->click();
+        f.cmdCancel->click();
+    });
+    ShowSelectSetup4Browser(nullptr, rst);
+    EXPECT_TRUE(ui->messages().isEmpty());
+    // Closing only hid the browser: it keeps its history for the next caller.
+    ASSERT_TRUE(platform::forms::IsLoaded<frmWebBrowser>());
+    EXPECT_TRUE(WebBrowser().form()->cmdBack->isEnabled());
+}
+
+TEST_F(ViewerTest, BrowserLayoutFollowsTheWindowAndSurvivesATinyOne)
+{
+    frmWebBrowser &browser = WebBrowser();
+    Ui::frmWebBrowser &f = *browser.form();
+    browser.show();
+    browser.resize(800, 600);
+    EXPECT_EQ(f.webWindow->width(), 792);
+    EXPECT_EQ(f.lblStatusLine->y(), 600 - f.lblStatusLine->height() - 2);
+    EXPECT_EQ(f.webWindow->height(), f.lblStatusLine->y() - f.webWindow->y() - 2);
+    EXPECT_EQ(f.cmdClose->x(), 800 - 8 - f.cmdClose->width());
+    EXPECT_EQ(f.cmdBack->pos(), QPoint(16, 8));
+    browser.resize(20, 20);
+    EXPECT_GE(f.webWindow->width(), 0);
+    EXPECT_GE(f.webWindow->height(), 0);
+    EXPECT_GE(f.cmdClose->x(), 0);
+}
+
+TEST_F(ViewerTest, ConfirmationOpensTheBuiltSiteAndStaysUntilOK)
+{
+    const QString folder = writeSite(QStringLiteral("site"));
+    ui->modal([&](QWidget *w) {
+        auto &confirm = static_cast<frmConfirm &>(*w);
+        Ui::frmConfirm &f = *confirm.form();
+        EXPECT_EQ(confirm.windowTitle(), QStringLiteral("Web Pages Created"));
+        EXPECT_EQ(f.lblConfirm_2->text(), folder);
+        ui->modal([&](QWidget *b) {
+            auto &browser = static_cast<frmWebBrowser &>(*b);
+            EXPECT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
+            browser.form()->cmdClose->click();
+        });
+        f.cmdBrowser->click();
+        EXPECT_TRUE(platform::forms::IsLoaded<frmConfirm>());
+        confirm.reject(); // Escape is no way out
+        EXPECT_EQ(confirm.result(), QDialog::Rejected);
+        EXPECT_TRUE(platform::forms::IsLoaded<frmConfirm>());
+        f.cmdOK->click();
+        EXPECT_EQ(confirm.result(), QDialog::Accepted);
+    });
+    ShowConfirm(folder);
+    EXPECT_FALSE(platform::forms::IsLoaded<frmConfirm>());
+}
+
+TEST_F(ViewerTest, FolderPickerWritesTheChosenFolderIntoTheBox)
+{
+    const QString root = scratch.file(QStringLiteral("out"));
+    QDir().mkpath(root + QStringLiteral("/alpha"));
+    QDir().mkpath(root + QStringLiteral("/beta"));
+    QLineEdit box;
+    box.setText(QStringLiteral("unchanged"));
+
+    // Cancel changes nothing.
+    PresetSelFolder(root);
+    ui->modal([](QWidget *w) { static_cast<frmSelFolder &>(*w).form()->cmdCancel->click(); });
+    EXPECT_FALSE(ShowSelFolder(nullptr, &box));
+    EXPECT_EQ(box.text(), QStringLiteral("unchanged"));
+
+    PresetSelFolder(root);
+    ui->modal([&](QWidget *w) {
+        auto &picker = static_cast<frmSelFolder &>(*w);
+        Ui::frmSelFolder &f = *picker.form();
+        EXPECT_EQ(picker.Path(), QDir::cleanPath(root));
+        EXPECT_EQ(picker.SelectedFolder(), QDir::cleanPath(root));
+        const QList<QListWidgetItem *> beta =
+            f.dirSelFolder->findItems(QStringLiteral("beta"), Qt::MatchEndsWith);
+        ASSERT_EQ(beta.size(), 1);
+        f.dirSelFolder->setCurrentItem(beta.front());
+        f.cmdOK->click();
+    });
+    EXPECT_TRUE(ShowSelFolder(nullptr, &box));
+    EXPECT_EQ(box.text(), QDir::cleanPath(root) + QStringLiteral("/beta"));
+
+    // A second showing is not preset: it opens on the current folder.
+    ui->modal([](QWidget *w) {
+        auto &picker = static_cast<frmSelFolder &>(*w);
+        EXPECT_EQ(picker.Path(), QDir::cleanPath(QDir::currentPath()));
+        picker.form()->cmdCancel->click();
+    });
+    ShowSelFolder(nullptr, &box);
+}
+
+TEST_F(ViewerTest, FolderPickerReportsAnUnreadableFolderAndAnUnavailableVolume)
+{
+    const QString root = scratch.file(QStringLiteral("out"));
+    QDir().mkpath(root + QStringLiteral("/gone"));
+    QLineEdit box;
+    PresetSelFolder(root);
+    ui->modal([&](QWidget *w) {
+        auto &picker = static_cast<frmSelFolder &>(*w);
+        Ui::frmSelFolder &f = *picker.form();
+        const QList<QListWidgetItem *> gone =
+            f.dirSelFolder->findItems(QStringLiteral("gone"), Qt::MatchEndsWith);
+        ASSERT_EQ(gone.size(), 1);
+        f.dirSelFolder->setCurrentItem(gone.front());
+        QDir(root).rmdir(QStringLiteral("gone"));
+        ui->answer(Answer::OK);
+        emit f.dirSelFolder->itemDoubleClicked(gone.front());
+        EXPECT_TRUE(ui->last().text.contains(QStringLiteral("cannot be read")));
+        EXPECT_EQ(picker.Path(), QDir::cleanPath(root));
+
+        const int remembered = f.drvSelDrive->currentIndex();
+        f.drvSelDrive->addItem(QStringLiteral("/kelvoran-no-such-volume"),
+                               QStringLiteral("/kelvoran-no-such-volume"));
+        ui->answer(Answer::OK);
+        f.drvSelDrive->setCurrentIndex(f.drvSelDrive->count() - 1);
+        EXPECT_EQ(ui->last().title, QStringLiteral("Device not available"));
+        EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
+        EXPECT_EQ(ui->last().text, QStringLiteral("/kelvoran-no-such-volume is  not accessible\r\n\r\n"
+                                                  "The device is not ready"));
+        EXPECT_EQ(f.drvSelDrive->currentIndex(), remembered);
+        // Still usable.
+        f.cmdOK->click();
+    });
+    EXPECT_TRUE(ShowSelFolder(nullptr, &box));
+    EXPECT_FALSE(box.text().isEmpty());
+}
+
+TEST_F(ViewerTest, FtpWindowDerivesTheDirectoryAndChecksTheRequiredFields)
+{
+    setSetup(QStringLiteral("My Family Site"), scratch.path());
+    platform::app::SaveSetting(QStringLiteral("FTP"), QStringLiteral("Server"),
+                               QStringLiteral("ftp.example.org"));
+    platform::app::SaveSetting(QStringLiteral("FTP"), QStringLiteral("Password"), QStringLiteral("s3cret"));
+    platform::app::SaveSetting(QStringLiteral("FTP"), QStringLiteral("RootSubdir"), QStringLiteral("pub"));
+    ShowUpload();
+    frmUpload &window = platform::forms::Get<frmUpload>();
+    Ui::frmUpload &f = *window.form();
+    EXPECT_EQ(f.dcbSites->text(), QStringLiteral("My Family Site"));
+    EXPECT_EQ(f.txtSubdir->text(), QStringLiteral("My_Family_Site"));
+    EXPECT_EQ(f.txtFullPath->text(), QStringLiteral("pub/My_Family_Site"));
+    EXPECT_TRUE(f.cmdUpload->isEnabled());
+    EXPECT_EQ(f.txtPassword->text(), QStringLiteral("s3cret"));
+    EXPECT_EQ(f.txtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_NE(f.txtPassword->displayText(), QStringLiteral("s3cret"));
+    f.txtRootSubdir->clear();
+    EXPECT_EQ(f.txtFullPath->text(), QStringLiteral("/My_Family_Site"));
+
+    struct Case {
+        QString server, user, password, message, title;
+    };
+    const Case cases[] = {
+        {{},
+         QStringLiteral("u"),
+         QStringLiteral("p"),
+         QStringLiteral("Please provide an FTP server name"),
+         QStringLiteral("No Server Name")},
+        {QStringLiteral("s"),
+         {},
+         {},
+         QStringLiteral("Please provide a username"),
+         QStringLiteral("No Username")},
+        {QStringLiteral("s"),
+         QStringLiteral("u"),
+         {},
+         QStringLiteral("Please provide a password"),
+         QStringLiteral("No Password")},
+    };
+    for (const Case &c : cases) {
+        f.txtServer->setText(c.server);
+        f.txtUsername->setText(c.user);
+        f.txtPassword->setText(c.password);
+        ui->answer(Answer::OK);
+        f.cmdSave->click();
+        EXPECT_EQ(ui->last().text, c.message);
+        EXPECT_EQ(ui->last().title, c.title);
+        EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
+    }
+    const size_t shown = ui->prompts().size();
+    f.txtPassword->setText(QStringLiteral("p"));
+    f.cmdSave->click();
+    EXPECT_EQ(ui->prompts().size(), shown);
+    // Nothing is stored.
+    EXPECT_EQ(platform::app::GetSetting(QStringLiteral("FTP"), QStringLiteral("Username")), QString());
+}
+
+TEST_F(ViewerTest, FtpWindowWithoutSetupsHasUploadDisabled)
+{
+    store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
+    platform::app::SaveSetting(QStringLiteral("FTP"), QStringLiteral("RootSubdir"), QString());
+    ShowUpload();
+    Ui::frmUpload &f = *platform::forms::Get<frmUpload>().form();
+    EXPECT_FALSE(f.cmdUpload->isEnabled());
+    EXPECT_EQ(f.txtFullPath->text(), QStringLiteral("/"));
+}
