@@ -950,7 +950,7 @@ bool beginsWithHead(const QString &text)
 
 void recreateGenealogyTables()
 {
-    using Creator = void (*)();
+    using Creator = void (*)(platform::ado::Catalog &);
     const std::pair<QString, Creator> tables[] = {
         {QStringLiteral("Indi"), store::CreateIndiTable},
         {QStringLiteral("Fam"), store::CreateFamTable},
@@ -962,7 +962,7 @@ void recreateGenealogyTables()
     for (const auto &[name, create] : tables) {
         if (store::catFamilyFile.hasTable(name))
             store::catFamilyFile.deleteTable(name);
-        create();
+        create(store::catFamilyFile);
     }
 }
 

@@ -28,10 +28,6 @@ using platform::ado::Value;
 namespace mb = platform::mb;
 namespace err = platform::err;
 
-const std::shared_ptr<Recordset> rstIndi = std::make_shared<Recordset>();
-const std::shared_ptr<Recordset> rstPreV2Indi = std::make_shared<Recordset>();
-const std::shared_ptr<Recordset> rstPreV2Pic2Person = std::make_shared<Recordset>();
-const std::shared_ptr<Recordset> rstMatchingNames = std::make_shared<Recordset>();
 
 qint16 intMatchResult = 0;
 
@@ -223,8 +219,9 @@ ImportEnd importRows(JetRecordset &rstOld, OldAlbumHost &host)
                       LockType::Optimistic, Source::Table);
 
     store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
-    renewWorkTable(*rstPreV2Indi, QStringLiteral("PreV2Indi"), store::CreatePreV2IndiTable);
-    renewWorkTable(*rstPreV2Pic2Person, QStringLiteral("PreV2Pic2Person"), store::CreatePreV2Pic2PersonTable);
+    renewWorkTable(*rstPreV2Indi, QStringLiteral("PreV2Indi"), [] { store::CreatePreV2IndiTable(); });
+    renewWorkTable(*rstPreV2Pic2Person, QStringLiteral("PreV2Pic2Person"),
+                   [] { store::CreatePreV2Pic2PersonTable(); });
 
     // One transaction, committed on every way out, so that what was stored
     // before a Cancel or a failure stays, without a disk flush per row.

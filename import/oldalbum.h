@@ -14,6 +14,7 @@
 // the same date code and the same place (ignoring case); Null matches Null.
 
 #include "platform/ado/ado.h"
+#include "store/session.h"
 
 #include <QList>
 #include <QString>
@@ -51,11 +52,11 @@ public:
 
 // The recordsets the import leaves open for the name matching, one object
 // each for the whole run: opened and closed, never replaced.
-extern const std::shared_ptr<platform::ado::Recordset> rstIndi;
-extern const std::shared_ptr<platform::ado::Recordset> rstPreV2Indi;
-extern const std::shared_ptr<platform::ado::Recordset> rstPreV2Pic2Person;
+inline const std::shared_ptr<platform::ado::Recordset> &rstIndi = store::session().rstIndi;
+inline const std::shared_ptr<platform::ado::Recordset> &rstPreV2Indi = store::session().rstPreV2Indi;
+inline const std::shared_ptr<platform::ado::Recordset> &rstPreV2Pic2Person = store::session().rstPreV2Pic2Person;
 // The candidates of the name being matched.
-extern const std::shared_ptr<platform::ado::Recordset> rstMatchingNames;
+inline const std::shared_ptr<platform::ado::Recordset> &rstMatchingNames = store::session().rstMatchingNames;
 
 // The matching dialog's answer, with the values of the message box answers.
 enum MatchResult : qint16 { MatchAccept = 6, MatchNext = 7, MatchCancel = 2 };

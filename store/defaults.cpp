@@ -13,6 +13,7 @@ namespace store {
 
 namespace {
 
+using platform::ado::Connection;
 using platform::ado::CursorType;
 using platform::ado::LockType;
 using platform::ado::Recordset;
@@ -32,11 +33,10 @@ QString nameItem(const QString &label, const QString &code, const QString &befor
 
 } // namespace
 
-void AddVersionRecord()
+void AddVersionRecord(const std::shared_ptr<Connection> &connection)
 {
     Recordset rst;
-    rst.open(QStringLiteral("GenInfo"), cnnFamilyFile, CursorType::Static, LockType::Optimistic,
-             Source::Table);
+    rst.open(QStringLiteral("GenInfo"), connection, CursorType::Static, LockType::Optimistic, Source::Table);
     rst.addNew();
     rst.setValue(QStringLiteral("SorvaneVersion"), platform::app::versionText());
     rst.update();

@@ -253,47 +253,26 @@ void reportOpenFailure(const Failure &failure, const QString &path)
 
 // ---- creating ----
 
-// The creators work on cnnFamilyFile and catFamilyFile; while a new file is
-// built they stand for it, and the file that was open stays untouched.
-class SharedConnectionSwap {
-public:
-    explicit SharedConnectionSwap(std::shared_ptr<Connection> building)
-        : m_connection(cnnFamilyFile), m_catalogConnection(catFamilyFile.activeConnection())
-    {
-        cnnFamilyFile = std::move(building);
-        catFamilyFile.setActiveConnection(cnnFamilyFile);
-    }
-    ~SharedConnectionSwap()
-    {
-        cnnFamilyFile = m_connection;
-        catFamilyFile.setActiveConnection(m_catalogConnection);
-    }
-    SharedConnectionSwap(const SharedConnectionSwap &) = delete;
-    SharedConnectionSwap &operator=(const SharedConnectionSwap &) = delete;
-
-private:
-    std::shared_ptr<Connection> m_connection;
-    std::shared_ptr<Connection> m_catalogConnection;
-};
-
-void runCreators()
+// The tables go into the catalog of the file being built; the open file
+// and the shared connection stay untouched.
+void runCreators(Catalog &catalog)
 {
-    CreateGenInfoTable();
-    CreateIndiTable();
-    CreateFamTable();
-    CreateAlbumTOCTable();
-    CreatePicListQueriesTable();
-    CreateSchemaIndiTable();
-    CreateSchemaFamTable();
-    CreateFam2ChildTable();
-    CreateSpouse2FamTable();
-    CreatePic2PersonTable();
-    CreateWebAddrTable();
-    CreateWebSiteInfoTable();
-    CreateSelectedItemsTable();
-    CreateTreeHeadsTable();
-    CreateIndi2PageTable();
-    CreateUniqueIdsTable();
+    CreateGenInfoTable(catalog);
+    CreateIndiTable(catalog);
+    CreateFamTable(catalog);
+    CreateAlbumTOCTable(catalog);
+    CreatePicListQueriesTable(catalog);
+    CreateSchemaIndiTable(catalog);
+    CreateSchemaFamTable(catalog);
+    CreateFam2ChildTable(catalog);
+    CreateSpouse2FamTable(catalog);
+    CreatePic2PersonTable(catalog);
+    CreateWebAddrTable(catalog);
+    CreateWebSiteInfoTable(catalog);
+    CreateSelectedItemsTable(catalog);
+    CreateTreeHeadsTable(catalog);
+    CreateIndi2PageTable(catalog);
+    CreateUniqueIdsTable(catalog);
 }
 
 // The user sees the provider's own words for a file that is there already;
@@ -348,11 +327,11 @@ void buildFamilyFile(const QString &path)
         throw naming(e, building, path);
     }
 
-    SharedConnectionSwap swap(cnn);
+    Catalog catalog(cnn);
     try {
         // One commit, so the disk is synced once and not per table and index.
         cnn->beginTrans();
-        runCreators();
+        runCreators(catalog);
         cnn->commitTrans();
         cnn->close();
         putInPlace(building, path);

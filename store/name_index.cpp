@@ -7,7 +7,6 @@ namespace store {
 
 using namespace platform::ado;
 
-const std::shared_ptr<Recordset> rstIndex = std::make_shared<Recordset>();
 bool blnLoadingIndex = false;
 qint32 lngSelIndiId = -1;
 QString strSelIndiName;

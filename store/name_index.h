@@ -7,6 +7,7 @@
 // its answer back through lngSelIndiId and strSelIndiName.
 
 #include "platform/ado/ado.h"
+#include "store/session.h"
 
 #include <QString>
 
@@ -14,8 +15,7 @@
 
 namespace store {
 
-// One object for the whole run; opened and closed, never replaced.
-extern const std::shared_ptr<platform::ado::Recordset> rstIndex;
+inline const std::shared_ptr<platform::ado::Recordset> &rstIndex = session().rstIndex;
 
 // True while OpenNameIndex opens the index; the index windows ignore the
 // moves it makes.
