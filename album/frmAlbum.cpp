@@ -12,7 +12,7 @@
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 
 #include <QCloseEvent>
@@ -185,7 +185,7 @@ void frmAlbum::Form_Load()
     colColumnCaptions.Add(QStringLiteral("Rectangle Tool"), QStringLiteral("Rectangle"));
     fmtYesNo = platform::forms::formatYesNo;
 
-    store::blnFamilyFileOpen = false;
+    store::session().blnFamilyFileOpen = false;
     lngPointerHeight = PixelsToTwips(m_form->imgPointer->height());
     lngPointerWidth = PixelsToTwips(m_form->imgPointer->width());
     blnRectDragging = false;
@@ -197,24 +197,24 @@ void frmAlbum::Form_Load()
     QString path;
     for (int i = 1; i < words.size(); ++i)
         path += QLatin1Char(' ') + words[i];
-    store::strFamilyFilePath = path;
+    store::session().strFamilyFilePath = path;
     if (!path.isEmpty()) {
         path.remove(0, 1);
         path.remove(QLatin1Char('"'));
-        store::strFamilyFilePath = path;
+        store::session().strFamilyFilePath = path;
         bool opened = false;
-        ignoringErrors([&] { opened = store::OpenFamilyFile(store::strFamilyFilePath); });
+        ignoringErrors([&] { opened = store::OpenFamilyFile(store::session().strFamilyFilePath); });
         if (opened)
             OpenedAtStartup();
     }
-    if (store::blnFamilyFileOpen)
+    if (store::session().blnFamilyFileOpen)
         return;
 
-    store::strFamilyFilePath =
+    store::session().strFamilyFilePath =
         platform::app::GetSetting(QStringLiteral("OpenCreateFamFile"), QStringLiteral("LastFamilyFile"));
     bool opened = false;
-    if (!store::strFamilyFilePath.isEmpty())
-        ignoringErrors([&] { opened = store::OpenFamilyFile(store::strFamilyFilePath); });
+    if (!store::session().strFamilyFilePath.isEmpty())
+        ignoringErrors([&] { opened = store::OpenFamilyFile(store::session().strFamilyFilePath); });
     if (opened)
         OpenedAtStartup();
     else
@@ -223,11 +223,11 @@ void frmAlbum::Form_Load()
 
 void frmAlbum::OpenedAtStartup()
 {
-    store::blnFamilyFileOpen = true;
+    store::session().blnFamilyFileOpen = true;
     ignoringErrors([this] { RunPicListQuery(); });
     ignoringErrors([this] {
         QString folder, fileName;
-        store::SplitPath(store::strFamilyFilePath, folder, fileName);
+        store::SplitPath(store::session().strFamilyFilePath, folder, fileName);
         SetCaptionFor(fileName);
     });
     ignoringErrors([this] { SetToolbar(); });
@@ -290,8 +290,8 @@ void frmAlbum::Form_Unload()
     if (registered)
         platform::forms::detail::forget(typeid(frmAlbum));
     platform::forms::UnloadAll();
-    if (store::cnnFamilyFile && store::cnnFamilyFile->isOpen())
-        store::cnnFamilyFile->close();
+    if (store::session().cnnFamilyFile && store::session().cnnFamilyFile->isOpen())
+        store::session().cnnFamilyFile->close();
     if (registered)
         deleteLater();
 }

@@ -4,7 +4,7 @@
 #include "album/frame_layout.h"
 #include "album/shared.h"
 #include "platform/forms/hourglass.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <cmath>
 
@@ -88,7 +88,7 @@ void frmAlbum::Form_Resize()
     f.txtDescription->resize(f.txtDescription->width(), px(l.descriptionHeight));
     f.fraImgContainer->resize(px(l.imgContainerWidth), px(l.imgContainerHeight));
 
-    if (strTempPicPath.isEmpty() || store::blnOpeningFamilyFile)
+    if (strTempPicPath.isEmpty() || store::session().blnOpeningFamilyFile)
         f.imgPhoto->setVisible(false);
     else
         FitShownPicture();

@@ -7,7 +7,7 @@
 #include "platform/forms/field_binder.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -155,7 +155,7 @@ void frmAlbum::RunPicListQuery()
     if (queries.isOpen())
         queries.close();
     queries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName COLLATE KVTEXT"),
-                 store::cnnFamilyFile, CursorType::Static, LockType::Optimistic);
+                 store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic);
     FindPicListQuery(queries, strQuery2Run);
 
     m_thumbCopy.reset();
@@ -168,7 +168,7 @@ void frmAlbum::RunPicListQuery()
     intNumItems2Display = statement.shownColumns;
 
     blnThumbsLoaded = false;
-    rstAlbumTOC->open(statement.sql, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+    rstAlbumTOC->open(statement.sql, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
                       platform::ado::Source::Text, statement.params);
 
     FillThumbGallery();
@@ -183,7 +183,7 @@ void frmAlbum::RunPicListQuery()
     rstPlaces->open(
         QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place COLLATE KVTEXT HAVING Place <> '' "
                        "ORDER BY Place COLLATE KVTEXT"),
-        store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
+        store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
     f.dcbPlace->setRowSource(rstPlaces, QStringLiteral("Place"));
     fields.bind(f.dcbPlace, QStringLiteral("Place"));
     fields.bind(f.txtDateString, QStringLiteral("PictureDate"));
@@ -245,7 +245,7 @@ void frmAlbum::SetupTOCColumns(int count)
 void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
 {
     if (blnLoadingPersons || blnCancelling || blnGridMove || blnFillingThumbs ||
-        store::blnOpeningFamilyFile || !ok || blnRecordPending)
+        store::session().blnOpeningFamilyFile || !ok || blnRecordPending)
         return;
     Ui::frmAlbum &f = *m_form;
     WindowHourglass hourglass(this);
@@ -298,7 +298,7 @@ void frmAlbum::LoadPersonList()
     const QVariant picId = rstAlbumTOC->value(QStringLiteral("PicId"));
     rstPic2Person->open(QStringLiteral("SELECT Name, PersId, PicId, X, Y, Width, Height FROM Pic2Person "
                                        "WHERE PicId = ? ORDER BY Name COLLATE KVTEXT"),
-                        store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
+                        store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
                         platform::ado::Source::Text, {picId.isNull() ? 0 : picId.toInt()});
     DisplayNamesInFlexGrid();
 }

@@ -288,7 +288,7 @@ void frmAlbum::cmdShowIndex_Click()
 {
     Ui::frmAlbum &f = *m_form;
     hfgPersons_LeaveCell();
-    if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
+    if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The index of names does not exist. It will ") +
                              QStringLiteral("be built when you ") + QStringLiteral(" import a GEDCOM file."),
                          platform::mb::OKOnly + platform::mb::Exclamation);
@@ -441,7 +441,7 @@ void frmAlbum::cmdRemove_Click()
 
 void frmAlbum::mnuContEdit_Click()
 {
-    if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
+    if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The list of names does not exist. It will be generated") + crlf +
                              QStringLiteral("when you import a GEDCOM file."),
                          platform::mb::OKOnly + platform::mb::Exclamation);

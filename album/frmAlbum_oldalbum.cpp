@@ -30,7 +30,7 @@ public:
 
     PickedPerson pickPerson(QWidget *owner) override
     {
-        if (!store::rstIndex->isOpen() && !store::OpenNameIndex())
+        if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex())
             return {};
         frmPeople::ShowPicker(owner, true);
         return {store::lngSelIndiId, store::strSelIndiName};

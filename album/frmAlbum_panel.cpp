@@ -9,7 +9,7 @@
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/thumbnail.h"
 
 #include <QAction>
@@ -305,7 +305,7 @@ bool frmAlbum::Apply()
     const bool wasAdding = blnAddingRecord;
     const bool wasPending = blnRecordPending;
     const bool storesNewFile = blnNewPicFile && !strTempPicPath.isEmpty();
-    auto &connection = *store::cnnFamilyFile;
+    auto &connection = *store::session().cnnFamilyFile;
     std::optional<PendingRecord> stored;
     try {
         PicRecFields().commit();
@@ -495,7 +495,7 @@ void frmAlbum::DelPicRec()
         return;
 
     // The names and the record go together: a failure leaves both.
-    auto &connection = *store::cnnFamilyFile;
+    auto &connection = *store::session().cnnFamilyFile;
     try {
         connection.beginTrans();
         connection.execute(QStringLiteral("DELETE FROM Pic2Person WHERE PicId = ?"),

@@ -2,7 +2,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QAction>
 
@@ -26,7 +26,7 @@ void frmAlbum::SetToolbar()
 {
     setButton(QStringLiteral("new"), true);
     setButton(QStringLiteral("open"), true);
-    if (strQuery2Run.isEmpty() || !store::blnFamilyFileOpen) {
+    if (strQuery2Run.isEmpty() || !store::session().blnFamilyFileOpen) {
         for (const QString key :
              {"first", "previous", "next", "last", "togglethumbs", "addpicrec", "editpicrec", "delpicrec"})
             setButton(key, false);
@@ -73,10 +73,10 @@ void frmAlbum::EnableUpperHalf()
                                           f.mnuFindPicRec};
     const bool records = RecordsOf(*rstAlbumTOC) > 0;
     for (QAction *a : needFile)
-        a->setEnabled(store::blnFamilyFileOpen);
+        a->setEnabled(store::session().blnFamilyFileOpen);
     for (QAction *a : needRecords)
-        a->setEnabled(store::blnFamilyFileOpen && records);
-    const bool gallery = store::blnFamilyFileOpen && records && blnThumbsLoaded;
+        a->setEnabled(store::session().blnFamilyFileOpen && records);
+    const bool gallery = store::session().blnFamilyFileOpen && records && blnThumbsLoaded;
     f.picTGallery->setEnabled(gallery);
     f.mnuPicListThumbView->setEnabled(gallery);
 }

@@ -1,7 +1,7 @@
 #include "album/piclist_sql.h"
 
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/schema.h"
 
 #include <QDate>
@@ -167,14 +167,14 @@ const QString personTerm = QStringLiteral("EXISTS (SELECT 1 FROM Pic2Person JOIN
 // The work table is replaced whole or not at all.
 void fillUniqueIds(qint32 indiId, bool withAncs, bool withDescs)
 {
-    const auto &cnn = store::cnnFamilyFile;
-    store::catFamilyFile.setActiveConnection(cnn);
+    const auto &cnn = store::session().cnnFamilyFile;
+    store::session().catFamilyFile.setActiveConnection(cnn);
     const bool ownTransaction = !cnn->inTransaction();
     if (ownTransaction)
         cnn->beginTrans();
     try {
-        store::catFamilyFile.deleteTable(QStringLiteral("UniqueIds"));
-        store::CreateUniqueIdsTable();
+        store::session().catFamilyFile.deleteTable(QStringLiteral("UniqueIds"));
+        store::CreateUniqueIdsTable(store::session().catFamilyFile);
         Recordset rstIds;
         rstIds.open(QStringLiteral("SELECT Id FROM UniqueIds"), cnn, CursorType::Static,
                     LockType::Optimistic);
@@ -276,7 +276,7 @@ public:
         Recordset rst;
         rst.open(QStringLiteral("SELECT Indi.Id, Fam.HusbandId, Fam.WifeId FROM Fam, Indi "
                                 "WHERE Indi.FAMC = Fam.Id"),
-                 store::cnnFamilyFile);
+                 store::session().cnnFamilyFile);
         for (int pos = 0; pos < rst.recordCount(); ++pos) {
             const QVariant child = rst.valueAt(pos, 0);
             if (child.isNull() || m_parentsOf.contains(child.toInt()))
@@ -300,7 +300,7 @@ public:
     {
         Recordset fams;
         fams.open(QStringLiteral("SELECT Id, HusbandId, WifeId FROM Fam ORDER BY rowid"),
-                  store::cnnFamilyFile);
+                  store::session().cnnFamilyFile);
         for (int pos = 0; pos < fams.recordCount(); ++pos) {
             const QVariant famId = fams.valueAt(pos, 0);
             if (famId.isNull())
@@ -314,7 +314,7 @@ public:
         }
         Recordset children;
         children.open(QStringLiteral("SELECT FamId, ChildId FROM Fam2Child ORDER BY rowid"),
-                      store::cnnFamilyFile);
+                      store::session().cnnFamilyFile);
         for (int pos = 0; pos < children.recordCount(); ++pos) {
             const QVariant famId = children.valueAt(pos, 0);
             if (!famId.isNull())
@@ -367,8 +367,8 @@ void FindPicListQuery(Recordset &queries, QString &strQueryName)
 PicListSql BuildPicListSQL(QString &strQueryName)
 {
     Recordset query;
-    query.open(QStringLiteral("SELECT * FROM PicListQueries"), store::cnnFamilyFile, CursorType::Static,
-               LockType::ReadOnly);
+    query.open(QStringLiteral("SELECT * FROM PicListQueries"), store::session().cnnFamilyFile,
+               CursorType::Static, LockType::ReadOnly);
     FindPicListQuery(query, strQueryName);
 
     PicListSql result;

@@ -8,7 +8,7 @@
 #include "bench/bench_support.h"
 #include "import/gedcom_import.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,6 +67,6 @@ int main(int argc, char **argv)
 
     std::printf("individuals=%lld families=%lld seconds=%.3f\n", bench::countRows(QStringLiteral("Indi")),
                 bench::countRows(QStringLiteral("Fam")), seconds);
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/jet_reader.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,7 +35,7 @@ public:
     {
         if (m_list.isOpen())
             m_list.close();
-        m_list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::cnnFamilyFile,
+        m_list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::session().cnnFamilyFile,
                     platform::ado::CursorType::Static, platform::ado::LockType::Optimistic);
     }
 
@@ -56,15 +56,15 @@ void addIndividuals(const QString &album)
              import::SplitParticipants(rst.value(QStringLiteral("Participants")).toString()))
             names.insert(p.name);
     }
-    store::cnnFamilyFile->beginTrans();
+    store::session().cnnFamilyFile->beginTrans();
     int id = 0;
     for (const QString &name : std::as_const(names)) {
         const qsizetype comma = name.indexOf(QStringLiteral(", "));
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute(
             QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName, Suffix) VALUES (?, ?, ?, '')"),
             {++id, comma < 0 ? name : name.left(comma), comma < 0 ? QString() : name.mid(comma + 2)});
     }
-    store::cnnFamilyFile->commitTrans();
+    store::session().cnnFamilyFile->commitTrans();
 }
 
 double timedImport(const QString &album, BenchHost &host)
@@ -111,6 +111,6 @@ int main(int argc, char **argv)
     std::printf(
         "pictures=%lld names=%lld occurrences=%lld first=%.3fs again_answered_no=%.3fs pictures_after=%lld\n",
         pictures, names, occurrences, first, again, afterAgain);
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     return 0;
 }

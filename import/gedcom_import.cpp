@@ -7,7 +7,7 @@
 #include "platform/app/program.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 #include "store/progress.h"
 #include "store/runtime_errors.h"
@@ -960,15 +960,15 @@ void recreateGenealogyTables()
         {QStringLiteral("Spouse2Fam"), store::CreateSpouse2FamTable},
     };
     for (const auto &[name, create] : tables) {
-        if (store::catFamilyFile.hasTable(name))
-            store::catFamilyFile.deleteTable(name);
-        create(store::catFamilyFile);
+        if (store::session().catFamilyFile.hasTable(name))
+            store::session().catFamilyFile.deleteTable(name);
+        create(store::session().catFamilyFile);
     }
 }
 
 void recordImportInGenInfo(const QString &path, const QDateTime &importDate)
 {
-    platform::ado::Connection &connection = *store::cnnFamilyFile;
+    platform::ado::Connection &connection = *store::session().cnnFamilyFile;
     const QList<QVariant> params = {path, importDate};
     if (connection.execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?, ImportDate = ?"), params) == 0)
         connection.execute(QStringLiteral("INSERT INTO GenInfo (GEDCOMFile, ImportDate) VALUES (?, ?)"),
@@ -1044,12 +1044,12 @@ QString lossesWarning(const ImportLosses &losses)
 
 RunResult importInTransaction(const QString &path, const QString &text, const QDateTime &importDate)
 {
-    platform::ado::Connection &connection = *store::cnnFamilyFile;
+    platform::ado::Connection &connection = *store::session().cnnFamilyFile;
     connection.beginTrans();
     try {
         recreateGenealogyTables();
         showProgressWindow();
-        GenealogyTables tables(store::cnnFamilyFile);
+        GenealogyTables tables(store::session().cnnFamilyFile);
         GedcomFile file(text);
         GedcomReaders readers(file, tables);
         if (const auto duplicate = readers.run()) {
@@ -1119,7 +1119,7 @@ bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
     // Closed first: whatever happens, its next user reads the tables again.
     if (closeNameIndex)
         closeNameIndex();
-    store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
+    store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);
 
     RunResult result;
     try {

@@ -52,11 +52,7 @@ public:
 
 // The recordsets the import leaves open for the name matching, one object
 // each for the whole run: opened and closed, never replaced.
-inline const std::shared_ptr<platform::ado::Recordset> &rstIndi = store::session().rstIndi;
-inline const std::shared_ptr<platform::ado::Recordset> &rstPreV2Indi = store::session().rstPreV2Indi;
-inline const std::shared_ptr<platform::ado::Recordset> &rstPreV2Pic2Person = store::session().rstPreV2Pic2Person;
 // The candidates of the name being matched.
-inline const std::shared_ptr<platform::ado::Recordset> &rstMatchingNames = store::session().rstMatchingNames;
 
 // The matching dialog's answer, with the values of the message box answers.
 enum MatchResult : qint16 { MatchAccept = 6, MatchNext = 7, MatchCancel = 2 };

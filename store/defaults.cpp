@@ -2,7 +2,7 @@
 
 #include "platform/app/program.h"
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDate>
 #include <QFileInfo>

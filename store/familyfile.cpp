@@ -5,7 +5,7 @@
 #include "platform/app/settings.h"
 #include "platform/forms/ui.h"
 #include "store/frontend.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/progress.h"
 #include "store/runtime_errors.h"
 #include "store/schema.h"
@@ -154,18 +154,18 @@ void makeBackupCopy(const QString &path)
 
 void attachSharedConnection(const QString &path)
 {
-    if (cnnFamilyFile->isOpen()) {
-        strOpenFamilyFilePath.clear();
-        cnnFamilyFile->close();
+    if (session().cnnFamilyFile->isOpen()) {
+        session().strOpenFamilyFilePath.clear();
+        session().cnnFamilyFile->close();
     }
-    cnnFamilyFile->open(path);
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().cnnFamilyFile->open(path);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
 }
 
 void stampVersion()
 {
     Recordset rst;
-    rst.open(QStringLiteral("GenInfo"), cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+    rst.open(QStringLiteral("GenInfo"), session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
              Source::Table);
     rst.moveFirst();
     rst.setValue(QStringLiteral("SorvaneVersion"), platform::app::versionText());
@@ -186,21 +186,21 @@ bool anyStepDue(const UpgradeChain &chain, const QString &version)
 // file as it was, so the next opening starts from the same version.
 void upgradeAndStamp(const QString &version)
 {
-    blnOpeningFamilyFile = true;
+    session().blnOpeningFamilyFile = true;
     const UpgradeChain chain = InstalledUpgradeChain();
     if (!anyStepDue(chain, version))
         return;
-    cnnFamilyFile->beginTrans();
+    session().cnnFamilyFile->beginTrans();
     RunUpgradeChain(chain, version);
     stampVersion();
-    cnnFamilyFile->commitTrans();
+    session().cnnFamilyFile->commitTrans();
 }
 
 void dropTransaction()
 {
     try {
-        if (cnnFamilyFile->isOpen() && cnnFamilyFile->inTransaction())
-            cnnFamilyFile->rollbackTrans();
+        if (session().cnnFamilyFile->isOpen() && session().cnnFamilyFile->inTransaction())
+            session().cnnFamilyFile->rollbackTrans();
     } catch (...) {
     }
 }
@@ -208,13 +208,13 @@ void dropTransaction()
 void leaveNoFileOpen()
 {
     try {
-        if (cnnFamilyFile->isOpen())
-            cnnFamilyFile->close();
+        if (session().cnnFamilyFile->isOpen())
+            session().cnnFamilyFile->close();
     } catch (...) {
     }
-    strOpenFamilyFilePath.clear();
-    blnFamilyFileOpen = false;
-    blnOpeningFamilyFile = false;
+    session().strOpenFamilyFilePath.clear();
+    session().blnFamilyFileOpen = false;
+    session().blnOpeningFamilyFile = false;
     frontend().familyFileClosed();
 }
 
@@ -400,7 +400,7 @@ bool OpenFamilyFile(const QString &pathArgument)
 {
     // The argument is often strFamilyFilePath itself.
     const QString path = pathArgument;
-    strFamilyFilePath = path;
+    session().strFamilyFilePath = path;
     const OpeningScope opening;
 
     QString version;
@@ -443,8 +443,8 @@ bool OpenFamilyFile(const QString &pathArgument)
         return false;
     }
 
-    strOpenFamilyFilePath = path;
-    blnOpeningFamilyFile = false;
+    session().strOpenFamilyFilePath = path;
+    session().blnOpeningFamilyFile = false;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "store/name_index.h"
 
 #include "platform/forms/hourglass.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 namespace store {
 
@@ -43,17 +43,18 @@ bool OpenNameIndex()
 {
     platform::forms::ScreenHourglass hourglass;
     LoadingIndex loading;
-    rstIndex->open(NameIndexSql(), cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
-    if (rstIndex->recordCount() > 0)
+    session().rstIndex->open(NameIndexSql(), session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+                             Source::Text);
+    if (session().rstIndex->recordCount() > 0)
         return true;
-    rstIndex->close();
+    session().rstIndex->close();
     return false;
 }
 
 void CloseNameIndex()
 {
-    if (rstIndex->isOpen())
-        rstIndex->close();
+    if (session().rstIndex->isOpen())
+        session().rstIndex->close();
 }
 
 Criterion FullNameCriterion(NamePattern pattern, const QString &text)

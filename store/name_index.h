@@ -15,8 +15,6 @@
 
 namespace store {
 
-inline const std::shared_ptr<platform::ado::Recordset> &rstIndex = session().rstIndex;
-
 // True while OpenNameIndex opens the index; the index windows ignore the
 // moves it makes.
 extern bool blnLoadingIndex;

@@ -3,7 +3,7 @@
 #include "platform/app/settings.h"
 #include "store/columns.h"
 #include "store/defaults.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 namespace store {
 

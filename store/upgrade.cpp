@@ -5,7 +5,7 @@
 #include "platform/forms/ui.h"
 #include "store/blob.h"
 #include "store/frontend.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 #include "store/progress.h"
 #include "store/columns.h"
@@ -36,7 +36,7 @@ const QChar tab = QLatin1Char('\t');
 
 TableRef table(const QString &name)
 {
-    return catFamilyFile.table(name);
+    return session().catFamilyFile.table(name);
 }
 
 bool hasColumn(const TableRef &tbl, const QString &name)
@@ -50,12 +50,12 @@ bool hasColumn(const TableRef &tbl, const QString &name)
 
 void openTable(Recordset &rst, const QString &name, LockType lock)
 {
-    rst.open(name, cnnFamilyFile, CursorType::Static, lock, Source::Table);
+    rst.open(name, session().cnnFamilyFile, CursorType::Static, lock, Source::Table);
 }
 
 void openQuery(Recordset &rst, const QString &sql)
 {
-    rst.open(sql, cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Text);
+    rst.open(sql, session().cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Text);
 }
 
 int percentDone(int done, int count)
@@ -88,7 +88,7 @@ void embedFile(const QString &path, Recordset &rst, const QString &bytesField, c
 void copyFileAsItWas(const QString &copyPath)
 {
     auto own = Connection::create();
-    own->open(strFamilyFilePath);
+    own->open(session().strFamilyFilePath);
     try {
         own->backupTo(copyPath);
     } catch (...) {
@@ -232,7 +232,7 @@ QString InsertShowInTree(const QString &itemValue)
 
 void UpgradeTo_2_1()
 {
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     TableRef setups = table(QStringLiteral("WebSiteInfo"));
     if (!hasColumn(setups, QStringLiteral("MaxTotalGens")))
         setups.appendColumn(allowEmpty(QStringLiteral("MaxTotalGens"), Long));
@@ -251,13 +251,13 @@ void UpgradeTo_2_1()
 void UpgradeTo_2_1_2()
 {
     OncePerOpening(QStringLiteral("UpgradeTo_2_1_2 copy"), [] {
-        const QString copyPath = TimeStampedCopyPath(strFamilyFilePath, QTime::currentTime());
+        const QString copyPath = TimeStampedCopyPath(session().strFamilyFilePath, QTime::currentTime());
         platform::MsgBox(copyMessage(copyPath), mb::OKOnly | mb::Information,
                          QStringLiteral("Upgrading Family File"));
         copyFileAsItWas(copyPath);
     });
 
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     frontend().releaseSplashFromTop();
     platform::forms::ScreenHourglass hourglass;
 
@@ -278,9 +278,9 @@ void UpgradeTo_2_1_2()
 
 void UpgradeTo_2_2()
 {
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     table(QStringLiteral("AlbumTOC")).appendColumn(plain(QStringLiteral("NamesLeft"), YesNo));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET NamesLeft = 1"));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET NamesLeft = 1"));
     table(QStringLiteral("WebSiteInfo")).appendColumn(allowEmpty(QStringLiteral("PersPages"), Long));
 
     Recordset rst;
@@ -302,7 +302,7 @@ void UpgradeTo_2_2()
 
 void UpgradeTo_2_2_9900()
 {
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     TableRef setups = table(QStringLiteral("WebSiteInfo"));
     setups.appendColumn(plain(QStringLiteral("SetupName"), Text));
     setups.appendColumn(plain(QStringLiteral("Pictures4ThisTreeOnly"), YesNo));
@@ -322,14 +322,14 @@ void UpgradeTo_2_2_9900()
     }
     setups.deleteColumn(QStringLiteral("GenDisplayType"));
     setups.appendColumn(plain(QStringLiteral("GenDisplayType"), Long));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET GenDisplayType = ") +
-                           QString::number(outline ? 0 : 1));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET GenDisplayType = ") +
+                                     QString::number(outline ? 0 : 1));
 
     // With "allow empty", as in a new file: an upgraded file ends in the
     // same layout as one made new.
     TableRef items = table(QStringLiteral("SelectedItems"));
     items.appendColumn(allowEmpty(QStringLiteral("SetupName"), Text));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE SelectedItems SET SetupName = 'Default'"));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE SelectedItems SET SetupName = 'Default'"));
     items.appendIndex(IndexDef{QStringLiteral("SetupName"), QStringLiteral("SetupName"), false, false});
     deleteIndexesBut(items, QStringLiteral("SetupName"));
     items.deleteColumn(QStringLiteral("ItemName"));
@@ -337,7 +337,7 @@ void UpgradeTo_2_2_9900()
     TableRef pictures = table(QStringLiteral("AlbumTOC"));
     pictures.appendColumn(allowEmpty(QStringLiteral("PicFilename"), Text));
     pictures.appendColumn(plain(QStringLiteral("Rectangle"), YesNo));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET Rectangle = 0"));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET Rectangle = 0"));
 
     TableRef names = table(QStringLiteral("Pic2Person"));
     for (const QString &column : {QStringLiteral("Width"), QStringLiteral("Height")}) {

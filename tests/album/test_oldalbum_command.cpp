@@ -3,7 +3,7 @@
 
 #include "album/shared.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,9 +19,9 @@ protected:
     QString openFamilyFile()
     {
         const QString path = newFamilyFile();
-        store::strFamilyFilePath = path;
+        store::session().strFamilyFilePath = path;
         EXPECT_TRUE(store::OpenFamilyFile(path));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         window().RunPicListQuery();
         return path;
     }

@@ -1,6 +1,6 @@
 #include "tests/album/panel_fixture.h"
 
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 #include "album/startup.h"
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDate>
 #include <QDir>
@@ -98,8 +98,8 @@ TEST_F(StartUp, OpensTheFileNamedOnTheCommandLineAndLeavesTheLastFileSetting)
     start(named);
 
     EXPECT_FALSE(welcomeShown());
-    EXPECT_TRUE(store::blnFamilyFileOpen);
-    EXPECT_EQ(store::strOpenFamilyFilePath, named);
+    EXPECT_TRUE(store::session().blnFamilyFileOpen);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, named);
     EXPECT_EQ(caption(), title() + QStringLiteral(" - named.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), last);
     EXPECT_FALSE(IsLoaded<album::frmSplash>());
@@ -117,11 +117,11 @@ TEST_F(StartUp, JoinsAPathOfSeveralWordsWithSingleBlanksAndDropsItsQuotes)
           QLatin1Char('"') + folder + QStringLiteral("/My Albums/our family.kvx\""),
           folder + QStringLiteral("/My \"Albums\"/our   family.kvx")}) {
         start(commandLine);
-        EXPECT_EQ(store::strOpenFamilyFilePath, path) << commandLine.toStdString();
+        EXPECT_EQ(store::session().strOpenFamilyFilePath, path) << commandLine.toStdString();
         EXPECT_FALSE(welcomeShown());
         platform::forms::UnloadAll();
-        store::cnnFamilyFile->close();
-        store::blnFamilyFileOpen = false;
+        store::session().cnnFamilyFile->close();
+        store::session().blnFamilyFileOpen = false;
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(StartUp, FallsBackToTheLastFileWhenTheCommandLineFileCannotBeOpened)
     EXPECT_TRUE(
         ui->messages().first().startsWith(QStringLiteral("Couldn't find the family file ") + missing));
     EXPECT_FALSE(welcomeShown());
-    EXPECT_EQ(store::strOpenFamilyFilePath, last);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, last);
     EXPECT_EQ(caption(), title() + QStringLiteral(" - last.kvx"));
 }
 
@@ -148,7 +148,7 @@ TEST_F(StartUp, ShowsTheWelcomeWindowOverTheEmptyMainWindowWhenNoFileOpens)
     start(QString());
 
     EXPECT_TRUE(welcomeShown());
-    EXPECT_FALSE(store::blnFamilyFileOpen);
+    EXPECT_FALSE(store::session().blnFamilyFileOpen);
     EXPECT_EQ(caption(), title());
     EXPECT_FALSE(IsLoaded<album::frmSplash>());
     EXPECT_FALSE(IsLoaded<album::frmOpenAlbumDialog>()) << "the welcome window lives only during start-up";
@@ -182,7 +182,7 @@ TEST_F(StartUp, CatsInTheWelcomeWindowOpensTheSampleFile)
 
     start(QString());
 
-    EXPECT_EQ(store::strOpenFamilyFilePath, sample);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, sample);
     EXPECT_EQ(caption(), title() + QStringLiteral(" - ") + sample);
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), sample);
 }

@@ -8,7 +8,7 @@
 #include "platform/app/error.h"
 #include "platform/app/program.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/progress.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
@@ -328,15 +328,15 @@ protected:
         platform::app::setProgramFolder(program);
         store::installProgress(std::make_unique<RecordingProgress>(progressLog));
         familyFile = scratch.file(QStringLiteral("family.kvx"));
-        store::strFamilyFilePath = familyFile;
+        store::session().strFamilyFilePath = familyFile;
         ASSERT_TRUE(store::CreateFamilyFile(familyFile)) << ui->messages().join(u'|').toStdString();
         progressLog.clear();
     }
 
     void TearDown() override
     {
-        if (store::cnnFamilyFile->isOpen())
-            store::cnnFamilyFile->close();
+        if (store::session().cnnFamilyFile->isOpen())
+            store::session().cnnFamilyFile->close();
         store::installProgress(nullptr);
         platform::app::setProgramFolder(QString());
     }
@@ -355,7 +355,7 @@ protected:
     std::vector<QVariantMap> rows(const QString &sql, const QList<QVariant> &params = {})
     {
         Recordset rst;
-        rst.open(sql, store::cnnFamilyFile, platform::ado::CursorType::Static,
+        rst.open(sql, store::session().cnnFamilyFile, platform::ado::CursorType::Static,
                  platform::ado::LockType::ReadOnly, platform::ado::Source::Text, params);
         std::vector<QVariantMap> result;
         if (rst.recordCount() > 0)
@@ -444,7 +444,7 @@ TEST_F(GedcomImport, SuccessRecordsTheFileInGenInfo)
     EXPECT_EQ(info.value(QStringLiteral("GEDCOMFile")).toString(), path);
     EXPECT_EQ(info.value(QStringLiteral("ImportDate")).toDateTime(), kImportTime);
     EXPECT_FALSE(info.value(QStringLiteral("SorvaneVersion")).isNull());
-    EXPECT_FALSE(store::cnnFamilyFile->inTransaction());
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
 }
 
 TEST_F(GedcomImport, LineEndsBlankLinesMarksAndLeadingLines)
@@ -503,7 +503,7 @@ TEST_F(GedcomImport, FailureLeavesTheFamilyFileAsItWas)
               "Line 5 of the GEDCOM file: the line does not begin with a level number: \"? not a line\"");
     expectBaseKept();
     EXPECT_EQ(genInfo().value(QStringLiteral("GEDCOMFile")).toString(), firstFile);
-    EXPECT_FALSE(store::cnnFamilyFile->inTransaction());
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
     EXPECT_EQ(progressLog.mid(progressLog.size() - 2),
               QStringList({QStringLiteral("value:100"), QStringLiteral("unload")}));
 }
@@ -620,7 +620,7 @@ TEST_F(GedcomImport, FileWithoutAReadableIndividualIsRefused)
             << ui->last().text.toStdString();
         EXPECT_EQ(ui->last().style, platform::mb::OKOnly);
         expectBaseKept();
-        EXPECT_FALSE(store::cnnFamilyFile->inTransaction());
+        EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
     }
 }
 

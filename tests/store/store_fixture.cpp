@@ -3,7 +3,7 @@
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDir>
 
@@ -41,13 +41,13 @@ private:
 
 void resetSharedState()
 {
-    if (store::cnnFamilyFile->isOpen())
-        store::cnnFamilyFile->close();
-    store::catFamilyFile.setActiveConnection(nullptr);
-    store::strFamilyFilePath.clear();
-    store::strOpenFamilyFilePath.clear();
-    store::blnFamilyFileOpen = false;
-    store::blnOpeningFamilyFile = false;
+    if (store::session().cnnFamilyFile->isOpen())
+        store::session().cnnFamilyFile->close();
+    store::session().catFamilyFile.setActiveConnection(nullptr);
+    store::session().strFamilyFilePath.clear();
+    store::session().strOpenFamilyFilePath.clear();
+    store::session().blnFamilyFileOpen = false;
+    store::session().blnOpeningFamilyFile = false;
 }
 
 } // namespace
@@ -75,8 +75,9 @@ void StoreTest::TearDown()
 QString StoreTest::newFamilyFile(const QString &name)
 {
     const QString path = scratch.file(name);
-    store::strFamilyFilePath = path;
-    EXPECT_TRUE(store::CreateFamilyFile(store::strFamilyFilePath)) << ui->messages().join(u'|').toStdString();
+    store::session().strFamilyFilePath = path;
+    EXPECT_TRUE(store::CreateFamilyFile(store::session().strFamilyFilePath))
+        << ui->messages().join(u'|').toStdString();
     return path;
 }
 

@@ -5,7 +5,7 @@
 #include "platform/app/settings.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/schema.h"
 
 #include <QDate>
@@ -238,7 +238,7 @@ std::vector<Table> importTables()
 void expectTable(const Table &expected)
 {
     SCOPED_TRACE(expected.name.toStdString());
-    const auto table = store::catFamilyFile.table(expected.name);
+    const auto table = store::session().catFamilyFile.table(expected.name);
     const QList<ColumnDef> columns = table.columns();
     ASSERT_EQ(columns.size(), qsizetype(expected.columns.size()));
     for (size_t i = 0; i < expected.columns.size(); ++i) {
@@ -282,7 +282,7 @@ TEST_F(SchemaTest, NewFileHasTheSixteenTablesInOrderWithEveryColumnAndIndex)
     QStringList names;
     for (const Table &t : newFileTables())
         names << t.name;
-    EXPECT_EQ(store::catFamilyFile.tableNames(), names);
+    EXPECT_EQ(store::session().catFamilyFile.tableNames(), names);
     for (const Table &t : newFileTables())
         expectTable(t);
 }
@@ -290,27 +290,27 @@ TEST_F(SchemaTest, NewFileHasTheSixteenTablesInOrderWithEveryColumnAndIndex)
 TEST_F(SchemaTest, LoopBuiltColumnsStandWhereTheyShould)
 {
     newFamilyFile();
-    const auto indi = store::catFamilyFile.table("Indi").columns();
+    const auto indi = store::session().catFamilyFile.table("Indi").columns();
     ASSERT_EQ(indi.size(), 115);
     EXPECT_EQ(indi[0].name, "Id");
     EXPECT_EQ(indi[7].name, "BIRT_Date");
     EXPECT_EQ(indi[11].name, "_FA1_Date");
     EXPECT_EQ(indi[110].name, "_FA50_Place");
     EXPECT_EQ(indi[114].name, "PageOwnerId");
-    const auto fam = store::catFamilyFile.table("Fam").columns();
+    const auto fam = store::session().catFamilyFile.table("Fam").columns();
     ASSERT_EQ(fam.size(), 48);
     EXPECT_EQ(fam[6].name, "_FA1_Date");
     EXPECT_EQ(fam[45].name, "_FA20_Place");
     EXPECT_EQ(fam[47].name, "_MEND");
-    EXPECT_EQ(store::catFamilyFile.table("PicListQueries").columns().size(), 48);
+    EXPECT_EQ(store::session().catFamilyFile.table("PicListQueries").columns().size(), 48);
 }
 
 TEST_F(SchemaTest, ImportWorkTablesAreMadeOnlyByTheirCreators)
 {
     newFamilyFile();
-    EXPECT_FALSE(store::catFamilyFile.hasTable("PreV2Indi"));
-    store::CreatePreV2IndiTable();
-    store::CreatePreV2Pic2PersonTable();
+    EXPECT_FALSE(store::session().catFamilyFile.hasTable("PreV2Indi"));
+    store::CreatePreV2IndiTable(store::session().catFamilyFile);
+    store::CreatePreV2Pic2PersonTable(store::session().catFamilyFile);
     for (const Table &t : importTables())
         expectTable(t);
 }
@@ -319,7 +319,7 @@ TEST_F(SchemaTest, ReCreatingAnExistingTableFailsAndKeepsItsRows)
 {
     const QString path = newFamilyFile();
     try {
-        store::CreateTreeHeadsTable();
+        store::CreateTreeHeadsTable(store::session().catFamilyFile);
         FAIL() << "the second TreeHeads was made";
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), platform::err::TableExists);
@@ -344,7 +344,8 @@ TEST_F(SchemaTest, TheEmptyTextIsRefusedOnlyWhereAllowEmptyIsOff)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
         Recordset rst;
-        rst.open(c.table, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+        rst.open(c.table, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                 Source::Table);
         rst.addNew();
         if (QString(c.table) == "Indi2Page")
             rst.setValue("IndiId", 1);
@@ -371,7 +372,8 @@ TEST_F(SchemaTest, TextColumnsTakeLongValuesWhole)
     const QString longTitle = QString(1000, QChar(u'\u00e4')) + "end";
     {
         Recordset rst;
-        rst.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+        rst.open("AlbumTOC", store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                 Source::Table);
         rst.addNew();
         rst.setValue("Title", longTitle);
         rst.update();
@@ -536,7 +538,8 @@ TEST_F(DefaultRowsTest, RowsFilledAndDroppedLeaveNothing)
                           {"TreeHeads", store::SetDefaultTreeHeadFields}};
     for (const Case &c : cases) {
         Recordset rst;
-        rst.open(c.table, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+        rst.open(c.table, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                 Source::Table);
         rst.addNew();
         c.fill(rst, "Dropped");
         rst.cancelUpdate();
@@ -549,7 +552,7 @@ TEST_F(DefaultRowsTest, ItemsOfANewSetupWaitForTheBatch)
 {
     const QString path = newFamilyFile();
     Recordset rst;
-    rst.open("SelectedItems", store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
+    rst.open("SelectedItems", store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
              Source::Table);
     store::AddDefaultSelectedItems(rst, "Second");
     EXPECT_EQ(rst.recordCount(), 10);
@@ -568,11 +571,11 @@ TEST_F(CreateTest, NewFileIsOpenWithoutAnyQuestion)
 {
     const QString path = newFamilyFile();
     EXPECT_TRUE(ui->prompts().empty());
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-    EXPECT_EQ(store::cnnFamilyFile->path(), path);
-    EXPECT_EQ(store::strOpenFamilyFilePath, path);
-    EXPECT_EQ(store::catFamilyFile.activeConnection(), store::cnnFamilyFile);
-    EXPECT_FALSE(store::blnOpeningFamilyFile);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().cnnFamilyFile->path(), path);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
+    EXPECT_EQ(store::session().catFamilyFile.activeConnection(), store::session().cnnFamilyFile);
+    EXPECT_FALSE(store::session().blnOpeningFamilyFile);
     // Nothing of the building is left beside it.
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"family.kvx"});
 }
@@ -594,9 +597,9 @@ TEST_F(CreateTest, OverAnExistingFileTheProviderRefusesAndTheFileStays)
     EXPECT_EQ(ui->last().text, refusal);
     EXPECT_EQ(ui->last().style, platform::mb::OKOnly);
     EXPECT_EQ(scratch.read("existing.kvx"), QByteArray("precious bytes"));
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-    EXPECT_EQ(store::cnnFamilyFile->path(), open);
-    EXPECT_EQ(store::strOpenFamilyFilePath, open);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().cnnFamilyFile->path(), open);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, open);
 }
 
 TEST_F(CreateTest, OverALinkToNothingNothingIsMadeWhereItPoints)
@@ -631,7 +634,8 @@ TEST_F(CreateTest, AFailureHalfWayLeavesNoFileAndKeepsThePreviousOne)
         GTEST_SKIP() << "no short-reading file here";
     const QString open = newFamilyFile("open.kvx");
     Recordset list;
-    list.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
+    list.open("AlbumTOC", store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+              Source::Table);
     platform::app::SaveSetting("PicListQueries", "DefaultPicListQuery", "Holidays");
     QDir().mkpath(programFolder + "/graphics");
     ASSERT_TRUE(QFile::link(shortReader, programFolder + "/graphics/tree.gif"));
@@ -643,8 +647,8 @@ TEST_F(CreateTest, AFailureHalfWayLeavesNoFileAndKeepsThePreviousOne)
     EXPECT_FALSE(QFileInfo::exists(scratch.file("new.kvx")));
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"open.kvx"});
     EXPECT_TRUE(list.isOpen());
-    EXPECT_EQ(store::cnnFamilyFile->path(), open);
-    EXPECT_EQ(store::catFamilyFile.activeConnection(), store::cnnFamilyFile);
+    EXPECT_EQ(store::session().cnnFamilyFile->path(), open);
+    EXPECT_EQ(store::session().catFamilyFile.activeConnection(), store::session().cnnFamilyFile);
     EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Holidays");
     list.close();
 }

@@ -3,7 +3,7 @@
 #include "platform/ado/ado.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/columns.h"
 #include "store/schema.h"
 #include "store/thumbnail.h"

@@ -1,0 +1,58 @@
+#!/bin/sh
+# Moves the callers of the family file's state onto store::session().
+# Idempotent: a second run changes nothing. Run from the top of the tree:
+#   tools/reshape-session.sh [folder...]
+set -eu
+cd "$(dirname "$0")/.."
+[ $# -gt 0 ] || set -- album queries import store tests bench tools/sample family dialogs site main.cpp
+
+files=$(for f in "$@"; do [ -e "$f" ] && find "$f" -type f \( -name '*.cpp' -o -name '*.h' \); done |
+        grep -v -e '^store/session\.' -e '^store/globals\.h$' || true)
+[ -n "$files" ] || exit 0
+
+# shellcheck disable=SC2086
+before=$(md5sum $files)
+# shellcheck disable=SC2086
+perl -0pi -e '
+    my $members = qr/cnnFamilyFile|catFamilyFile|strFamilyFilePath|strOpenFamilyFilePath|blnFamilyFileOpen|blnOpeningFamilyFile|rstIndex|rstIndi|rstPreV2Indi|rstPreV2Pic2Person|rstMatchingNames/;
+    my $matching = qr/rstIndi|rstPreV2Indi|rstPreV2Pic2Person|rstMatchingNames/;
+    my $file = $ARGV;
+
+    s{#include "store/globals\.h"}{#include "store/session.h"}g;
+
+    # The declarations that stood for the members.
+    s{^(?:extern |inline )?const std::shared_ptr<(?:platform::ado::)?Recordset> &?(?:$matching|rstIndex)\b[^;\n]*;\n}{}mg;
+    s{^using store::rstIndex;\n}{}mg and $file .= "#bare-index";
+
+    # Qualified names.
+    s{\bstore::($members)\b}{store::session().$1}g;
+    s{\bimport::($matching)\b}{store::session().$1}g;
+
+    # Bare names: the store speaks of its own session, the importers and the
+    # files that imported the index by a using-declaration of the store one.
+    my $bare;
+    if ($file =~ m{^store/}) { $bare = $members; $_ = rewrite($_, $bare, "session()."); }
+    elsif ($file =~ m{^import/}) { $_ = rewrite($_, $matching, "store::session()."); }
+    $_ = rewrite($_, qr/rstIndex/, "store::session().") if $file =~ /#bare-index$/;
+
+    # The table creators name the catalog they create into.
+    s{\bstore::(Create\w+Table)\(\)}{store::$1(store::session().catFamilyFile)}g;
+
+    sub rewrite {
+        my ($text, $names, $prefix) = @_;
+        my @out;
+        for my $line (split /^/, $text) {
+            if ($line =~ m{^\s*(//|\*|/\*)}) { push @out, $line; next; }
+            my ($code, $comment, $end) = $line =~ m{^([^\n]*?)(//[^\n]*)?(\n?)\z};
+            $comment //= "";
+            $code =~ s{(?<![\w.:>])($names)\b(?!\s*\()}{$prefix$1}g;
+            push @out, $code . $comment . $end;
+        }
+        return join "", @out;
+    }
+' $files
+
+# The lines that grew are wrapped as the rest of the tree is.
+changed=$(echo "$before" | md5sum --quiet -c - 2>/dev/null | sed -n 's/: FAILED$//p' || true)
+# shellcheck disable=SC2086
+[ -z "$changed" ] || clang-format -i $changed
