@@ -348,7 +348,7 @@ void UpgradeTo_2_2_9900()
 
 void UpgradeTo_2_2_9910()
 {
-    CreatePicListQueriesTable();
+    CreatePicListQueriesTable(session().catFamilyFile);
 }
 
 void UpgradeTo_2_2_9920()
@@ -391,13 +391,13 @@ void UpgradeTo_2_2_9930()
 
 void UpgradeTo_2_2_9940()
 {
-    CreateTreeHeadsTable();
+    CreateTreeHeadsTable(session().catFamilyFile);
     moveTreeHeads();
     TableRef setups = table(QStringLiteral("WebSiteInfo"));
     for (const QString &column :
          {QStringLiteral("AncestorId"), QStringLiteral("AncestorName"), QStringLiteral("GenDisplayType")})
         setups.deleteColumn(column);
-    CreateIndi2PageTable();
+    CreateIndi2PageTable(session().catFamilyFile);
     table(QStringLiteral("AlbumTOC")).changeColumnType(QStringLiteral("PicDescr"), Memo);
 }
 
