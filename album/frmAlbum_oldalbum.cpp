@@ -6,7 +6,7 @@
 
 #include "album/frmPeople.h"
 #include "album/shared.h"
-#include "import/frmImpPreV2Album.h"
+#include "import/windows/frmImpPreV2Album.h"
 #include "import/oldalbum.h"
 #include "platform/forms/ui.h"
 #include "store/name_index.h"

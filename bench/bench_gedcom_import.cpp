@@ -7,10 +7,10 @@
 
 #include "bench/bench_support.h"
 #include "import/gedcom_import.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/session.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -41,7 +41,7 @@ public:
 int main(int argc, char **argv)
 {
     bench::useOffscreenByDefault();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: bench_gedcom_import GEDCOM FAMILYFILE\n");

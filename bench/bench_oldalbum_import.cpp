@@ -10,10 +10,10 @@
 #include "import/oldalbum.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/jet_reader.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/session.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
@@ -80,7 +80,7 @@ double timedImport(const QString &album, BenchHost &host)
 int main(int argc, char **argv)
 {
     bench::useOffscreenByDefault();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: bench_oldalbum_import ALBUM\n");

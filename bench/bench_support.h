@@ -5,7 +5,7 @@
 // count of rows and the peak memory.
 
 #include "platform/ado/ado.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/familyfile.h"
 #include "store/session.h"
 

@@ -5,8 +5,8 @@
 #include "import/gedcom_tables.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
-#include "platform/forms/hourglass.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/prompts.h"
 #include "store/session.h"
 #include "store/helpers.h"
 #include "store/progress.h"
@@ -580,7 +580,7 @@ void GedcomReaders::progress()
     const qint64 position = m_file.position() / 128 * 128;
     const qint64 length = std::max<qint64>(1, m_file.length());
     store::progress().setValue(store::MinInt(100, static_cast<double>(position) * 100.0 / double(length)));
-    platform::forms::DoEvents();
+    platform::DoEvents();
     m_lineCounter -= 100;
 }
 
@@ -982,7 +982,7 @@ void showProgressWindow()
     window.setWhatsOn(QStringLiteral("Importing GEDCOM file"));
     window.show(store::ProgressOwner::MainWindow);
     window.refresh();
-    platform::forms::DoEvents();
+    platform::DoEvents();
 }
 
 enum class Outcome { Imported, Duplicate, Failed };
@@ -1115,7 +1115,7 @@ QString StdTagForLabel(const QString &label)
 bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
                   const std::function<void()> &closeNameIndex)
 {
-    std::optional<platform::forms::ScreenHourglass> hourglass(std::in_place);
+    std::optional<platform::ScreenHourglass> hourglass(std::in_place);
     // Closed first: whatever happens, its next user reads the tables again.
     if (closeNameIndex)
         closeNameIndex();

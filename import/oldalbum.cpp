@@ -2,7 +2,7 @@
 
 #include "platform/ado/jet_reader.h"
 #include "platform/app/error.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/blob.h"
 #include "store/session.h"
 #include "store/name_index.h"

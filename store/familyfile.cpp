@@ -3,7 +3,7 @@
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/frontend.h"
 #include "store/session.h"
 #include "store/progress.h"

@@ -1,6 +1,6 @@
 #include "store/name_index.h"
 
-#include "platform/forms/hourglass.h"
+#include "platform/ui/hourglass.h"
 #include "store/session.h"
 
 namespace store {
@@ -41,7 +41,7 @@ QString NameOrderSql()
 
 bool OpenNameIndex()
 {
-    platform::forms::ScreenHourglass hourglass;
+    platform::ScreenHourglass hourglass;
     LoadingIndex loading;
     session().rstIndex->open(NameIndexSql(), session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
                              Source::Text);

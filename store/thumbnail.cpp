@@ -1,6 +1,6 @@
 #include "store/thumbnail.h"
 
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/frontend.h"
 
 #include <QBuffer>

@@ -6,6 +6,8 @@
 // The thumbnail upgrade and the picture display call the same functions, so
 // every stored size and thumbnail is made the same way.
 
+#include "platform/ui/hourglass.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -14,7 +16,7 @@
 
 namespace store {
 
-constexpr int TwipsPerPixel = 15;
+using platform::TwipsPerPixel;
 // The measuring box keeps the border of a picture box; the natural sizes
 // stored (and the pointer positions built on them) include it.
 constexpr int MeasureBorderPixels = 1;

@@ -1,8 +1,8 @@
 #include "store/upgrade.h"
 
 #include "platform/ado/ado.h"
-#include "platform/forms/hourglass.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/prompts.h"
 #include "store/blob.h"
 #include "store/frontend.h"
 #include "store/session.h"
@@ -117,7 +117,7 @@ void embedPictureFiles()
         progress().setBarVisible(true);
         progress().setNewsFlashVisible(false);
         progress().show(ProgressOwner::None);
-        platform::forms::DoEvents();
+        platform::DoEvents();
         int done = 0;
         for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
             const Value path = rst.value(QStringLiteral("PictureFilename"));
@@ -259,7 +259,7 @@ void UpgradeTo_2_1_2()
 
     session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     frontend().releaseSplashFromTop();
-    platform::forms::ScreenHourglass hourglass;
+    platform::ScreenHourglass hourglass;
 
     TableRef pictures = table(QStringLiteral("AlbumTOC"));
     pictures.appendColumn(allowEmpty(QStringLiteral("PicType"), Text));
@@ -370,12 +370,12 @@ void UpgradeTo_2_2_9920()
         frontend().hideWelcome();
         progress().show(ProgressOwner::MainWindow);
         progress().refresh();
-        platform::forms::DoEvents();
+        platform::DoEvents();
         frontend().thumbnailsOutdated();
         int done = 0;
         for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
             progress().setValue(percentDone(++done, count));
-            platform::forms::DoEvents();
+            platform::DoEvents();
             measureStoredPicture(rst);
             rst.update();
         }

@@ -19,6 +19,8 @@ perl -0pi -e '
     my $file = $ARGV;
 
     s{#include "store/globals\.h"}{#include "store/session.h"}g;
+    # The windows of the importers have a library of their own.
+    s{#include "import/(frm\w+\.h)"}{#include "import/windows/$1"}g;
 
     # The declarations that stood for the members.
     s{^(?:extern |inline )?const std::shared_ptr<(?:platform::ado::)?Recordset> &?(?:$matching|rstIndex)\b[^;\n]*;\n}{}mg;

@@ -1,9 +1,9 @@
 // The import of older-product albums and the matching of their names, on
 // the Jet albums of the shared test data and small family files of our own.
 
-#include "import/frmImpPreV2Album.h"
-#include "import/frmIndisInOldAlbum.h"
-#include "import/frmMatchingNames.h"
+#include "import/windows/frmImpPreV2Album.h"
+#include "import/windows/frmIndisInOldAlbum.h"
+#include "import/windows/frmMatchingNames.h"
 #include "import/oldalbum.h"
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"

@@ -1,4 +1,4 @@
-#include "import/frmMatchingNames.h"
+#include "import/windows/frmMatchingNames.h"
 
 #include "ui_frmMatchingNames.h"
 

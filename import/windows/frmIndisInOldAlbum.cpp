@@ -1,9 +1,9 @@
-#include "import/frmIndisInOldAlbum.h"
+#include "import/windows/frmIndisInOldAlbum.h"
 
 #include "ui_frmIndisInOldAlbum.h"
 #include "ui_frmMatchingNames.h"
 
-#include "import/frmMatchingNames.h"
+#include "import/windows/frmMatchingNames.h"
 #include "import/oldalbum.h"
 #include "platform/app/error.h"
 #include "platform/forms/flexgrid.h"
@@ -81,7 +81,7 @@ void frmIndisInOldAlbum::LoadNames()
 void frmIndisInOldAlbum::fitNameColumn()
 {
     platform::forms::FlexGrid *grid = ui->hfgIndisInOldAlbum;
-    grid->setColWidth(0, platform::forms::FlexGrid::TwipsPerPixel * grid->viewport()->width());
+    grid->setColWidth(0, platform::TwipsPerPixel * grid->viewport()->width());
     grid->setColWidth(1, 0);
 }
 
