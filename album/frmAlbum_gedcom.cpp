@@ -7,7 +7,7 @@
 #include "platform/forms/hourglass.h"
 #include "platform/forms/ui.h"
 #include "store/familyfile.h"
-#include "store/frontend.h"
+#include "store/session.h"
 #include "store/session.h"
 #include "store/name_index.h"
 
@@ -113,7 +113,7 @@ void reconnect(const QString &familyFile)
     } catch (...) {
         store::session().strOpenFamilyFilePath.clear();
         store::session().blnFamilyFileOpen = false;
-        store::frontend().familyFileClosed();
+        store::session().notices.familyFileClosed();
         throw;
     }
     store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);

@@ -4,7 +4,6 @@
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "platform/ui/prompts.h"
-#include "store/frontend.h"
 #include "store/session.h"
 #include "store/progress.h"
 #include "store/runtime_errors.h"
@@ -215,7 +214,7 @@ void leaveNoFileOpen()
     session().strOpenFamilyFilePath.clear();
     session().blnFamilyFileOpen = false;
     session().blnOpeningFamilyFile = false;
-    frontend().familyFileClosed();
+    emit session().notices.familyFileClosed();
 }
 
 void restoreDefaultPointer()
@@ -228,7 +227,7 @@ void restoreDefaultPointer()
 
 void reportOpenFailure(const Failure &failure, const QString &path)
 {
-    frontend().unloadSplash();
+    emit session().notices.unloadSplash();
     restoreDefaultPointer();
     switch (failure.number) {
     case err::FileNotFound:

@@ -5,6 +5,7 @@
 // share on it. One object for the whole run, reached through session().
 
 #include "platform/ado/ado.h"
+#include "store/notices.h"
 
 #include <QString>
 
@@ -36,6 +37,9 @@ public:
     bool blnFamilyFileOpen = false;
     // True while OpenFamilyFile runs the upgrade steps.
     bool blnOpeningFamilyFile = false;
+
+    // What the windows subscribe to.
+    FamilyFileNotices notices;
 
     // The shared recordsets: opened and closed, never replaced.
     // The index of names (store/name_index.h).

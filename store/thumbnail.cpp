@@ -1,7 +1,7 @@
 #include "store/thumbnail.h"
 
 #include "platform/ui/prompts.h"
-#include "store/frontend.h"
+#include "store/notices.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -128,7 +128,7 @@ PictureMeasure MeasureStoredPicture(const QByteArray &bytes)
 
 // Without a main window the picture is only measured; one that cannot be
 // read is reported as the picture display reports it.
-PictureMeasure Frontend::displayPicture(const QByteArray &picture, const QString &picType)
+PictureMeasure DisplayStoredPicture(const QByteArray &picture, const QString &picType)
 {
     (void)picType;
     PictureMeasure measure = MeasureStoredPicture(picture);

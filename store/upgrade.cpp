@@ -4,7 +4,6 @@
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompts.h"
 #include "store/blob.h"
-#include "store/frontend.h"
 #include "store/session.h"
 #include "store/helpers.h"
 #include "store/progress.h"
@@ -153,8 +152,8 @@ void measureStoredPicture(Recordset &rst)
     const Value picture = rst.value(QStringLiteral("Picture"));
     PictureMeasure measure;
     if (!picture.isNull() && !picture.toByteArray().isEmpty())
-        measure =
-            frontend().displayPicture(picture.toByteArray(), rst.value(QStringLiteral("PicType")).toString());
+        measure = session().notices.displayPicture(picture.toByteArray(),
+                                                   rst.value(QStringLiteral("PicType")).toString());
     rst.setValue(QStringLiteral("PicWidth"), measure.widthTwips);
     rst.setValue(QStringLiteral("PicHeight"), measure.heightTwips);
     rst.setValue(QStringLiteral("Thumb"), measure.thumbnail.isEmpty() ? Value() : Value(measure.thumbnail));
@@ -258,7 +257,7 @@ void UpgradeTo_2_1_2()
     });
 
     session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
-    frontend().releaseSplashFromTop();
+    emit session().notices.releaseSplashFromTop();
     platform::ScreenHourglass hourglass;
 
     TableRef pictures = table(QStringLiteral("AlbumTOC"));
@@ -364,14 +363,14 @@ void UpgradeTo_2_2_9920()
     openTable(rst, QStringLiteral("AlbumTOC"), LockType::Optimistic);
     const int count = rst.recordCount();
     if (count > 0) {
-        frontend().unloadSplash();
+        emit session().notices.unloadSplash();
         progress().setCaption(QStringLiteral("Creating Thumbnails"));
         progress().setWhatsOn(QStringLiteral("Creating thumbnails of your pictures"));
-        frontend().hideWelcome();
+        emit session().notices.hideWelcome();
         progress().show(ProgressOwner::MainWindow);
         progress().refresh();
         platform::DoEvents();
-        frontend().thumbnailsOutdated();
+        emit session().notices.thumbnailsOutdated();
         int done = 0;
         for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
             progress().setValue(percentDone(++done, count));

@@ -19,6 +19,9 @@ perl -0pi -e '
     my $file = $ARGV;
 
     s{#include "store/globals\.h"}{#include "store/session.h"}g;
+    # The window hooks of the store became notices the windows subscribe to.
+    s{#include "store/frontend\.h"}{#include "store/session.h"}g;
+    s{\bstore::frontend\(\)\.(\w+)\(\)}{store::session().notices.$1()}g;
     # The windows of the importers have a library of their own.
     s{#include "import/(frm\w+\.h)"}{#include "import/windows/$1"}g;
 

@@ -3,7 +3,7 @@
 
 #include "album/shared.h"
 #include "store/familyfile.h"
-#include "store/frontend.h"
+#include "store/session.h"
 #include "store/session.h"
 
 #include <QAction>
@@ -162,7 +162,7 @@ TEST_F(CommandState, AFailedOpeningThatClosedTheFileLeavesTheNoFileState)
     // What the store does when an opening fails after it closed the file.
     store::session().cnnFamilyFile->close();
     store::session().blnFamilyFileOpen = false;
-    store::frontend().familyFileClosed();
+    store::session().notices.familyFileClosed();
 
     check(int(State::NoFile), true, 0, int(std::size(Table)), "the state after a failed opening");
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Zaltren Kelvoran"));

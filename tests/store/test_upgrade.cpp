@@ -5,7 +5,7 @@
 #include "platform/app/settings.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/frontend.h"
+#include "store/session.h"
 #include "store/session.h"
 #include "store/progress.h"
 #include "store/thumbnail.h"
@@ -106,25 +106,16 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-class RecordingFrontend : public store::Frontend {
-public:
-    explicit RecordingFrontend(QStringList &calls) : m_calls(calls) {}
-    void unloadSplash() override { m_calls << QStringLiteral("unloadSplash"); }
-    void releaseSplashFromTop() override { m_calls << QStringLiteral("releaseSplashFromTop"); }
-    void hideWelcome() override { m_calls << QStringLiteral("hideWelcome"); }
-    void familyFileClosed() override { m_calls << QStringLiteral("familyFileClosed"); }
-    void thumbnailsOutdated() override { m_calls << QStringLiteral("thumbnailsOutdated"); }
-    store::PictureMeasure displayPicture(const QByteArray &picture, const QString &picType) override
+// The thumbnail step's display of a picture, failing at the one asked for.
+struct FailingDisplay {
+    int failAtPicture = 0;
+    int shown = 0;
+    store::PictureMeasure operator()(const QByteArray &picture, const QString &picType)
     {
         if (failAtPicture > 0 && ++shown == failAtPicture)
             throw platform::Error(61, QStringLiteral("Disk full"));
-        return Frontend::displayPicture(picture, picType);
+        return store::DisplayStoredPicture(picture, picType);
     }
-    int failAtPicture = 0;
-    int shown = 0;
-
-private:
-    QStringList &m_calls;
 };
 
 class RecordingProgress : public store::Progress {
@@ -150,9 +141,11 @@ protected:
     {
         StoreTest::SetUp();
         store::InstallUpgradeChain(store::DefaultUpgradeChain());
-        auto recording = std::make_unique<RecordingFrontend>(hooks.calls);
-        window = recording.get();
-        store::installFrontend(std::move(recording));
+        window = std::make_shared<FailingDisplay>();
+        store::session().notices.displayPicture = [display = window](const QByteArray &picture,
+                                                                     const QString &picType) {
+            return (*display)(picture, picType);
+        };
         store::installProgress(std::make_unique<RecordingProgress>(hooks.calls, percents));
         files = scratch.file(QStringLiteral("files"));
         QDir().mkpath(files);
@@ -232,7 +225,7 @@ protected:
         return found;
     }
 
-    RecordingFrontend *window = nullptr;
+    std::shared_ptr<FailingDisplay> window;
     QList<int> percents;
     QString files;
     OldFamilyFile sample;
