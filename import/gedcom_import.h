@@ -7,6 +7,8 @@
 // was. Progress goes to the shared progress window, failures to a message
 // box through the prompt seam.
 
+#include "store/work.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -19,6 +21,13 @@ namespace import {
 // True when the whole file was read and stored; False after a message.
 bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate = QDateTime::currentDateTime(),
                   const std::function<void()> &closeNameIndex = {});
+
+// The same import, reporting to the report given and telling how it ended:
+// Done after the whole file was stored (the message is the warning about
+// what was left out, if any); Failed with the message the user was shown
+// and, where there was one, the runtime error number.
+store::WorkResult RunGedcomImport(const QString &strGedcomPath, const QDateTime &importDate,
+                                  const std::function<void()> &closeNameIndex, store::WorkReport &report);
 
 // A NAME value: the text before the first "/" is the given name, the text
 // up to the next "/" the surname, the rest the suffix. Nothing is trimmed.

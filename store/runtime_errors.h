@@ -14,6 +14,7 @@ namespace store {
 
 namespace rterr {
 constexpr int Overflow = 6;
+constexpr int OutOfMemory = 7;
 constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;
 constexpr int FileAlreadyExists = 58;

@@ -10,6 +10,7 @@
 #include "store/familyfile.h"
 #include "store/session.h"
 #include "store/progress.h"
+#include "store/runtime_errors.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
@@ -1111,3 +1112,46 @@ TEST_F(GedcomImport, EveryPublicFile)
 }
 
 } // namespace
+
+// A report of its own takes every percentage and message; nothing reaches
+// the prompt seam, and the result tells how the run ended.
+class RecordingReport : public store::WorkReport {
+public:
+    void progress(int percent) override { percents << percent; }
+    void warn(const QString &message, int style, const QString &) override
+    {
+        warnings << message;
+        styles << style;
+    }
+    platform::Answer ask(const QString &, int, const QString &) override
+    {
+        ADD_FAILURE() << "the import asks nothing";
+        return platform::Answer::Cancel;
+    }
+    QList<int> percents;
+    QStringList warnings;
+    QList<int> styles;
+};
+
+TEST_F(GedcomImport, RunReportsToTheReportGivenAndTellsHowItEnded)
+{
+    RecordingReport report;
+    const QString good =
+        scratch.write(QStringLiteral("good.ged"),
+                      "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+    const store::WorkResult done = import::RunGedcomImport(good, kImportTime, {}, report);
+    EXPECT_TRUE(done.done());
+    EXPECT_EQ(done.errorNumber, 0);
+    EXPECT_TRUE(report.warnings.isEmpty());
+    ASSERT_FALSE(report.percents.isEmpty());
+    EXPECT_EQ(report.percents.last(), 100);
+
+    report = RecordingReport();
+    const store::WorkResult refused = import::RunGedcomImport(
+        scratch.write(QStringLiteral("nohead.ged"), "0 @I1@ INDI\n0 TRLR\n"), kImportTime, {}, report);
+    EXPECT_EQ(refused.outcome, store::WorkResult::Outcome::Failed);
+    EXPECT_EQ(refused.errorNumber, store::rterr::TypeMismatch);
+    ASSERT_EQ(report.warnings.size(), 1);
+    EXPECT_EQ(report.warnings.first(), refused.message);
+    EXPECT_EQ(report.styles.first(), platform::mb::OKOnly);
+}
