@@ -217,14 +217,17 @@ void frmAlbum::Form_Load()
         ignoringErrors([&] { opened = store::OpenFamilyFile(store::session().strFamilyFilePath); });
     if (opened)
         OpenedAtStartup();
-    else
+    if (!store::session().blnFamilyFileOpen)
         NoFileAtStartup();
 }
 
 void frmAlbum::OpenedAtStartup()
 {
     store::session().blnFamilyFileOpen = true;
-    ignoringErrors([this] { RunPicListQuery(); });
+    bool listed = false;
+    ignoringErrors([&] { listed = RunFirstPicList(store::session().strFamilyFilePath); });
+    if (!listed)
+        return;
     ignoringErrors([this] {
         QString folder, fileName;
         store::SplitPath(store::session().strFamilyFilePath, folder, fileName);

@@ -117,6 +117,8 @@ public:
 
     // The thumbnail gallery (frmAlbum_gallery.cpp).
     void FillThumbGallery();
+    // Fills the gallery again and selects the current record's thumbnail.
+    void RefillThumbGallery();
     void SelectThumb();
     void vsbSlice_Change(int value);
     void picSlice_KeyDown(int keyCode);
@@ -249,6 +251,7 @@ private:
     void NoFileAtStartup();
     void SetCaptionFor(const QString &shownName);
     void ReportOpenError(const QString &path, int number, const QString &description);
+    bool RunFirstPicList(const QString &path);
     void mnuPicListThumbView_Click(bool checked);
     void mnuAbout_Click();
     void setButton(const QString &key, bool enabled);

@@ -6,6 +6,7 @@
 #include "album/frmPeople.h"
 #include "album/shared.h"
 #include "album/frmProperties.h"
+#include "album/frmSplash.h"
 #include "ui_frmProperties.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTime>
 
 namespace album {
@@ -43,6 +45,8 @@ platform::FileDialogRequest familyFileRequest(const QString &title, bool mustExi
     request.fileMustExist = mustExist;
     request.hideReadOnly = true;
     request.filter = FamilyFileFilter;
+    // A name typed without an extension would be hidden by the filter.
+    request.defaultExtension = QStringLiteral("kvx");
     return request;
 }
 const QString crlf = QStringLiteral("\r\n");
@@ -84,6 +88,17 @@ QString generalDate(const QVariant &value)
     return platform::forms::displayText(value, platform::ado::DataType::Date);
 }
 
+// A long path loses its middle, not its start or its file name; the tool
+// tip gives it whole.
+void showPath(QLineEdit &box, const QString &path)
+{
+    const QMargins margins = box.textMargins();
+    const int room = box.width() - margins.left() - margins.right() - 8;
+    box.setText(box.fontMetrics().elidedText(path, Qt::ElideMiddle, room));
+    box.setToolTip(path);
+    box.setCursorPosition(0);
+}
+
 QString countOf(const QString &sql)
 {
     platform::ado::Recordset rst;
@@ -106,6 +121,27 @@ void frmAlbum::ReportOpenError(const QString &path, int number, const QString &d
     platform::MsgBox(description);
 }
 
+bool frmAlbum::RunFirstPicList(const QString &path)
+{
+    try {
+        RunPicListQuery();
+        return true;
+    } catch (const Error &e) {
+        // An empty list would pass for the file's real one: no file stays open.
+        store::CloseFamilyFile();
+        UnloadSplash();
+        if (e.number() == platform::err::TableNotFound) {
+            ReportOpenError(path, e.number(), e.description());
+            return false;
+        }
+        platform::MsgBox(QStringLiteral("The family file ") + path +
+                             QStringLiteral(" is damaged: its picture records cannot be read.") + crlf +
+                             crlf + e.description(),
+                         mb::OKOnly | mb::Exclamation, QStringLiteral("Damaged Family File"));
+        return false;
+    }
+}
+
 void frmAlbum::CreateNewFamilyFile()
 {
     platform::forms::WindowHourglass hourglass(this);
@@ -119,7 +155,8 @@ void frmAlbum::CreateNewFamilyFile()
             return;
         store::session().blnFamilyFileOpen = true;
         ClearPicRecPanel();
-        RunPicListQuery();
+        if (!RunFirstPicList(*chosen))
+            return;
         SetCaptionFor(fileNameOf(*chosen));
         rememberLastFile(*chosen);
         if (platform::app::GetSetting(QStringLiteral("OpenCreateFamFile"),
@@ -145,7 +182,8 @@ void frmAlbum::OpenAlbum()
         if (!store::OpenFamilyFile(store::session().strFamilyFilePath))
             return;
         store::session().blnFamilyFileOpen = true;
-        RunPicListQuery();
+        if (!RunFirstPicList(*chosen))
+            return;
         SetCaptionFor(fileNameOf(*chosen));
         SetToolbar();
         // The person picker is loaded again for the new file when it is next used.
@@ -190,7 +228,8 @@ void frmAlbum::OpenTestDB()
         if (!store::OpenFamilyFile(store::session().strFamilyFilePath))
             return;
         store::session().blnFamilyFileOpen = true;
-        RunPicListQuery();
+        if (!RunFirstPicList(sample))
+            return;
         SetCaptionFor(sample);
         SetToolbar();
         rememberLastFile(sample);
@@ -238,8 +277,10 @@ void frmAlbum::mnuProperties_Click()
     Ui::frmProperties &p = *window.form();
     for (QLineEdit *box :
          {p.txtFilename, p.txtFileSize, p.txtDateCreated, p.txtDateModified, p.txtGEDCOMFilename,
-          p.txtDateImported, p.txtIndiCount, p.txtFamCount, p.txtPicCount})
+          p.txtDateImported, p.txtIndiCount, p.txtFamCount, p.txtPicCount}) {
         box->clear();
+        box->setToolTip(QString());
+    }
 
     // The file that is open, not the one last tried; with none open every
     // value stays empty.
@@ -261,7 +302,7 @@ void frmAlbum::mnuProperties_Click()
             const QVariant imported = gen.eof() ? QVariant() : gen.value(QStringLiteral("ImportDate"));
             gen.close();
             if (!gedcom.isNull()) {
-                p.txtGEDCOMFilename->setText(gedcom.toString());
+                showPath(*p.txtGEDCOMFilename, gedcom.toString());
                 p.txtDateImported->setText(imported.isNull() ? QStringLiteral("N/A") : generalDate(imported));
                 p.txtIndiCount->setText(countOf(QStringLiteral("SELECT COUNT(*) AS IndiCount FROM Indi")));
                 p.txtFamCount->setText(countOf(QStringLiteral("SELECT COUNT(*) AS FamCount FROM Fam")));

@@ -145,6 +145,16 @@ void frmAlbum::FillThumbGallery()
     }
 }
 
+void frmAlbum::RefillThumbGallery()
+{
+    FillThumbGallery();
+    const Recordset &rst = *rstAlbumTOC;
+    if (blnThumbsLoaded && rst.isOpen() && !rst.bof() && !rst.eof()) {
+        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
+        SelectThumb();
+    }
+}
+
 void frmAlbum::SelectThumb()
 {
     Ui::frmAlbum &f = *m_form;

@@ -6,9 +6,11 @@
 #include "platform/app/settings.h"
 #include "platform/forms/field_binder.h"
 #include "platform/forms/hourglass.h"
+#include "platform/forms/recordset_model.h"
 #include "platform/forms/ui.h"
 #include "store/session.h"
 
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QHash>
 #include <QLocale>
@@ -82,7 +84,11 @@ int columnWidth(const QTableView &grid, const QString &field, const QString &cap
         {QStringLiteral("PicFilename"), 24}, {QStringLiteral("ModificationDate"), 12},
     };
     const QFontMetrics metrics(grid.font());
-    const int value = metrics.horizontalAdvance(QString(typicalChars.value(field, 4), QLatin1Char('n')));
+    int value = metrics.horizontalAdvance(QString(typicalChars.value(field, 4), QLatin1Char('n')));
+    // A date and time on one line, however long the locale writes them.
+    if (field == QLatin1String("ModificationDate"))
+        value = std::max(value, metrics.horizontalAdvance(platform::forms::displayText(
+                                    QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), DataType::Date)));
     const int header = metrics.horizontalAdvance(caption);
     return std::max(value, header) + 16;
 }

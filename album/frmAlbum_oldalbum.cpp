@@ -26,7 +26,14 @@ public:
 
     platform::ado::Recordset &pictureList() override { return *rstAlbumTOC; }
 
-    void refreshPictureList() override { m_album.form()->dtgTOC->viewport()->update(); }
+    // The grid follows every new record at once; the gallery, which is
+    // filled in one piece, once the import has ended.
+    void refreshPictureList() override
+    {
+        m_album.form()->dtgTOC->viewport()->update();
+        m_listChanged = true;
+    }
+    bool listChanged() const { return m_listChanged; }
 
     PickedPerson pickPerson(QWidget *owner) override
     {
@@ -38,6 +45,7 @@ public:
 
 private:
     frmAlbum &m_album;
+    bool m_listChanged = false;
 };
 
 } // namespace
@@ -49,6 +57,13 @@ void frmAlbum::mnuPreV2_Click()
         import::ShowImpPreV2Album(host, this);
     } catch (const platform::Error &e) {
         platform::MsgBox(e.description());
+    }
+    if (host.listChanged()) {
+        try {
+            RefillThumbGallery();
+        } catch (const platform::Error &e) {
+            platform::MsgBox(e.description());
+        }
     }
     EnableUpperHalf();
 }

@@ -358,11 +358,7 @@ bool frmAlbum::Apply()
         strTempPicPath.clear();
 
     m_galleryStale = false;
-    FillThumbGallery();
-    if (blnThumbsLoaded) {
-        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
-        SelectThumb();
-    }
+    RefillThumbGallery();
     if (rstPlaces->isOpen()) {
         rstPlaces->requery();
         f.dcbPlace->setRowSource(rstPlaces, QStringLiteral("Place"));
@@ -469,11 +465,7 @@ void frmAlbum::cmdCancel_Click()
     }
     if (m_galleryStale) {
         m_galleryStale = false;
-        FillThumbGallery();
-        if (blnThumbsLoaded && atRecord(rst)) {
-            intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
-            SelectThumb();
-        }
+        RefillThumbGallery();
     }
     EnableUpperHalf();
     if (RecordsOf(rst) == 0)
@@ -517,11 +509,7 @@ void frmAlbum::DelPicRec()
     } else {
         LoadPersonList();
     }
-    FillThumbGallery();
-    if (rst.recordCount() > 0 && blnThumbsLoaded) {
-        intSelThumb = dicThumbIndex.value(rst.bookmark(), 0);
-        SelectThumb();
-    }
+    RefillThumbGallery();
     // The photo of a record that is gone does not stay on show.
     if (rst.recordCount() == 0)
         ClearPicRecPanel();

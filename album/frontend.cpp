@@ -6,6 +6,7 @@
 #include "album/frmSplash.h"
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
+#include "ui_frmAlbum.h"
 #include "store/session.h"
 #include "store/progress.h"
 
@@ -29,6 +30,7 @@ void familyFileClosed()
         return;
     frmAlbum &album = platform::forms::Get<frmAlbum>();
     album.strQuery2Run.clear();
+    album.form()->fraTOC->setTitle(QStringLiteral("Picture List"));
     album.ClearPicRecPanel();
     album.EnableUpperHalf();
     album.setWindowTitle(platform::app::title());

@@ -356,6 +356,11 @@ void FindPicListQuery(Recordset &queries, QString &strQueryName)
         return;
     queries.moveFirst();
     const QString used = queries.value(QStringLiteral("QueryName")).toString();
+    // No name means none was chosen yet, as on the first start: nothing is missing.
+    if (strQueryName.isEmpty()) {
+        strQueryName = used;
+        return;
+    }
     platform::MsgBox(QStringLiteral("Cannot find picture list query '") + strQueryName +
                          QStringLiteral("'. ") + QStringLiteral("Using query '") + used +
                          QStringLiteral("'.") + crlf + crlf +

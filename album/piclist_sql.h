@@ -29,7 +29,8 @@ PicListSql BuildPicListSQL(QString &strQueryName);
 
 // Moves queries (open on PicListQueries) to the query named strQueryName,
 // compared as a value. When there is none it moves to the first row, tells
-// the user, and strQueryName then names that query.
+// the user (unless strQueryName is empty: no query was chosen yet), and
+// strQueryName then names that query.
 void FindPicListQuery(platform::ado::Recordset &queries, QString &strQueryName);
 
 // rstIds: an open, updatable recordset on "SELECT Id FROM UniqueIds". Adds,

@@ -4,12 +4,12 @@
 // individuals carry the album's names: once into an empty picture list, and
 // once more over it, where every picture is already present and the first
 // duplicate question is answered No. Prints, as its last line, the counts
-// and the time of each import. Messages are printed instead of shown.
+// and the time of each import. Messages are printed instead of shown. An
+// album the import refuses ends the run with the import's message and 1.
 
 #include "bench/bench_support.h"
 #include "import/oldalbum.h"
 #include "platform/ado/ado.h"
-#include "platform/ado/jet_reader.h"
 #include "platform/ui/prompts.h"
 #include "store/session.h"
 
@@ -43,13 +43,16 @@ private:
     Recordset m_list;
 };
 
-// One individual for every distinct name of the album ("Surname, Given").
+// One individual for every distinct name of the album ("Surname, Given"),
+// none when the album cannot be read.
 void addIndividuals(const QString &album)
 {
-    platform::ado::JetConnection cnn;
     platform::ado::JetRecordset rst;
-    cnn.open(album);
-    rst.open(QStringLiteral("AlbumTOC"), cnn);
+    try {
+        import::ReadOldAlbumTable(album, QStringLiteral("AlbumTOC"), rst);
+    } catch (const platform::Error &) {
+        return;
+    }
     QSet<QString> names;
     for (; !rst.eof(); rst.moveNext()) {
         for (const import::Participant &p :
@@ -67,11 +70,14 @@ void addIndividuals(const QString &album)
     store::session().cnnFamilyFile->commitTrans();
 }
 
+// The seconds the import took; negative when it imported nothing, after
+// its message.
 double timedImport(const QString &album, BenchHost &host)
 {
     QElapsedTimer timer;
     timer.start();
-    import::ImportPreV2Album(album, host);
+    if (import::ImportPreV2Album(album, host) == import::ImportEnd::KeepWindow)
+        return -1;
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -95,11 +101,16 @@ int main(int argc, char **argv)
         std::printf("The family file %s could not be made.\n", qPrintable(familyFile));
         return 1;
     }
+    // An album that cannot be read gets its message from the import itself.
     addIndividuals(album);
 
     BenchHost host;
     host.openList();
     const double first = timedImport(album, host);
+    if (first < 0) {
+        store::session().cnnFamilyFile->close();
+        return 1;
+    }
     const qint64 pictures = bench::countRows(QStringLiteral("AlbumTOC"));
     const qint64 names = bench::countRows(QStringLiteral("PreV2Indi"));
     const qint64 occurrences = bench::countRows(QStringLiteral("PreV2Pic2Person"));

@@ -77,6 +77,18 @@ public:
     void beep() override {}
 };
 
+// The answer of a run nobody watches: No to a question, OK to the rest.
+inline platform::Answer declineQuestions(int style)
+{
+    switch (platform::mb::buttonsOf(style)) {
+    case platform::mb::YesNo:
+    case platform::mb::YesNoCancel:
+        return platform::Answer::No;
+    default:
+        return platform::Answer::OK;
+    }
+}
+
 // Every prompt goes to the standard output; questions get No (or OK).
 class ConsoleUiAnsweringNo final : public ConsoleUiBase {
 public:
@@ -84,13 +96,7 @@ public:
     {
         std::printf("[%s] %s\n", qPrintable(title), qPrintable(QString(prompt).replace(u'\r', u' ')));
         std::fflush(stdout);
-        switch (platform::mb::buttonsOf(style)) {
-        case platform::mb::YesNo:
-        case platform::mb::YesNoCancel:
-            return platform::Answer::No;
-        default:
-            return platform::Answer::OK;
-        }
+        return declineQuestions(style);
     }
 };
 

@@ -2,13 +2,16 @@
 
 #include "platform/ado/jet_reader.h"
 #include "platform/app/error.h"
+#include "platform/app/program.h"
 #include "platform/ui/prompts.h"
 #include "store/blob.h"
 #include "store/session.h"
 #include "store/name_index.h"
 #include "store/schema.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <functional>
 
@@ -19,7 +22,6 @@ using platform::Error;
 using platform::MsgBox;
 using platform::ado::Criterion;
 using platform::ado::CursorType;
-using platform::ado::JetConnection;
 using platform::ado::JetRecordset;
 using platform::ado::LockType;
 using platform::ado::Recordset;
@@ -351,13 +353,54 @@ void CollectNames(const Value &participants, const Value &picId)
     }
 }
 
+QString AlbumReaderProgram()
+{
+    const QString beside = platform::app::programFolder() + QStringLiteral("/kelvoran-albumreader");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return QStringLiteral(KELVORAN_ALBUMREADER_BUILT);
+}
+
+void ReadOldAlbumTable(const QString &path, const QString &table, JetRecordset &rst, const QString &program,
+                       int timeoutMs)
+{
+    // Far more than any album packs into; a reader past it has gone astray.
+    constexpr qsizetype MaxPacked = qsizetype(1) << 30;
+    QProcess reader;
+    reader.setProgram(program);
+    reader.setArguments({path, table});
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted())
+        throw Error(err::NotADatabase,
+                    QStringLiteral("The album reader '%1' could not be started.").arg(program));
+
+    QByteArray packed;
+    QDeadlineTimer deadline(timeoutMs);
+    bool sound = true;
+    while (reader.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired() || packed.size() > MaxPacked) {
+            sound = false;
+            reader.kill();
+            reader.waitForFinished();
+            break;
+        }
+        reader.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
+        packed += reader.readAllStandardOutput();
+    }
+    packed += reader.readAllStandardOutput();
+    sound = sound && reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0;
+    if (!sound || !rst.openPacked(packed))
+        throw Error(err::TableNotFound,
+                    QStringLiteral("The table '%1' of '%2' could not be read.").arg(table, path));
+}
+
 ImportEnd ImportPreV2Album(const QString &path, OldAlbumHost &host)
 {
-    JetConnection cnnOld;
     JetRecordset rstOld;
     try {
-        cnnOld.open(path);
-        rstOld.open(QStringLiteral("AlbumTOC"), cnnOld);
+        ReadOldAlbumTable(path, QStringLiteral("AlbumTOC"), rstOld);
         if (rstOld.recordCount() == 0) {
             MsgBox(kEmptyAlbum);
             return ImportEnd::KeepWindow;

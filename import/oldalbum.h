@@ -14,7 +14,7 @@
 // the same date code and the same place (ignoring case); Null matches Null.
 
 #include "platform/ado/ado.h"
-#include "store/session.h"
+#include "platform/ado/jet_reader.h"
 
 #include <QList>
 #include <QString>
@@ -75,6 +75,18 @@ enum class ImportEnd {
 // seam. Pictures and names are stored one by one, so what was stored before
 // a failure or a Cancel stays.
 ImportEnd ImportPreV2Album(const QString &path, OldAlbumHost &host);
+
+// The album reader: the helper beside the running program, else the one the
+// build made.
+QString AlbumReaderProgram();
+
+// Opens the recordset on the whole table of the album, read by the album
+// reader in a separate process. Throws the reader's error (3024, 3343, 3078
+// and the like); a reader that crashes, outlasts the time limit or hands
+// back anything but a well-formed table gives 3078, as an album without the
+// table would.
+void ReadOldAlbumTable(const QString &path, const QString &table, platform::ado::JetRecordset &rst,
+                       const QString &program = AlbumReaderProgram(), int timeoutMs = 30000);
 
 // The fields of one old picture record; a field the album lacks is Null.
 struct OldPicture {

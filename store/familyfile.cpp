@@ -115,7 +115,14 @@ QString readFileVersion(const QString &path)
     QVariant version;
     {
         Recordset rst;
-        rst.open(QStringLiteral("GenInfo"), *own, CursorType::Static, LockType::ReadOnly, Source::Table);
+        try {
+            rst.open(QStringLiteral("GenInfo"), *own, CursorType::Static, LockType::ReadOnly, Source::Table);
+        } catch (const platform::Error &e) {
+            // A database without it is some other program's file.
+            if (e.number() == err::TableNotFound)
+                throw platform::Error(err::ItemNotFound, e.description());
+            throw;
+        }
         rst.moveFirst();
         version = rst.value(QStringLiteral("SorvaneVersion"));
         rst.close();
@@ -445,6 +452,11 @@ bool OpenFamilyFile(const QString &pathArgument)
     session().strOpenFamilyFilePath = path;
     session().blnOpeningFamilyFile = false;
     return true;
+}
+
+void CloseFamilyFile()
+{
+    leaveNoFileOpen();
 }
 
 bool CreateFamilyFile(const QString &pathArgument)

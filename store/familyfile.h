@@ -51,6 +51,10 @@ QString BackupFilePath(const QString &familyFilePath);
 // leaves the previous file open; one after it leaves no file open.
 bool OpenFamilyFile(const QString &path);
 
+// Leaves no family file open: closes cnnFamilyFile and every recordset on
+// it, and tells the windows, which then offer only the commands that open a file.
+void CloseFamilyFile();
+
 // Makes a new family file with every table and its default rows and opens
 // it. The file is built aside and put in place only when complete; on a
 // failure nothing is left at the path and the previous file stays open.

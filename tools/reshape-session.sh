@@ -4,7 +4,7 @@
 #   tools/reshape-session.sh [folder...]
 set -eu
 cd "$(dirname "$0")/.."
-[ $# -gt 0 ] || set -- album queries import store tests bench tools/sample family dialogs site main.cpp
+[ $# -gt 0 ] || set -- album queries import store tests bench fuzz tools/sample family dialogs site main.cpp
 
 files=$(for f in "$@"; do [ -e "$f" ] && find "$f" -type f \( -name '*.cpp' -o -name '*.h' \); done |
         grep -v -e '^store/session\.' -e '^store/globals\.h$' || true)
@@ -22,6 +22,8 @@ perl -0pi -e '
     # The window hooks of the store became notices the windows subscribe to.
     s{#include "store/frontend\.h"}{#include "store/session.h"}g;
     s{\bstore::frontend\(\)\.(\w+)\(\)}{store::session().notices.$1()}g;
+    # One TwipsPerPixel for the whole program.
+    s{\b(?:platform::forms::)?FlexGrid::TwipsPerPixel\b}{platform::TwipsPerPixel}g;
     # The windows of the importers have a library of their own.
     s{#include "import/(frm\w+\.h)"}{#include "import/windows/$1"}g;
 

@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev mdbtools-dev
   libgtest-dev xvfb xauth fonts-dejavu-core
   imagemagick
+  clang libclang-rt-14-dev
 )
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -91,6 +91,13 @@ void frmIndisInOldAlbum::resizeEvent(QResizeEvent *event)
     fitNameColumn();
 }
 
+// The grid's viewport has its real width only once the window is shown.
+void frmIndisInOldAlbum::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitNameColumn();
+}
+
 void frmIndisInOldAlbum::SetupDatagrid()
 {
     platform::forms::DataGrid *grid = platform::forms::Get<frmMatchingNames>().form()->dtgMatchingNames;

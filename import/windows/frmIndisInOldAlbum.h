@@ -38,6 +38,7 @@ public:
 protected:
     void reject() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fitNameColumn();

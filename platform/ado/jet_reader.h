@@ -4,7 +4,9 @@
 // same names as our Recordset so the album import reads both alike.
 
 #include "platform/ado/ado.h"
+#include "platform/app/error.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +73,15 @@ public:
     Value value(int index) const;
     Value operator[](const QString &name) const { return value(name); }
 
+    // The whole recordset as bytes that another process hands back, and the
+    // error that stopped a reading in their place.
+    QByteArray pack() const;
+    static QByteArray packError(const Error &error);
+    // Opens on packed rows (3705 when open already) and throws a packed
+    // error; false, and still closed, for bytes that are not one whole,
+    // well-formed packing.
+    bool openPacked(const QByteArray &bytes);
+
 private:
     int indexOf(const QString &name) const;
     void requireOpen() const;
@@ -85,5 +96,9 @@ private:
     QList<QList<Value>> m_rows;
     int m_pos = 0; // -1 is BOF, m_rows.size() is EOF
 };
+
+// Reads the whole table of the album and packs it, or the error that
+// stopped the reading: the work of the separate album reader.
+QByteArray packTable(const QString &path, const QString &table);
 
 } // namespace platform::ado

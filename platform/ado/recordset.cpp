@@ -24,6 +24,7 @@ struct Row {
     Bookmark bookmark = 0;
     qint64 rowid = 0; // 0 until a new row is stored
     RowState state = RowState::Unchanged;
+    bool pending = false; // the deferred fields are not read yet
     QList<Value> values;
     std::optional<QList<Value>> original; // the stored values while changes are pending
     std::vector<char> dirty;              // fields assigned since the row was last stored
@@ -41,6 +42,9 @@ struct FieldInfo {
     QString baseColumn; // empty for a computed column
     bool autoIncrement = false;
     bool lazy = false;
+    // Stored after a long binary column: reading it at open would walk the
+    // whole picture, so it is read with the rest of its row when needed.
+    bool deferred = false;
     bool defaultKnown = true;
     Value defaultValue;
 };
@@ -142,6 +146,7 @@ struct Store {
     std::vector<Recordset::Impl *> users;
     std::unordered_map<int, std::unique_ptr<FieldIndex>> indexes;
     QHash<QByteArray, QString> insertSql;
+    QString deferredSql; // the deferred fields of one row, by rowid
 
     qint64 cacheRowid = 0;
     int cacheField = -1;
@@ -230,6 +235,12 @@ struct Store {
 
     FieldIndex &indexFor(int field)
     {
+        if (fields.at(size_t(field)).deferred && !indexes.count(field)) {
+            for (Row &row : rows) {
+                if (row.visible())
+                    complete(&row);
+            }
+        }
         auto &slot = indexes[field];
         if (!slot) {
             slot = std::make_unique<FieldIndex>();
@@ -292,8 +303,41 @@ struct Store {
         return value;
     }
 
-    Value valueOf(const Row *row, int field)
+    // Reads the deferred fields of a row; everything that looks at more of
+    // a row than its early fields comes through here first.
+    void complete(Row *row)
     {
+        if (!row->pending)
+            return;
+        if (row->rowid == 0) {
+            row->pending = false;
+            return;
+        }
+        auto stmt = db().prepare(deferredSql, true);
+        stmt.bind(1, row->rowid);
+        const bool found = stmt.step();
+        int column = 0;
+        for (int f = 0; f < int(fields.size()); ++f) {
+            const FieldInfo &info = fields.at(size_t(f));
+            if (!info.deferred)
+                continue;
+            // A row deleted meanwhile keeps Null, as its pictures would.
+            setValue(row, f, found ? readColumn(stmt.get(), column, info.type, info.typed) : Value());
+            ++column;
+        }
+        row->pending = false;
+    }
+
+    const QList<Value> &valuesOf(Row *row)
+    {
+        complete(row);
+        return row->values;
+    }
+
+    Value valueOf(Row *row, int field)
+    {
+        if (fields.at(size_t(field)).deferred)
+            complete(row);
         const Value &value = row->values.at(field);
         if (isLazy(value))
             return storedBlob(row->rowid, field);
@@ -346,8 +390,9 @@ void describeFromTable(FieldInfo &field, const TableMeta &meta)
     field.defaultKnown = false;
 }
 
-// Keywords that make a result something other than rows of one table.
-bool groupsRows(const QString &sql)
+// The first word outside quotes and parentheses for which `found` holds,
+// as its position, or -1.
+qsizetype findTopWord(const QString &sql, const std::function<bool(const QString &)> &found)
 {
     int depth = 0;
     QChar quote;
@@ -355,10 +400,7 @@ bool groupsRows(const QString &sql)
     const auto check = [&]() {
         const QString w = word.toUpper();
         word.clear();
-        return depth == 0 && (w == QLatin1String("GROUP") || w == QLatin1String("DISTINCT") ||
-                              w == QLatin1String("DISTINCTROW") || w == QLatin1String("UNION") ||
-                              w == QLatin1String("INTERSECT") || w == QLatin1String("EXCEPT") ||
-                              w == QLatin1String("HAVING") || w == QLatin1String("WITH"));
+        return depth == 0 && found(w);
     };
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
@@ -371,8 +413,9 @@ bool groupsRows(const QString &sql)
             word += c;
             continue;
         }
+        const qsizetype start = i - word.size();
         if (!word.isEmpty() && check())
-            return true;
+            return start;
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
             quote = c;
         else if (c == QLatin1Char('['))
@@ -382,7 +425,19 @@ bool groupsRows(const QString &sql)
         else if (c == QLatin1Char(')'))
             --depth;
     }
-    return !word.isEmpty() && check();
+    const qsizetype start = sql.size() - word.size();
+    return !word.isEmpty() && check() ? start : -1;
+}
+
+// Keywords that make a result something other than rows of one table.
+bool groupsRows(const QString &sql)
+{
+    return findTopWord(sql, [](const QString &w) {
+               return w == QLatin1String("GROUP") || w == QLatin1String("DISTINCT") ||
+                      w == QLatin1String("DISTINCTROW") || w == QLatin1String("UNION") ||
+                      w == QLatin1String("INTERSECT") || w == QLatin1String("EXCEPT") ||
+                      w == QLatin1String("HAVING") || w == QLatin1String("WITH");
+           }) >= 0;
 }
 
 // The statement with the base table's rowid as its first column.
@@ -443,6 +498,11 @@ void readRows(Store &store, Stmt &stmt, bool hasRowid)
         for (int f = 0; f < count; ++f) {
             FieldInfo &field = store.fields[size_t(f)];
             const int column = f + offset;
+            if (field.deferred) {
+                row.values.append(Value());
+                row.pending = true;
+                continue;
+            }
             if (field.lazy) {
                 if (sqlite3_column_type(stmt.get(), column) == SQLITE_NULL)
                     row.values.append(Value());
@@ -462,6 +522,50 @@ void readRows(Store &store, Stmt &stmt, bool hasRowid)
     }
 }
 
+// SQLite keeps a row's columns in their declared order, so a column stored
+// after a picture can only be reached through every page of the picture.
+// Marks such fields deferred; true when any field is read other than as it
+// is stored.
+bool deferLateFields(Store &store, const TableMeta &meta)
+{
+    qsizetype firstBlob = -1;
+    for (qsizetype i = 0; i < meta.columns.size() && firstBlob < 0; ++i) {
+        if (meta.columns.at(i).def.type == DataType::LongVarBinary)
+            firstBlob = i;
+    }
+    QStringList columns;
+    bool narrowed = false;
+    for (FieldInfo &field : store.fields) {
+        narrowed = narrowed || field.lazy;
+        if (field.lazy || !field.typed || field.baseColumn.isEmpty() || firstBlob < 0)
+            continue;
+        for (qsizetype i = firstBlob + 1; i < meta.columns.size(); ++i) {
+            if (compareText(meta.columns.at(i).def.name, field.baseColumn) == 0) {
+                field.deferred = true;
+                columns << quoteIdent(meta.columns.at(i).def.name);
+                break;
+            }
+        }
+    }
+    if (!columns.isEmpty()) {
+        store.deferredSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                .arg(columns.join(QLatin1Char(',')), quoteIdent(meta.name));
+        narrowed = true;
+    }
+    return narrowed;
+}
+
+// What the opening statement reads for a field: a picture's length (answered
+// from the row's header) and nothing for a deferred field.
+QString openingItem(const FieldInfo &field, const QString &column)
+{
+    if (field.lazy)
+        return QStringLiteral("length(%1)").arg(column);
+    if (field.deferred)
+        return QStringLiteral("NULL");
+    return column;
+}
+
 std::shared_ptr<Store> loadTable(const std::shared_ptr<Connection> &connection, const QString &name)
 {
     Connection::Impl &db = *connection->impl();
@@ -471,7 +575,6 @@ std::shared_ptr<Store> loadTable(const std::shared_ptr<Connection> &connection, 
     auto store = std::make_shared<Store>();
     store->connection = connection;
     store->table = meta.name;
-    QStringList select{QStringLiteral("rowid")};
     for (const ColumnMeta &column : meta.columns) {
         FieldInfo field;
         field.name = column.def.name;
@@ -480,10 +583,11 @@ std::shared_ptr<Store> loadTable(const std::shared_ptr<Connection> &connection, 
         field.lazy = field.type == DataType::LongVarBinary;
         describeFromTable(field, meta);
         store->fields.push_back(field);
-        // Pictures stay in the file: only their size is read here.
-        select << (field.lazy ? QStringLiteral("length(%1)").arg(quoteIdent(column.def.name))
-                              : quoteIdent(column.def.name));
     }
+    deferLateFields(*store, meta);
+    QStringList select{QStringLiteral("rowid")};
+    for (const FieldInfo &field : store->fields)
+        select << openingItem(field, quoteIdent(field.baseColumn));
     indexFields(*store);
     auto stmt = db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                .arg(select.join(QLatin1Char(',')), quoteIdent(meta.name)),
@@ -508,6 +612,48 @@ QString baseTableOf(sqlite3_stmt *stmt)
             return {};
     }
     return table;
+}
+
+void undefer(Store &store)
+{
+    for (FieldInfo &field : store.fields)
+        field.deferred = false;
+    store.deferredSql.clear();
+}
+
+// The statement with its select list written again: a picture's length in
+// place of the picture, nothing for a deferred field. False (the statement
+// kept) when that could change what the rest of the statement means.
+bool narrowQuery(Connection::Impl &db, Stmt &stmt, const QString &sql, const Store &store)
+{
+    const qsizetype from = findTopWord(sql, [](const QString &w) { return w == QLatin1String("FROM"); });
+    if (from < 0)
+        return false;
+    const QString table = quoteIdent(store.table);
+    QStringList items{QStringLiteral("%1.rowid AS __kvx_rowid").arg(table)};
+    for (const FieldInfo &field : store.fields) {
+        const QString column = table + QLatin1Char('.') + quoteIdent(field.baseColumn);
+        if (!field.lazy && !field.deferred) {
+            items << column + QStringLiteral(" AS ") + quoteIdent(field.name);
+            continue;
+        }
+        // Left without a name of their own, so that an ORDER BY or WHERE on
+        // the name still means the stored column, not the stand-in.
+        if (compareText(field.name, field.baseColumn) != 0)
+            return false;
+        items << openingItem(field, column);
+    }
+    try {
+        Stmt narrow =
+            db.prepare(QStringLiteral("SELECT %1 %2").arg(items.join(QLatin1Char(',')), sql.mid(from)));
+        if (sqlite3_column_count(narrow.get()) != sqlite3_column_count(stmt.get()) ||
+            sqlite3_bind_parameter_count(narrow.get()) != sqlite3_bind_parameter_count(stmt.get()))
+            return false;
+        stmt = std::move(narrow);
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 std::shared_ptr<Store> loadQuery(const std::shared_ptr<Connection> &connection, const QString &sql,
@@ -553,6 +699,8 @@ std::shared_ptr<Store> loadQuery(const std::shared_ptr<Connection> &connection, 
         }
         store->fields.push_back(field);
     }
+    if (hasRowid && deferLateFields(*store, meta) && !narrowQuery(db, stmt, sql, *store))
+        undefer(*store);
     indexFields(*store);
     stmt.bindAll(params);
     readRows(*store, stmt, hasRowid);
@@ -784,6 +932,13 @@ struct Recordset::Impl {
                 order.push_back(&row);
         }
         if (!sortKeys.empty()) {
+            for (const detail::SortKey &key : sortKeys) {
+                if (store->fields.at(size_t(key.field)).deferred) {
+                    for (Row *row : order)
+                        store->complete(row);
+                    break;
+                }
+            }
             std::stable_sort(order.begin(), order.end(), [this](const Row *a, const Row *b) {
                 for (const detail::SortKey &key : sortKeys) {
                     const detail::FieldInfo &field = store->fields.at(size_t(key.field));
@@ -903,7 +1058,7 @@ struct Recordset::Impl {
     {
         edit = Snapshot();
         edit.row = row;
-        edit.values = row->values;
+        edit.values = store->valuesOf(row);
         edit.original = row->original;
         edit.state = row->state;
         edit.dirty = row->dirty;
@@ -941,6 +1096,7 @@ struct Recordset::Impl {
             fail(detail::CancelledByListener,
                  QStringLiteral("The change of field '%1' was cancelled.").arg(info.name));
         }
+        store->complete(row);
         if (editMode == EditMode::None)
             beginEdit(row);
         if (row->state != RowState::New && !row->original)
@@ -1052,6 +1208,7 @@ struct Recordset::Impl {
             }
             store->setValue(row, f, value);
         }
+        row->pending = false;
     }
 
     // The row now holds what the file holds.
@@ -1297,8 +1454,10 @@ struct Recordset::Impl {
         return m;
     }
 
-    bool matches(const Matcher &m, const Row *row) const
+    bool matches(const Matcher &m, Row *row) const
     {
+        if (store->fields.at(size_t(m.field)).deferred)
+            store->complete(row);
         const Value &value = row->values.at(m.field);
         if (m.op == Criterion::Eq) {
             if (m.value.isNull())
@@ -1351,7 +1510,7 @@ struct Recordset::Impl {
             }
             return best;
         }
-        const auto hit = [&](const Row *row) {
+        const auto hit = [&](Row *row) {
             for (const Matcher &m : matchers) {
                 if (matches(m, row))
                     return true;
@@ -1856,17 +2015,19 @@ void Field::setValue(const Value &value)
 
 bool Field::isNull() const
 {
-    m_owner->d->checkField(m_index);
-    return m_owner->d->currentRow()->values.at(m_index).isNull();
+    Recordset::Impl &d = *m_owner->d;
+    d.checkField(m_index);
+    return d.store->valuesOf(d.currentRow()).at(m_index).isNull();
 }
 
 Value Field::originalValue() const
 {
     Recordset::Impl &d = *m_owner->d;
     d.checkField(m_index);
-    const Row *row = d.currentRow();
+    Row *row = d.currentRow();
     if (row->state == RowState::New)
         return Value();
+    d.store->complete(row);
     const Value &value = row->original ? row->original->at(m_index) : row->values.at(m_index);
     if (detail::isLazy(value))
         return d.store->storedBlob(row->rowid, m_index);
@@ -1877,7 +2038,7 @@ qint64 Field::actualSize() const
 {
     Recordset::Impl &d = *m_owner->d;
     d.checkField(m_index);
-    const Value &value = d.currentRow()->values.at(m_index);
+    const Value &value = d.store->valuesOf(d.currentRow()).at(m_index);
     if (value.isNull())
         return 0;
     if (detail::isLazy(value))

@@ -62,25 +62,49 @@ QMessageBox::Icon iconFor(int style)
     }
 }
 
-// "Text (*.txt)|*.txt|All (*.*)|*.*" → Qt's ";;" filter list. The patterns
-// after each bar are the ones that count; Qt reads them from the brackets.
+// "Text (*.txt)|*.txt|All (*.*)|*.*" → description and pattern pairs. The
+// patterns after each bar are the ones that count.
+struct FilterPair {
+    QString description; // as written, trimmed
+    QString patterns;    // blank-separated, as Qt reads them
+};
+
+QList<FilterPair> filterPairs(const QString &filter)
+{
+    QList<FilterPair> result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns = patterns.simplified();
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
+        result.append({parts[i].trimmed(), patterns});
+    }
+    return result;
+}
+
+// What the dialog's list of filters shows: the description as written when
+// it shows its patterns itself, else the description and Qt's patterns.
+QString filterLabel(const FilterPair &pair)
+{
+    if (pair.description.endsWith(QLatin1Char(')')) && pair.description.lastIndexOf(QLatin1Char('(')) > 0)
+        return pair.description;
+    return QStringLiteral("%1 (%2)").arg(pair.description, pair.patterns);
+}
+
 } // namespace
 
 QStringList qtFileFilters(const QString &filter)
 {
     QStringList result;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1].trimmed();
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (patterns == QLatin1String("*.*"))
-            patterns = QStringLiteral("*");
+    for (const FilterPair &pair : filterPairs(filter)) {
         // Descriptions usually show their patterns already: "Files (*.kvx)".
-        QString description = parts[i].trimmed();
+        QString description = pair.description;
         const int open = description.lastIndexOf(QLatin1Char('('));
         if (open > 0 && description.endsWith(QLatin1Char(')')))
             description = description.left(open).trimmed();
-        result << QStringLiteral("%1 (%2)").arg(description, patterns);
+        result << QStringLiteral("%1 (%2)").arg(description, pair.patterns);
     }
     return result;
 }
@@ -96,7 +120,12 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &r)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowTitle(r.title);
-    const QStringList filters = qtFileFilters(r.filter);
+    // The dialog shows each filter's text before its last brackets and
+    // matches the patterns in them: the label as written, Qt's patterns last.
+    QStringList filters;
+    for (const FilterPair &pair : filterPairs(r.filter))
+        filters << filterLabel(pair) + QStringLiteral(" (") + pair.patterns + QLatin1Char(')');
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
         if (r.filterIndex >= 1 && r.filterIndex <= filters.size())

@@ -10,6 +10,8 @@
 #include "store/familyfile.h"
 #include "store/session.h"
 
+#include <QFile>
+
 namespace albumtest {
 
 namespace {
@@ -83,6 +85,28 @@ void AlbumTest::execute(const QString &path, const QString &sql, const QList<QVa
     connection->open(path);
     connection->execute(sql, params);
     connection->close();
+}
+
+void AlbumTest::damagePictureTable(const QString &path)
+{
+    // The pages that hold this picture's title are the picture table's.
+    const QByteArray marker = "Garbled by the test";
+    execute(path, QStringLiteral("INSERT INTO AlbumTOC (Title, NamesLeft, Rectangle) VALUES (?, 1, 0)"),
+            {QString::fromLatin1(marker)});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray bytes = file.readAll();
+    int pageSize = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    int garbled = 0;
+    for (qsizetype at = bytes.indexOf(marker); at >= 0; at = bytes.indexOf(marker, at + 1)) {
+        ASSERT_GT(at, pageSize) << "never the first page, which holds the catalogue";
+        ASSERT_TRUE(file.seek(at / pageSize * pageSize));
+        file.write(QByteArray(pageSize, '\xA5'));
+        ++garbled;
+    }
+    ASSERT_GT(garbled, 0);
 }
 
 album::frmAlbum &AlbumTest::window()

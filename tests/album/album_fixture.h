@@ -25,6 +25,9 @@ protected:
     static void addPictures(const QString &path, int count);
     static QVariant scalar(const QString &path, const QString &sql);
     static void execute(const QString &path, const QString &sql, const QList<QVariant> &params = {});
+    // Overwrites the first page of the picture table with garbage, as a
+    // damaged disk leaves it; the other tables stay readable.
+    static void damagePictureTable(const QString &path);
 
     // The main window as the program loads it, without its load.
     static album::frmAlbum &window();

@@ -5,6 +5,7 @@
 
 #include "album/frmAbout.h"
 #include "album/frmNewAlbumConfirm.h"
+#include "album/frmOpenAlbumDialog.h"
 #include "album/frmPeople.h"
 #include "album/frmProperties.h"
 #include "album/shared.h"
@@ -13,10 +14,14 @@
 #include "store/familyfile.h"
 #include "store/session.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+
+#include <functional>
 
 namespace albumtest {
 namespace {
@@ -92,6 +97,7 @@ TEST_F(FamilyFileCommands, NewCreatesTheFileRemembersItAndConfirmsUntilToldNotTo
     const Prompt &dialog = ui->prompts().front();
     EXPECT_EQ(dialog.file.title, QStringLiteral("Create New Family File"));
     EXPECT_EQ(dialog.file.filter, Filter);
+    EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_FALSE(dialog.file.fileMustExist);
     EXPECT_TRUE(dialog.file.hideReadOnly);
     EXPECT_TRUE(QFileInfo::exists(path));
@@ -133,6 +139,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     EXPECT_EQ(dialog.file.title, QStringLiteral("Open Existing Family File"));
     EXPECT_TRUE(dialog.file.fileMustExist);
     EXPECT_EQ(dialog.file.filter, Filter);
+    EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_TRUE(ui->messages().isEmpty());
     EXPECT_EQ(store::session().strOpenFamilyFilePath, second);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - second.kvx"));
@@ -155,6 +162,74 @@ TEST_F(FamilyFileCommands, AFileThatIsNoFamilyFileLeavesThePreviousOneInUse)
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), good);
 }
 
+TEST_F(FamilyFileCommands, AFileWhosePicturesCannotBeReadSaysSoAndLeavesNoFileOpen)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> damage;
+        QString message; // the start of it
+    } cases[] = {
+        {"a garbled page", [](const QString &path) { damagePictureTable(path); },
+         QStringLiteral("is damaged: its picture records cannot be read.\r\n\r\n")},
+        {"a column gone",
+         [](const QString &path) { execute(path, QStringLiteral("ALTER TABLE AlbumTOC DROP COLUMN Title")); },
+         QStringLiteral("is damaged: its picture records cannot be read.\r\n\r\n")},
+        {"the table gone", [](const QString &path) { execute(path, QStringLiteral("DROP TABLE AlbumTOC")); },
+         QStringLiteral("is not a photo album. ")},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString good = newFamilyFile(QStringLiteral("good%1.kvx").arg(++n));
+        addPictures(good, 2);
+        openThroughMenu(good);
+        ASSERT_EQ(album::rstAlbumTOC->recordCount(), 2);
+        const QString damaged = newFamilyFile(QStringLiteral("damaged%1.kvx").arg(n));
+        addPictures(damaged, 3);
+        c.damage(damaged);
+        ui->clear();
+        ui->openFile(damaged).answer(Answer::OK);
+        window().OpenAlbum();
+
+        ASSERT_EQ(ui->messages().size(), 1);
+        EXPECT_TRUE(ui->messages().first().contains(damaged + QLatin1Char(' ') + c.message))
+            << ui->messages().first().toStdString();
+        if (n < 3) {
+            EXPECT_EQ(ui->last().title, QStringLiteral("Damaged Family File"));
+            EXPECT_GT(ui->messages().first().size(),
+                      (QStringLiteral("The family file ") + damaged + QLatin1Char(' ') + c.message).size())
+                << "the error itself is named";
+        }
+        EXPECT_EQ(ui->last().icon(), mb::Exclamation);
+        EXPECT_FALSE(store::session().blnFamilyFileOpen);
+        EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
+        EXPECT_FALSE(album::rstAlbumTOC->isOpen()) << "no empty list stands for the file's pictures";
+        EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
+        EXPECT_EQ(window().windowTitle(), title());
+        EXPECT_FALSE(window().form()->mnuImportGEDCOM->isEnabled());
+        EXPECT_TRUE(window().form()->mnuFileOpen->isEnabled());
+        EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), good);
+    }
+}
+
+TEST_F(FamilyFileCommands, TheFixedDialogsCannotBeResized)
+{
+    using platform::forms::Get;
+    for (QWidget *dialog : std::initializer_list<QWidget *>{
+             &Get<album::frmOpenAlbumDialog>(), &Get<album::frmNewAlbumConfirm>(), &Get<album::frmAbout>(),
+             &Get<album::frmProperties>()}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        QApplication::processEvents();
+        const QSize designed = dialog->size();
+        EXPECT_EQ(dialog->minimumSize(), designed);
+        EXPECT_EQ(dialog->maximumSize(), designed);
+        dialog->resize(designed * 2);
+        EXPECT_EQ(dialog->size(), designed);
+        dialog->hide();
+    }
+}
+
 TEST_F(FamilyFileCommands, SaveAsCopiesTheOpenFileAndGoesOnWithIt)
 {
     const QString path = newFamilyFile();
@@ -167,6 +242,7 @@ TEST_F(FamilyFileCommands, SaveAsCopiesTheOpenFileAndGoesOnWithIt)
     const Prompt &dialog = ui->prompts().back();
     EXPECT_EQ(dialog.file.title, QStringLiteral("Save Family File As"));
     EXPECT_EQ(dialog.file.filter, Filter);
+    EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_EQ(scalar(copy, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), 2);
     EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), path);
@@ -259,6 +335,25 @@ TEST_F(FamilyFileCommands, PropertiesShowTheFileAndWhatItHolds)
     values = showProperties();
     EXPECT_EQ(values.mid(4, 4), (QStringList{QStringLiteral("cats.ged"), QStringLiteral("N/A"),
                                              QStringLiteral("2"), QStringLiteral("1")}));
+
+    // A long path keeps its start and its file name, and the tool tip has it whole.
+    const QString longPath = QStringLiteral("/home/someone/Documents/Genealogy/Exports/From the old "
+                                            "program/Second attempt/the-whole-family.ged");
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?"), {longPath});
+    values = showProperties();
+    const Ui::frmProperties &p = properties();
+    EXPECT_EQ(p.txtGEDCOMFilename->toolTip(), longPath);
+    EXPECT_TRUE(values[4].startsWith(QStringLiteral("/home/"))) << values[4].toStdString();
+    EXPECT_TRUE(values[4].endsWith(QStringLiteral("family.ged"))) << values[4].toStdString();
+    EXPECT_TRUE(values[4].contains(QChar(0x2026)));
+    EXPECT_LE(p.txtGEDCOMFilename->fontMetrics().horizontalAdvance(values[4]), p.txtGEDCOMFilename->width());
+
+    // Every label stands clear of its value.
+    for (const QLabel *label : p.lblGedcomLabel_1->parentWidget()->findChildren<QLabel *>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_LT(label->x() + label->fontMetrics().horizontalAdvance(label->text()) + 4,
+                  p.txtIndiCount->x());
+    }
 }
 
 TEST_F(FamilyFileCommands, TheSampleFileIsCopiedThenOpenedWithItsFullPathInTheCaption)

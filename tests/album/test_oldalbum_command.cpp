@@ -2,9 +2,14 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
+#include "import/windows/frmIndisInOldAlbum.h"
+#include "platform/forms/flexgrid.h"
+#include "platform/forms/registry.h"
+#include "ui_frmIndisInOldAlbum.h"
 #include "store/familyfile.h"
 #include "store/session.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -50,9 +55,24 @@ TEST_F(OldAlbumCommand, TheFileMenuImportsIntoTheRunningPictureList)
     EXPECT_EQ(ui->prompts()[0].text, QStringLiteral("frmImpPreV2Album"));
     EXPECT_EQ(album::rstAlbumTOC->recordCount(), before + 4);
     EXPECT_EQ(scalar(family, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), before + 4);
+    // The gallery holds the new records as the grid does, without another run.
+    EXPECT_TRUE(window().blnThumbsLoaded);
+    EXPECT_EQ(window().avarThumbBookmarks.size(), before + 4);
     // The main window's commands are back for the current state.
     EXPECT_TRUE(window().form()->mnuPreV2->isEnabled());
     EXPECT_TRUE(window().form()->mnuFileOpen->isEnabled());
+}
+
+TEST_F(OldAlbumCommand, TheNameListFillsItsGridFromTheFirstShowing)
+{
+    openFamilyFile();
+    auto &names = platform::forms::Get<import::frmIndisInOldAlbum>();
+    names.show();
+    QApplication::processEvents();
+    const platform::forms::FlexGrid &grid = *names.form()->hfgIndisInOldAlbum;
+    EXPECT_EQ(grid.colWidth(0), platform::TwipsPerPixel * grid.viewport()->width());
+    EXPECT_GT(grid.viewport()->width(), grid.width() / 2);
+    names.hide();
 }
 
 TEST_F(OldAlbumCommand, CancelledWindowChangesNothing)

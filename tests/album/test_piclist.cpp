@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFontMetrics>
 
 #include <functional>
 #include <utility>
@@ -100,27 +101,39 @@ protected:
     QString m_path;
 };
 
-TEST_F(PictureList, FirstRunWithoutSettingNamesTheEmptyQueryAndRunsTheFirstByName)
+TEST_F(PictureList, FirstRunWithoutSettingRunsTheFirstQueryByNameWithoutAMessage)
 {
     platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
                                QString());
-    ui->answer(Answer::OK);
     album::frmAlbum &w = window();
     w.RunPicListQuery();
 
-    ASSERT_EQ(ui->prompts().size(), 1u);
-    EXPECT_EQ(ui->last().text,
-              QStringLiteral("Cannot find picture list query ''. Using query 'Bob's pictures'."
-                             "\r\n\r\nUse Picture List > Queries to set up and run other "
-                             "queries."));
-    EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Information);
-    EXPECT_TRUE(ui->last().title.isEmpty());
+    EXPECT_TRUE(ui->prompts().empty());
     EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
     EXPECT_EQ(
         platform::app::GetSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery")),
         QStringLiteral("Bob's pictures"));
     EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
     EXPECT_EQ(album::rstPicListQueries->value(QStringLiteral("QueryName")).toString(), w.strQuery2Run);
+}
+
+TEST_F(PictureList, AQueryThatIsGoneIsNamedAndTheFirstByNameRuns)
+{
+    platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
+                               QStringLiteral("Holidays"));
+    ui->answer(Answer::OK);
+    album::frmAlbum &w = window();
+    w.RunPicListQuery();
+
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text,
+              QStringLiteral("Cannot find picture list query 'Holidays'. Using query 'Bob's pictures'."
+                             "\r\n\r\nUse Picture List > Queries to set up and run other "
+                             "queries."));
+    EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Information);
+    EXPECT_TRUE(ui->last().title.isEmpty());
+    EXPECT_EQ(w.strQuery2Run, QStringLiteral("Bob's pictures"));
+    EXPECT_EQ(w.form()->fraTOC->title(), QStringLiteral("Picture List - [Bob's pictures]"));
 }
 
 TEST_F(PictureList, RunsTheStoredQueryWhoseNameHoldsAQuoteWithoutAMessage)
@@ -151,6 +164,10 @@ TEST_F(PictureList, GridShowsTheShownColumnsWithCaptionsAndFormats)
     EXPECT_EQ(model.text(1, 6), QStringLiteral("No"));
     EXPECT_TRUE(model.column(5).alignment & Qt::AlignLeft);
     EXPECT_TRUE(w.form()->dtgTOC->isVisible() || !w.form()->picTGallery->isVisible());
+    // The modification date and time fit on one line of their column.
+    const QFontMetrics metrics(w.form()->dtgTOC->font());
+    EXPECT_GT(w.form()->dtgTOC->columnWidth(5), metrics.horizontalAdvance(model.text(0, 5)) + 8)
+        << model.text(0, 5).toStdString();
 }
 
 TEST_F(PictureList, RecordMoveShowsTheNamesAndMarksLinkedOnes)

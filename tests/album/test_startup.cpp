@@ -5,12 +5,17 @@
 
 #include "album/frmOpenAlbumDialog.h"
 #include "album/frmSplash.h"
+#include "album/shared.h"
 #include "album/startup.h"
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
+#include "store/familyfile.h"
 #include "store/session.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QLabel>
+#include <QMessageBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -170,6 +175,47 @@ TEST_F(StartUp, ShowsTheWelcomeWindowWhenTheLastFileIsGoneToo)
     EXPECT_TRUE(welcomeShown());
 }
 
+TEST_F(StartUp, ALastFileWhosePicturesCannotBeReadIsReportedAndTheWelcomeWindowComes)
+{
+    const QString path = newFamilyFile(QStringLiteral("damaged.kvx"));
+    addPictures(path, 3);
+    damagePictureTable(path);
+    setSetting(QStringLiteral("LastFamilyFile"), path);
+    ui->answer(Answer::OK);
+    expectWelcome();
+
+    start(QString());
+
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_TRUE(ui->messages().first().startsWith(QStringLiteral("The family file ") + path +
+                                                  QStringLiteral(" is damaged: its picture records cannot "
+                                                                 "be read.\r\n\r\n")));
+    EXPECT_EQ(ui->prompts().front().title, QStringLiteral("Damaged Family File"));
+    EXPECT_TRUE(welcomeShown());
+    EXPECT_FALSE(store::session().blnFamilyFileOpen);
+    EXPECT_FALSE(album::rstAlbumTOC->isOpen());
+    EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
+    EXPECT_EQ(caption(), title());
+    EXPECT_FALSE(IsLoaded<album::frmSplash>());
+}
+
+TEST_F(StartUp, AFailedOpeningLeavesNoQueryNameOnTheListFrame)
+{
+    const QString good = newFamilyFile(QStringLiteral("good.kvx"));
+    start(good);
+    ASSERT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List - [Initial]"));
+    // A step that fails after the shared connection was closed.
+    const store::UpgradeChain chain = store::InstallUpgradeChain(
+        {{QStringLiteral("9.9"), [] { throw platform::Error(5, QStringLiteral("Step failed")); }}});
+    ui->answer(Answer::OK);
+
+    EXPECT_FALSE(store::OpenFamilyFile(good));
+    store::InstallUpgradeChain(chain);
+
+    EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
+}
+
 TEST_F(StartUp, CatsInTheWelcomeWindowOpensTheSampleFile)
 {
     const QString sample = newFamilyFile(QStringLiteral("dododiro.kvx"));
@@ -220,6 +266,32 @@ TEST_F(StartUp, OnlyAClickOnTheSplashFrameItselfClosesIt)
     }
     click(f.Frame1, QPoint(2, f.Frame1->height() - 3));
     EXPECT_FALSE(IsLoaded<album::frmSplash>());
+}
+
+} // namespace
+} // namespace albumtest
+
+namespace albumtest {
+namespace {
+
+// A message box over the splash is a child of it, as the prompt seam makes it.
+TEST_F(StartUp, AMessageBoxOverTheSplashKeepsTheNormalColours)
+{
+    album::frmSplash &splash = platform::forms::Get<album::frmSplash>();
+    splash.show();
+    QMessageBox box(&splash);
+    box.setText(QStringLiteral("Couldn't find the family file."));
+    box.show();
+    QApplication::processEvents();
+
+    const QColor peach(0xFF, 0xE0, 0xC0);
+    const auto background = [](QWidget *w) { return w->grab().toImage().pixelColor(1, 1); };
+    EXPECT_EQ(background(splash.form()->lblCopyright), peach);
+    auto *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(background(text), peach);
+    EXPECT_EQ(background(text), background(&box));
+    box.hide();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "tests/support/scripted_ui.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,6 +330,131 @@ TEST_F(OldAlbum, RefusalsAndFailuresAreReported)
                              "family file or create a new one."));
     EXPECT_EQ(ui->last().style, mb::OKOnly | mb::Exclamation);
     EXPECT_EQ(count(QStringLiteral("AlbumTOC")), 0);
+}
+
+namespace {
+
+// A copy of a shared album, with bytes overwritten or cut off at the end.
+QByteArray albumBytes(const char *name)
+{
+    QFile file(album(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+QByteArray overwritten(QByteArray data, qsizetype offset, const QByteArray &bytes)
+{
+    return data.replace(offset, bytes.size(), bytes);
+}
+
+// Empty for a file that is not there.
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString notAnAlbum(const QString &path)
+{
+    return QStringLiteral("The file ") + path +
+           QStringLiteral(" is not a photo album.  Please select a valid photo album.");
+}
+
+} // namespace
+
+// Albums that crashed the program, or read past their pages, before they
+// were read in a process of their own.
+TEST_F(OldAlbum, DamagedAlbumsAreReportedAndTheFamilyFileIsUntouched)
+{
+    addSmallAlbumPeople();
+    const QByteArray small = albumBytes("album-small.mdb");
+    const double farFuture = 1e300;
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        QString message; // %1 is the damaged album's path
+        int style;
+    };
+    const Case cases[] = {
+        // Inside the catalog's own table definition: the Jet library crashes.
+        {"catalog byte flipped", overwritten(small, 8247, QByteArray(1, '\x80')),
+         notAnAlbum(QStringLiteral("%1")), mb::OKOnly | mb::Exclamation},
+        {"date far out of range",
+         overwritten(small, 114475, QByteArray(reinterpret_cast<const char *>(&farFuture), 8)),
+         QStringLiteral("A row of the table 'AlbumTOC' in '%1' cannot be read."), mb::OKOnly},
+        // A text's end in the row's offset table, moved far past the page.
+        {"field past its page", overwritten(small, 114670, QByteArray::fromHex("ff7f")),
+         QStringLiteral("A row of the table 'AlbumTOC' in '%1' cannot be read."), mb::OKOnly},
+        {"cut inside the catalog", small.left(12288),
+         QStringLiteral("The file '%1' is not a Jet (Access) database."), mb::OKOnly},
+        {"cut after the header", small.left(100),
+         QStringLiteral("The file '%1' is not a Jet (Access) database."), mb::OKOnly},
+    };
+    const auto familyBytes = [this] {
+        return fileBytes(familyFile) + fileBytes(familyFile + QStringLiteral("-wal"));
+    };
+    const QByteArray before = familyBytes();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = scratch.write(QStringLiteral("%1.mdb").arg(QLatin1String(c.what)), c.bytes);
+        ui->clear();
+        ui->answer(Answer::OK);
+        EXPECT_EQ(import::ImportPreV2Album(path, host), ImportEnd::KeepWindow);
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text, c.message.arg(path));
+        EXPECT_EQ(ui->last().style, c.style);
+    }
+    EXPECT_EQ(count(QStringLiteral("AlbumTOC")), 0);
+    EXPECT_EQ(familyBytes(), before);
+}
+
+// Whatever the reader does wrong reads as an album without its table.
+TEST_F(OldAlbum, ReaderThatFailsReadsAsNoAlbum)
+{
+    const QString real = import::AlbumReaderProgram();
+    const struct {
+        const char *what;
+        QString script;
+    } cases[] = {
+        {"crash", QStringLiteral("kill -SEGV $$")},
+        {"hang", QStringLiteral("exec sleep 30")},
+        {"garbage", QStringLiteral("echo KVJET1T garbage")},
+        {"failure after sound output", QStringLiteral("'%1' \"$@\"; exit 3").arg(real)},
+        {"output cut short", QStringLiteral("'%1' \"$@\" | head -c 200").arg(real)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString program =
+            scratch.write(QStringLiteral("reader-%1").arg(QLatin1String(c.what)).replace(u' ', u'-'),
+                          (QStringLiteral("#!/bin/sh\n") + c.script + u'\n').toUtf8());
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        platform::ado::JetRecordset rst;
+        try {
+            import::ReadOldAlbumTable(album("album-small.mdb"), QStringLiteral("AlbumTOC"), rst, program,
+                                      500);
+            ADD_FAILURE() << "read";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), platform::err::TableNotFound);
+        }
+        EXPECT_FALSE(rst.isOpen());
+    }
+
+    // The same album through the real reader.
+    platform::ado::JetRecordset rst;
+    import::ReadOldAlbumTable(album("album-small.mdb"), QStringLiteral("AlbumTOC"), rst, real, 30000);
+    EXPECT_EQ(rst.recordCount(), 4);
+
+    // A reader that is not there is said to be missing.
+    platform::ado::JetRecordset none;
+    const QString gone = scratch.file(QStringLiteral("no-reader"));
+    try {
+        import::ReadOldAlbumTable(album("album-small.mdb"), QStringLiteral("AlbumTOC"), none, gone, 30000);
+        ADD_FAILURE() << "read";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.description(), QStringLiteral("The album reader '%1' could not be started.").arg(gone));
+    }
 }
 
 // Null values are copied as Null, and a names text that lacks its final

@@ -20,6 +20,7 @@ using platform::ado::DataType;
 using platform::ado::LockType;
 using platform::ado::Recordset;
 using platform::ado::Source;
+using platform::ado::TableDef;
 using store::UpgradeChain;
 namespace mb = platform::mb;
 
@@ -307,23 +308,43 @@ TEST_F(OpenTest, AFolderThatDoesNotExistShowsTheLayersDescription)
     expectStillOpen(previous);
 }
 
-TEST_F(OpenTest, AFileWithoutTheVersionColumnIsNotAFamilyFile)
+TEST_F(OpenTest, ADatabaseWithoutTheVersionOrWithoutGenInfoIsNotAFamilyFile)
 {
-    const QString previous = openPrevious();
-    const QString path = scratch.file("other.kvx");
-    {
-        auto cnn = Catalog::createDatabase(path);
-        Catalog(cnn).appendTable({"GenInfo", {{"GEDCOMFile", DataType::VarWChar, true, false}}, {}});
-        cnn->execute("INSERT INTO GenInfo (GEDCOMFile) VALUES ('x.ged')");
-        cnn->close();
+    const struct {
+        const char *what;
+        TableDef table;
+        const char *row;
+    } cases[] = {
+        {"GenInfo without the version column",
+         {"GenInfo", {{"GEDCOMFile", DataType::VarWChar, true, false}}, {}},
+         "INSERT INTO GenInfo (GEDCOMFile) VALUES ('x.ged')"},
+        {"another program's database",
+         {"Notes", {{"Body", DataType::VarWChar, true, false}}, {}},
+         "INSERT INTO Notes (Body) VALUES ('hello')"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString previous = openPrevious();
+        const QString path = scratch.file(QStringLiteral("other%1.kvx").arg(++n));
+        {
+            auto cnn = Catalog::createDatabase(path);
+            Catalog(cnn).appendTable(c.table);
+            cnn->execute(QString::fromLatin1(c.row));
+            cnn->close();
+        }
+        ui->clear();
+        ui->answer(Answer::OK);
+        EXPECT_FALSE(store::OpenFamilyFile(path));
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text,
+                  "The selected file is not a Kelvoran family file. Please select another file.");
+        EXPECT_EQ(ui->last().title, "Not a Kelvoran Family File");
+        EXPECT_EQ(ui->last().style, mb::OKOnly | mb::Exclamation);
+        expectStillOpen(previous);
+        store::session().cnnFamilyFile->close();
+        QFile::remove(previous);
     }
-    ui->answer(Answer::OK);
-    EXPECT_FALSE(store::OpenFamilyFile(path));
-    EXPECT_EQ(ui->last().text,
-              "The selected file is not a Kelvoran family file. Please select another file.");
-    EXPECT_EQ(ui->last().title, "Not a Kelvoran Family File");
-    EXPECT_EQ(ui->last().style, mb::OKOnly | mb::Exclamation);
-    expectStillOpen(previous);
 }
 
 TEST_F(OpenTest, OtherFailuresShowTheirOwnDescriptionInAPlainBox)
@@ -337,12 +358,6 @@ TEST_F(OpenTest, OtherFailuresShowTheirOwnDescriptionInAPlainBox)
          [this](const QString &name) {
              const QString path = scratch.write(name, QByteArray(4096, 'x'));
              return openingError(path);
-         }},
-        {"no GenInfo table",
-         [this](const QString &name) {
-             const QString path = scratch.file(name);
-             Catalog::createDatabase(path)->close();
-             return QString();
          }},
         {"GenInfo without rows",
          [this](const QString &name) {

@@ -1,7 +1,9 @@
-// Builds the sample family file from cats.txt and the pictures beside it,
-// through the store's own creator, so that it always has the current layout.
+// Builds the sample family file through the program's own code, so that it
+// always has the current layout: a new file, the cats of cats.ged through the
+// GEDCOM import, then the pictures of cats.txt with the cats marked on them.
 // Usage: kv_make_sample <folder of cats.txt> <family file to write>
 
+#include "import/gedcom_import.h"
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
 #include "platform/forms/ui.h"
@@ -10,10 +12,11 @@
 #include "store/session.h"
 #include "store/thumbnail.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -44,6 +47,8 @@ public:
     void beep() override {}
 };
 
+const QDateTime SampleTime(QDate(2024, 1, 1), QTime(12, 0));
+
 QVariant valueOrNull(const QString &text)
 {
     return text.isEmpty() ? QVariant() : QVariant(text);
@@ -70,11 +75,7 @@ public:
     void line(const QStringList &f)
     {
         const QString kind = f.value(0);
-        if (kind == QLatin1String("INDI"))
-            individual(f);
-        else if (kind == QLatin1String("FAM"))
-            family(f);
-        else if (kind == QLatin1String("PIC"))
+        if (kind == QLatin1String("PIC"))
             picture(f);
         else if (kind == QLatin1String("NAME"))
             name(f);
@@ -83,51 +84,6 @@ public:
     }
 
 private:
-    void individual(const QStringList &f)
-    {
-        Recordset &r = m_indi.rst();
-        r.addNew();
-        r.setValue(QStringLiteral("Id"), f.value(1).toInt());
-        r.setValue(QStringLiteral("Surname"), valueOrNull(f.value(2)));
-        r.setValue(QStringLiteral("GivenName"), valueOrNull(f.value(3)));
-        r.setValue(QStringLiteral("Sex"), valueOrNull(f.value(4)));
-        r.setValue(QStringLiteral("BIRT_Date"), valueOrNull(f.value(5)));
-        r.setValue(QStringLiteral("BIRT_Place"), valueOrNull(f.value(6)));
-        r.setValue(QStringLiteral("DEAT_Date"), valueOrNull(f.value(7)));
-        r.setValue(QStringLiteral("DEAT_Place"), valueOrNull(f.value(8)));
-        r.update();
-    }
-
-    void family(const QStringList &f)
-    {
-        const int id = f.value(1).toInt();
-        Recordset &r = m_fam.rst();
-        r.addNew();
-        r.setValue(QStringLiteral("Id"), id);
-        r.setValue(QStringLiteral("HusbandId"), f.value(2).toInt());
-        r.setValue(QStringLiteral("WifeId"), f.value(3).toInt());
-        r.setValue(QStringLiteral("Marriage_Date"), valueOrNull(f.value(4)));
-        r.setValue(QStringLiteral("Marriage_Place"), valueOrNull(f.value(5)));
-        r.update();
-        for (const int spouse : {f.value(2).toInt(), f.value(3).toInt()}) {
-            m_spouses.rst().addNew();
-            m_spouses.rst().setValue(QStringLiteral("SpouseId"), spouse);
-            m_spouses.rst().setValue(QStringLiteral("FamId"), id);
-            m_spouses.rst().update();
-        }
-        for (const QString &child : f.value(6).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            m_children.rst().addNew();
-            m_children.rst().setValue(QStringLiteral("FamId"), id);
-            m_children.rst().setValue(QStringLiteral("ChildId"), child.toInt());
-            m_children.rst().update();
-            if (m_indi.rst().find(QStringLiteral("Id = %1").arg(child.toInt()))) {
-                m_indi.rst().setValue(QStringLiteral("FAMC"), id);
-                m_indi.rst().update();
-            }
-            m_indi.rst().moveFirst();
-        }
-    }
-
     void picture(const QStringList &f)
     {
         const QString path = m_folder + QStringLiteral("/pictures/") + f.value(1);
@@ -153,7 +109,7 @@ private:
         r.setValue(QStringLiteral("PicDescr"), valueOrNull(f.value(8)));
         r.setValue(QStringLiteral("NamesLeft"), f.value(9) == QLatin1String("True"));
         r.setValue(QStringLiteral("Rectangle"), f.value(10) == QLatin1String("True"));
-        r.setValue(QStringLiteral("ModificationDate"), QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+        r.setValue(QStringLiteral("ModificationDate"), SampleTime);
         r.setValue(QStringLiteral("PicType"), info.suffix());
         r.setValue(QStringLiteral("PicFilename"), info.completeBaseName());
         r.setValue(QStringLiteral("Picture"), bytes);
@@ -181,10 +137,6 @@ private:
     }
 
     QString m_folder;
-    Table m_indi{QStringLiteral("Indi")};
-    Table m_fam{QStringLiteral("Fam")};
-    Table m_spouses{QStringLiteral("Spouse2Fam")};
-    Table m_children{QStringLiteral("Fam2Child")};
     Table m_pictures{QStringLiteral("AlbumTOC")};
     Table m_names{QStringLiteral("Pic2Person")};
     int m_picId = 0;
@@ -202,6 +154,12 @@ int build(const QString &folder, const QString &target)
     QFile::remove(aside);
     if (!store::CreateFamilyFile(aside))
         return 1;
+    // Named as the file beside the pictures, not by the path of this build.
+    if (!import::ImportGedcom(QStringLiteral("cats.ged"), SampleTime)) {
+        store::session().cnnFamilyFile->close();
+        QFile::remove(aside);
+        return 1;
+    }
     try {
         store::session().cnnFamilyFile->beginTrans();
         {
@@ -242,10 +200,14 @@ int main(int argc, char *argv[])
     // builder's own settings out of it.
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    QCoreApplication app(argc, argv);
+    // The import sets the hourglass: a screen without a display will do.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     platform::installUi(std::make_unique<ConsoleUi>());
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString target = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+    QDir::setCurrent(folder);
     // The new setup's emblem comes from the program's graphics folder.
     platform::app::setProgramFolder(folder + QStringLiteral("/../.."));
-    return build(folder, QString::fromLocal8Bit(argv[2]));
+    return build(folder, target);
 }

@@ -1,9 +1,13 @@
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
+#include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -191,4 +195,48 @@ TEST(FileFilters, BarSeparatedPairsBecomeQtFilters)
     };
     for (const auto &c : cases)
         EXPECT_EQ(platform::qtFileFilters(QString::fromLatin1(c.filter)), c.expected) << c.filter;
+}
+
+// The Qt dialogs behind the seam, answered by typing a name as a user does.
+TEST(FileDialogs, ShowTheFiltersAsWrittenAndAddTheDefaultExtension)
+{
+    testsupport::ScratchDir scratch;
+    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
+    platform::FileDialogRequest request;
+    request.filter = QStringLiteral("Pictures (*.gif; *.jpg)|*.gif; *.jpg|All Files|*.*");
+    request.initialFolder = scratch.path();
+
+    const struct {
+        const char *typed;
+        const char *extension;
+        bool save;
+        const char *expected;
+    } cases[] = {
+        {"family", "kvx", true, "family.kvx"},
+        {"family", "kvx", false, "family.kvx"},
+        {"family.old", "kvx", true, "family.old"},
+        {"notes", "", true, "notes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        request.defaultExtension = QLatin1String(c.extension);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+                for (int i = 0; i < types->count(); ++i)
+                    shown << types->itemText(i);
+            }
+            dialog->selectFile(QLatin1String(c.typed));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const std::optional<QString> chosen =
+            c.save ? platform::ui().saveFile(request) : platform::ui().openFile(request);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, scratch.file(QLatin1String(c.expected)));
+        EXPECT_EQ(shown,
+                  (QStringList{QStringLiteral("Pictures (*.gif; *.jpg)"), QStringLiteral("All Files (*)")}));
+    }
+    platform::installUi(std::move(scripted));
 }

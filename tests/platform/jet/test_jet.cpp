@@ -3,11 +3,13 @@
 #include "tests/support/scratch.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using platform::Error;
@@ -306,4 +308,158 @@ TEST(JetErrors, FilesThatCannotBeOpened)
         }
         EXPECT_FALSE(cnn.isOpen());
     }
+}
+
+namespace {
+
+// A copy of an album in the scratch folder with some bytes overwritten.
+QString damagedCopy(const testsupport::ScratchDir &dir, const char *name, qsizetype offset,
+                    const QByteArray &bytes)
+{
+    QFile file(album(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray data = file.readAll();
+    data.replace(offset, bytes.size(), bytes);
+    return dir.write(QStringLiteral("damaged-%1").arg(QLatin1String(name)), data);
+}
+
+QByteArray littleEndianDouble(double value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// The first ModificationDate of the small album, 2003-07-14 09:30, as stored.
+constexpr qsizetype SmallAlbumFirstDate = 114475;
+
+} // namespace
+
+TEST_F(AlbumFile, PackedRowsReadBackAlike)
+{
+    openAlbum("album-nulls.mdb");
+    JetRecordset unpacked;
+    ASSERT_TRUE(unpacked.openPacked(rst.pack()));
+    ASSERT_EQ(unpacked.recordCount(), rst.recordCount());
+    ASSERT_EQ(unpacked.fieldCount(), rst.fieldCount());
+    for (; !rst.eof(); rst.moveNext(), unpacked.moveNext()) {
+        for (int i = 0; i < rst.fieldCount(); ++i) {
+            SCOPED_TRACE(rst.fieldName(i).toStdString());
+            EXPECT_EQ(unpacked.fieldName(i), rst.fieldName(i));
+            const Value was = rst.value(i);
+            const Value is = unpacked.value(i);
+            EXPECT_EQ(is.isNull(), was.isNull());
+            EXPECT_EQ(is.typeId(), was.typeId());
+            EXPECT_EQ(is, was);
+        }
+    }
+    EXPECT_TRUE(unpacked.eof());
+    EXPECT_EQ(errorOf([&] { unpacked.openPacked(rst.pack()); }), err::ObjectOpen);
+}
+
+TEST(JetPacking, PackedErrorIsThrownAgain)
+{
+    JetRecordset rst;
+    try {
+        rst.openPacked(JetRecordset::packError(Error(err::TableNotFound, QStringLiteral("No table 'Ä'."))));
+        ADD_FAILURE() << "opened";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.number(), err::TableNotFound);
+        EXPECT_EQ(e.description(), QStringLiteral("No table 'Ä'."));
+    }
+    EXPECT_FALSE(rst.isOpen());
+}
+
+TEST(JetPacking, MalformedBytesAreRefused)
+{
+    JetConnection cnn;
+    JetRecordset source;
+    cnn.open(album("album-small.mdb"));
+    source.open(QStringLiteral("AlbumTOC"), cnn);
+    const QByteArray good = source.pack();
+    const QByteArray tag = good.left(7); // "KVJET1" and the kind
+    const auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+
+    // Every cut of a sound packing, and every byte past its end, is refused.
+    for (qsizetype cut = 0; cut < good.size(); ++cut) {
+        JetRecordset rst;
+        ASSERT_FALSE(rst.openPacked(good.left(cut))) << cut;
+        EXPECT_FALSE(rst.isOpen());
+    }
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"trailing byte", good + '\0'},
+        {"other tag", QByteArray("KVJET2") + good.mid(6)},
+        {"unknown kind", good.left(6) + 'X' + good.mid(7)},
+        {"too many columns", tag + u32(256)},
+        {"rows without columns", tag + u32(0) + u32(0xffffffff)},
+        {"more rows than bytes", tag + u32(1) + u32(1) + 'A' + '\1' + u32(0x7fffffff) + '\0'},
+        {"text longer than the rest", tag + u32(1) + u32(0xfffffff0)},
+        {"unknown value kind", tag + u32(1) + u32(1) + 'A' + '\1' + u32(1) + '\x09'},
+        {"yes/no other than 0 or 1", tag + u32(1) + u32(1) + 'A' + '\1' + u32(1) + '\1' + '\2'},
+        {"readable other than 0 or 1", tag + u32(1) + u32(1) + 'A' + '\2' + u32(0)},
+        {"time past midnight", tag + u32(1) + u32(1) + 'A' + '\1' + u32(1) + '\5' +
+                                   QByteArray::fromHex("8f84250000000000") + u32(86400000)},
+        {"error cut short", good.left(6) + 'E' + u32(3078)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        JetRecordset rst;
+        EXPECT_FALSE(rst.openPacked(c.bytes));
+        EXPECT_FALSE(rst.isOpen());
+    }
+}
+
+TEST(JetErrors, DamagedFieldsAreRefused)
+{
+    testsupport::ScratchDir dir;
+    const struct {
+        const char *what;
+        double days;
+    } cases[] = {
+        {"far future", 1e300},          {"far past", -1e300},           {"past year 9999", 2958466.0},
+        {"before year 100", -657435.0}, {"not a number", std::nan("")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path =
+            damagedCopy(dir, "album-small.mdb", SmallAlbumFirstDate, littleEndianDouble(c.days));
+        JetConnection cnn;
+        JetRecordset rst;
+        cnn.open(path);
+        try {
+            rst.open(QStringLiteral("AlbumTOC"), cnn);
+            ADD_FAILURE() << "opened";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.number(), err::NotADatabase);
+            EXPECT_EQ(e.description(),
+                      QStringLiteral("A row of the table 'AlbumTOC' in '%1' cannot be read.").arg(path));
+        }
+    }
+
+    // The last days Jet can hold still read.
+    const QString edge =
+        damagedCopy(dir, "album-small.mdb", SmallAlbumFirstDate, littleEndianDouble(-657434.0));
+    JetConnection cnn;
+    JetRecordset rst;
+    cnn.open(edge);
+    rst.open(QStringLiteral("AlbumTOC"), cnn);
+    EXPECT_EQ(rst.value(QStringLiteral("ModificationDate")).toDateTime(), at(100, 1, 1, 0, 0, 0));
+}
+
+TEST(JetPacking, PackTableHandsBackTheErrorOfTheReading)
+{
+    testsupport::ScratchDir dir;
+    const QString missing = dir.file(QStringLiteral("gone.mdb"));
+    JetRecordset rst;
+    EXPECT_EQ(errorOf([&] { rst.openPacked(platform::ado::packTable(missing, QStringLiteral("AlbumTOC"))); }),
+              err::FileNotFound);
+    EXPECT_EQ(errorOf([&] {
+                  rst.openPacked(
+                      platform::ado::packTable(album("not-an-album.mdb"), QStringLiteral("AlbumTOC")));
+              }),
+              err::TableNotFound);
+    ASSERT_TRUE(
+        rst.openPacked(platform::ado::packTable(album("album-large.mdb"), QStringLiteral("AlbumTOC"))));
+    EXPECT_EQ(rst.recordCount(), 2000);
 }

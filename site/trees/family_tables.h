@@ -1,0 +1,101 @@
+#pragma once
+
+// The family's tables read once per build into memory, with the lookups
+// the page writers make for every person: by id, by family, by spouse.
+
+#include "platform/ado/ado.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace site {
+
+using platform::ado::Value;
+
+// All rows of one table, in the order the table gives them.
+class FamilyTable {
+public:
+    // Reads every row; `keys` are the columns rows can be looked up by.
+    void load(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
+              const QStringList &keys = {});
+
+    int rowCount() const { return m_rows; }
+    const QStringList &columns() const { return m_columns; }
+    // The column's number, letter case ignored; -1 when the table has none.
+    int column(const QString &name) const;
+    // The same, but 3265 (item not found) when the table has none.
+    int requireColumn(const QString &name) const;
+
+    const Value &value(int row, int column) const;
+    Value value(int row, const QString &name) const { return value(row, requireColumn(name)); }
+    // "" for Null.
+    QString text(int row, const QString &name) const;
+    bool isNull(int row, const QString &name) const { return value(row, name).isNull(); }
+    // Changes the copy in memory only (for a column the build also writes).
+    void setValue(int row, const QString &name, const Value &value);
+
+    // The rows whose key column holds the number, in table order.
+    const QList<int> &rowsWith(const QString &keyColumn, qint64 key) const;
+    // The first of them, or -1.
+    int firstRowWith(const QString &keyColumn, qint64 key) const;
+
+private:
+    QStringList m_columns;
+    QHash<QString, int> m_byName;
+    std::vector<Value> m_cells;
+    int m_rows = 0;
+    QHash<QString, QHash<qint64, QList<int>>> m_keys;
+};
+
+// Indi, Fam, Fam2Child, Spouse2Fam, WebAddr and Pic2Person of the open
+// family file.
+struct FamilyTables {
+    FamilyTable Indi;       // by Id, FAMC
+    FamilyTable Fam;        // by Id
+    FamilyTable Fam2Child;  // by FamId, ChildId
+    FamilyTable Spouse2Fam; // by SpouseId
+    FamilyTable WebAddr;    // by Id
+    FamilyTable Pic2Person; // by PersId, PicId
+
+    void load(const std::shared_ptr<platform::ado::Connection> &connection);
+
+    // -1 when there is none.
+    int indiRow(qint64 id) const { return Indi.firstRowWith(QStringLiteral("Id"), id); }
+    int famRow(qint64 id) const { return Fam.firstRowWith(QStringLiteral("Id"), id); }
+    int webAddrRow(qint64 id) const { return WebAddr.firstRowWith(QStringLiteral("Id"), id); }
+    // Fam2Child rows of a family, in table order.
+    const QList<int> &childRowsOf(qint64 famId) const
+    {
+        return Fam2Child.rowsWith(QStringLiteral("FamId"), famId);
+    }
+    // Fam2Child rows naming the person as a child.
+    const QList<int> &parentRowsOf(qint64 childId) const
+    {
+        return Fam2Child.rowsWith(QStringLiteral("ChildId"), childId);
+    }
+    // Spouse2Fam rows of a spouse, in table order.
+    const QList<int> &familyRowsOf(qint64 spouseId) const
+    {
+        return Spouse2Fam.rowsWith(QStringLiteral("SpouseId"), spouseId);
+    }
+    // Indi rows whose FAMC is the family.
+    const QList<int> &childrenByFamc(qint64 famId) const
+    {
+        return Indi.rowsWith(QStringLiteral("FAMC"), famId);
+    }
+    const QList<int> &picturesOf(qint64 persId) const
+    {
+        return Pic2Person.rowsWith(QStringLiteral("PersId"), persId);
+    }
+    const QList<int> &personsOn(qint64 picId) const
+    {
+        return Pic2Person.rowsWith(QStringLiteral("PicId"), picId);
+    }
+};
+
+} // namespace site

@@ -1,0 +1,58 @@
+#pragma once
+
+// The pieces of an Outline or Descendant Tree page: a descendant's line, a
+// spouse's line, the page head with the breadcrumb script, the page tail.
+
+#include "platform/app/textfile.h"
+#include "site/trees/build_context.h"
+
+#include <QString>
+
+namespace site {
+
+// Results of the page head, as the generators pass them up.
+namespace result {
+constexpr int Written = 0;
+constexpr int CannotWriteName = 4;
+constexpr int WriteFailed = 99;
+} // namespace result
+
+// The number of indent steps of a line: 0 for the head of a page; else
+// intGen - 1 up to generation M, then counting 1 to M again on every page.
+int IndentCount(int intGen, int intMaxGenOnPage, bool blnPageRoot);
+// count x 8 + 1 dots.
+QString IndentDots(int intGen, int intMaxGenOnPage, bool blnPageRoot);
+// "2nd", "3rd", "4th", "11th", "21st", "22nd", "23rd".
+QString Ordinal(int n);
+
+// The line of a descendant. The texts are plain (as GetIndiTreeTexts gives
+// them); strLinks2Info is markup; strDescLink is the page of the person's
+// descendants or "NoLink".
+QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strNameText,
+                        const QString &strItemText, qint32 lngPersonId, bool blnPageRoot, bool blnDuplicate,
+                        const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink);
+
+struct SpouseLine {
+    QString strLine;
+    QString strNameText;
+    QString strItemText;
+    QString strIndexName;
+};
+
+// The line of the spouse on spouseRow (of ctx.family.Indi) in the family on
+// famRow (of ctx.family.Fam); ctx.blnIsLiving holds the spouse's living
+// state. intGen and blnPageRoot are the descendant's, strPersonName the
+// descendant's name text, strRole "Wife", "Husband", "Partner" or "Friend".
+SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageNo, const QString &strRole,
+                           const QString &strPersonName, bool blnPageRoot, bool blnDuplicate, int spouseRow,
+                           int famRow);
+
+// Writes the head of a page owned by strOwnerName (a name text) in one
+// piece; strPagePrefix "Outline" or "DescTree" names the breadcrumb's
+// pages. A writer that refuses the text gets a message and result 4 (error
+// 5) or 99 (any other error).
+int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage, const QString &strOwnerName,
+                      const QString &strPagePrefix);
+void WriteTreePageTail(platform::app::TextWriter &tsPage);
+
+} // namespace site

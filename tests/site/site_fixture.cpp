@@ -1,0 +1,98 @@
+#include "tests/site/site_fixture.h"
+
+#include "platform/app/program.h"
+#include "store/familyfile.h"
+#include "store/session.h"
+
+#include <QDir>
+#include <QStringList>
+
+namespace sitetest {
+
+site::ItemRecord item(const QString &code, const QString &kind, const QString &table, const QString &before,
+                      const QString &beforePlace, const QString &after, const QString &privateMark)
+{
+    site::ItemRecord record;
+    record.ItemLabel = code;
+    record.ItemCode = code;
+    record.ItemKind = kind;
+    record.ShowInTree = QStringLiteral("Yes");
+    record.TextBeforeItem = before;
+    record.TextBeforePlace = beforePlace;
+    record.TextAfterItem = after;
+    record.PrivateMark = privateMark;
+    record.ItemTable = table;
+    return record;
+}
+
+void SiteTest::SetUp()
+{
+    const QString program = scratch.file(QStringLiteral("program"));
+    QDir().mkpath(program);
+    platform::app::setProgramFolder(program);
+    familyFile = scratch.file(QStringLiteral("family.kvx"));
+    store::session().strFamilyFilePath = familyFile;
+    ASSERT_TRUE(store::CreateFamilyFile(familyFile)) << ui->messages().join(u'|').toStdString();
+    ctx.intCurrentYear = 2026;
+}
+
+void SiteTest::TearDown()
+{
+    if (store::session().cnnFamilyFile->isOpen())
+        store::session().cnnFamilyFile->close();
+    store::session().catFamilyFile.setActiveConnection(nullptr);
+    store::session().strFamilyFilePath.clear();
+    store::session().strOpenFamilyFilePath.clear();
+    store::session().blnFamilyFileOpen = false;
+    platform::app::setProgramFolder(QString());
+}
+
+void SiteTest::insert(const QString &table, const QVariantMap &columns)
+{
+    QStringList names;
+    QStringList marks;
+    QList<QVariant> values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
+        values);
+}
+
+void SiteTest::addPerson(qint32 id, const QVariantMap &columns)
+{
+    QVariantMap all = columns;
+    all.insert(QStringLiteral("Id"), id);
+    insert(QStringLiteral("Indi"), all);
+}
+
+void SiteTest::addFamily(qint32 id, const QVariant &husband, const QVariant &wife, const QVariantMap &columns)
+{
+    QVariantMap all = columns;
+    all.insert(QStringLiteral("Id"), id);
+    all.insert(QStringLiteral("HusbandId"), husband);
+    all.insert(QStringLiteral("WifeId"), wife);
+    insert(QStringLiteral("Fam"), all);
+    for (const QVariant &spouse : {husband, wife})
+        if (!spouse.isNull())
+            insert(QStringLiteral("Spouse2Fam"),
+                   {{QStringLiteral("SpouseId"), spouse}, {QStringLiteral("FamId"), id}});
+}
+
+void SiteTest::addChild(qint32 famId, qint32 childId, const QVariantMap &columns)
+{
+    QVariantMap all = columns;
+    all.insert(QStringLiteral("FamId"), famId);
+    all.insert(QStringLiteral("ChildId"), childId);
+    insert(QStringLiteral("Fam2Child"), all);
+}
+
+void SiteTest::loadFamily()
+{
+    ctx.family.load(store::session().cnnFamilyFile);
+}
+
+} // namespace sitetest

@@ -1,0 +1,42 @@
+#pragma once
+
+// A new family file of the test's own, rows put in by hand, and a build
+// context read from it.
+
+#include "site/trees/build_context.h"
+#include "tests/support/scratch.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+namespace sitetest {
+
+// A shown item: label, code, kind, table, then the texts before, before the
+// place, after, and the private mark.
+site::ItemRecord item(const QString &code, const QString &kind, const QString &table,
+                      const QString &before = {}, const QString &beforePlace = {}, const QString &after = {},
+                      const QString &privateMark = {});
+
+class SiteTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void insert(const QString &table, const QVariantMap &columns);
+    void addPerson(qint32 id, const QVariantMap &columns);
+    void addFamily(qint32 id, const QVariant &husband, const QVariant &wife, const QVariantMap &columns = {});
+    void addChild(qint32 famId, qint32 childId, const QVariantMap &columns = {});
+    // Reads the family into ctx.family; call after the rows are in.
+    void loadFamily();
+    int row(qint32 id) const { return ctx.family.indiRow(id); }
+
+    testsupport::ScratchDir scratch;
+    testsupport::ScriptedUiScope ui;
+    QString familyFile;
+    site::BuildContext ctx;
+};
+
+} // namespace sitetest
