@@ -1,6 +1,7 @@
 #include "album/frmAlbum.h"
 
 #include "import/gedcom_import.h"
+#include "platform/app/clock.h"
 #include "platform/ado/ado.h"
 #include "platform/app/error.h"
 #include "platform/app/settings.h"
@@ -142,7 +143,7 @@ void frmAlbum::mnuImportGEDCOM_Click()
     try {
         if (!protectFamilyFile(familyFile, *chosen))
             return;
-        const QDateTime started = QDateTime::currentDateTime();
+        const QDateTime started = platform::app::currentDateTime();
         platform::app::SaveSetting(SettingsSection, FolderKey, QFileInfo(*chosen).absolutePath());
         // The importer records the file and the time itself, and only when
         // the import succeeds; after a failure it has said why.

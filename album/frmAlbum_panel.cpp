@@ -3,6 +3,7 @@
 
 #include "album/frmDate.h"
 #include "album/shared.h"
+#include "platform/app/clock.h"
 #include "platform/app/error.h"
 #include "platform/forms/field_binder.h"
 #include "platform/forms/hourglass.h"
@@ -314,7 +315,8 @@ bool frmAlbum::Apply()
         rst.setValue(QStringLiteral("Rectangle"), f.optRectangle->isChecked());
         if (blnNewPicFile)
             WriteNewPicture();
-        rst.setValue(QStringLiteral("ModificationDate"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        rst.setValue(QStringLiteral("ModificationDate"),
+                     QDateTime(platform::app::currentDate(), QTime(0, 0)));
         if (f.hfgPersons->rows() > 0)
             hfgPersons_LeaveCell();
 

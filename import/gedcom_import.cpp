@@ -3,6 +3,7 @@
 #include "import/gedcom_decode.h"
 #include "import/gedcom_line.h"
 #include "import/gedcom_tables.h"
+#include "platform/app/clock.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
 #include "platform/ui/hourglass.h"
@@ -1133,8 +1134,9 @@ store::WorkResult RunGedcomImport(const QString &strGedcomPath, const QDateTime 
                 store::rterr::TypeMismatch,
                 QStringLiteral("The file \"%1\" is not a GEDCOM file: it has no HEAD record.")
                     .arg(strGedcomPath));
-        result = importInTransaction(
-            strGedcomPath, text, importDate.isValid() ? importDate : QDateTime::currentDateTime(), report);
+        result =
+            importInTransaction(strGedcomPath, text,
+                                importDate.isValid() ? importDate : platform::app::currentDateTime(), report);
     } catch (const platform::Error &e) {
         result = {Outcome::Failed, e.description()};
         errorNumber = e.number();

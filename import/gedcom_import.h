@@ -7,6 +7,7 @@
 // was. Progress goes to the shared progress window, failures to a message
 // box through the prompt seam.
 
+#include "platform/app/clock.h"
 #include "store/work.h"
 
 #include <QDateTime>
@@ -19,7 +20,8 @@ namespace import {
 // Needs cnnFamilyFile open. closeNameIndex, when given, is called first, so
 // that the index of names is read again from the new rows at its next use.
 // True when the whole file was read and stored; False after a message.
-bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate = QDateTime::currentDateTime(),
+bool ImportGedcom(const QString &strGedcomPath,
+                  const QDateTime &importDate = platform::app::currentDateTime(),
                   const std::function<void()> &closeNameIndex = {});
 
 // The same import, reporting to the report given and telling how it ended:

@@ -3,6 +3,7 @@
 
 #include "queries/album_host.h"
 #include "queries/frmQueries.h"
+#include "platform/app/clock.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
@@ -45,7 +46,7 @@ QString dateLabel(const Value &code)
 QDate pickerDate(const Value &value)
 {
     const QDate date = value.toDate();
-    return date.isValid() ? date : QDate::currentDate();
+    return date.isValid() ? date : platform::app::currentDate();
 }
 
 } // namespace

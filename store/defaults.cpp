@@ -1,5 +1,6 @@
 #include "store/defaults.h"
 
+#include "platform/app/clock.h"
 #include "platform/app/program.h"
 #include "store/blob.h"
 #include "store/session.h"
@@ -60,8 +61,8 @@ void SetDefaultQueryFields(Recordset &rst, const QString &queryName)
         if (qstrcmp(criterion, "Id") != 0)
             rst.setValue(QLatin1String(criterion) + QStringLiteral("Sort"), 0);
     }
-    rst.setValue(QStringLiteral("ModifDateFrom"), QDate::currentDate());
-    rst.setValue(QStringLiteral("ModifDateTo"), QDate::currentDate());
+    rst.setValue(QStringLiteral("ModifDateFrom"), platform::app::currentDate());
+    rst.setValue(QStringLiteral("ModifDateTo"), platform::app::currentDate());
     rst.setValue(QStringLiteral("NamesLeft"), false);
     rst.setValue(QStringLiteral("Rectangle"), false);
     rst.setValue(QStringLiteral("IndiFilter"), false);

@@ -24,6 +24,13 @@ perl -0pi -e '
     s{\bstore::frontend\(\)\.(\w+)\(\)}{store::session().notices.$1()}g;
     # One TwipsPerPixel for the whole program.
     s{\b(?:platform::forms::)?FlexGrid::TwipsPerPixel\b}{platform::TwipsPerPixel}g;
+    # One clock that tests can fix.
+    if ($file !~ m{^(tests|bench|fuzz)/} && s{\bQDateTime::currentDateTime\(\)}{platform::app::currentDateTime()}g
+        + s{\bQDate::currentDate\(\)}{platform::app::currentDate()}g) {
+        s{^((?:.*\n)*?#include "[^"]+"\n(?:.*\n)*?)(#include "(?:platform|store)/)}{$1#include "platform/app/clock.h"\n$2}m
+            or s{^(#include "(?:platform|store)/)}{#include "platform/app/clock.h"\n$1}m
+            unless /#include "platform\/app\/clock\.h"/;
+    }
     # The windows of the importers have a library of their own.
     s{#include "import/(frm\w+\.h)"}{#include "import/windows/$1"}g;
 

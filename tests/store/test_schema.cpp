@@ -2,6 +2,7 @@
 
 #include "tests/store/store_fixture.h"
 
+#include "platform/app/clock.h"
 #include "platform/app/settings.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
@@ -405,13 +406,15 @@ TEST_F(DefaultRowsTest, VersionRecord)
 TEST_F(DefaultRowsTest, TheQueryInitialAndTheDefaultQuerySetting)
 {
     platform::app::SaveSetting("PicListQueries", "DefaultPicListQuery", "Holidays");
+    // The dates come from the program's clock.
+    const platform::app::FixedClock clock(QDateTime(QDate(2003, 7, 14), QTime(9, 30)));
     const QString path = newFamilyFile();
     EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Initial");
 
     const auto queries = rows(path, "PicListQueries");
     ASSERT_EQ(queries.size(), 1u);
     QVariantMap q = queries[0];
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime today(QDate(2003, 7, 14), QTime(0, 0));
     const QVariantMap expected = {
         {"QueryName", "Initial"},   {"IdShow", true},
         {"IdFilter", false},        {"IdSort", 1},
