@@ -88,17 +88,6 @@ QImage MakeThumbnail(const QImage &picture, const QSize &naturalTwips, const Thu
     return thumb;
 }
 
-QByteArray BmpBytes(const QImage &image)
-{
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 bool ThumbnailWanted(qint64 storedBytes)
 {
     return storedBytes <= ThumbnailMaxBytes;
