@@ -1,4 +1,5 @@
 #include "platform/app/clock.h"
+#include "tests/support/errors.h"
 #include "platform/app/error.h"
 #include "platform/app/textfile.h"
 #include "tests/support/scratch.h"
@@ -12,15 +13,7 @@ using namespace platform::app;
 
 namespace {
 
-int errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const platform::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 } // namespace
 
