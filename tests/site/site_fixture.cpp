@@ -1,4 +1,5 @@
 #include "tests/site/site_fixture.h"
+#include "tests/support/session.h"
 
 #include "platform/app/program.h"
 #include "store/familyfile.h"
@@ -38,12 +39,7 @@ void SiteTest::SetUp()
 
 void SiteTest::TearDown()
 {
-    if (store::session().cnnFamilyFile->isOpen())
-        store::session().cnnFamilyFile->close();
-    store::session().catFamilyFile.setActiveConnection(nullptr);
-    store::session().strFamilyFilePath.clear();
-    store::session().strOpenFamilyFilePath.clear();
-    store::session().blnFamilyFileOpen = false;
+    testsupport::ResetFamilyFileSession();
     platform::app::setProgramFolder(QString());
 }
 

@@ -1,4 +1,5 @@
 #include "tests/store/store_fixture.h"
+#include "tests/support/session.h"
 
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
@@ -29,13 +30,7 @@ private:
 
 void resetSharedState()
 {
-    if (store::session().cnnFamilyFile->isOpen())
-        store::session().cnnFamilyFile->close();
-    store::session().catFamilyFile.setActiveConnection(nullptr);
-    store::session().strFamilyFilePath.clear();
-    store::session().strOpenFamilyFilePath.clear();
-    store::session().blnFamilyFileOpen = false;
-    store::session().blnOpeningFamilyFile = false;
+    testsupport::ResetFamilyFileSession();
 }
 
 } // namespace
