@@ -3,6 +3,7 @@
 
 #include "album/piclist_sql.h"
 #include "album/shared.h"
+#include "store/datecode.h"
 #include "platform/app/settings.h"
 #include "platform/forms/field_binder.h"
 #include "platform/forms/hourglass.h"
@@ -33,8 +34,6 @@ using platform::ado::DataType;
 using platform::ado::LockType;
 using platform::ado::Recordset;
 using platform::forms::WindowHourglass;
-
-const QString NoDate = QStringLiteral("999999999");
 
 // The window hears every move of the picture list through this.
 class ListEvents : public platform::ado::RecordsetListener {
@@ -261,7 +260,7 @@ void frmAlbum::rstAlbumTOCEvent_MoveComplete(bool ok)
     if (!hasCurrent(rst))
         return;
     const QVariant code = rst.value(QStringLiteral("EncodPicDate"));
-    strEncodPicDate = code.isNull() ? NoDate : code.toString();
+    strEncodPicDate = code.isNull() ? store::NoDateCode : code.toString();
     DisplayPicture();
     ShowRecordOptions();
     if (blnThumbsLoaded && !blnThumbClicked && !blnAddingRecord) {

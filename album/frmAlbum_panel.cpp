@@ -3,6 +3,7 @@
 
 #include "album/frmDate.h"
 #include "album/shared.h"
+#include "store/datecode.h"
 #include "platform/app/clock.h"
 #include "platform/app/error.h"
 #include "platform/forms/field_binder.h"
@@ -32,8 +33,6 @@ using platform::ado::Value;
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-const QString NoDate = QStringLiteral("999999999");
 
 void setRuleColour(QWidget *rule, const QColor &colour)
 {
@@ -253,7 +252,7 @@ void frmAlbum::AddPicRec()
     varBookmarkBeforeAdd = atRecord(rst) ? rst.bookmark() : 0;
     blnAddingRecord = true;
     rst.addNew();
-    strEncodPicDate = NoDate;
+    strEncodPicDate = store::NoDateCode;
     UnlockPicRec();
     DisableUpperHalf();
     blnEditingName = false;
@@ -310,7 +309,8 @@ bool frmAlbum::Apply()
     std::optional<PendingRecord> stored;
     try {
         PicRecFields().commit();
-        rst.setValue(QStringLiteral("EncodPicDate"), strEncodPicDate.isEmpty() ? NoDate : strEncodPicDate);
+        rst.setValue(QStringLiteral("EncodPicDate"),
+                     strEncodPicDate.isEmpty() ? store::NoDateCode : strEncodPicDate);
         rst.setValue(QStringLiteral("NamesLeft"), f.optNamesLeft->isChecked());
         rst.setValue(QStringLiteral("Rectangle"), f.optRectangle->isChecked());
         if (blnNewPicFile)
@@ -451,7 +451,7 @@ void frmAlbum::cmdCancel_Click()
         PicRecFields().discard();
     }
     // The date code follows the record shown, not a date chosen and dropped.
-    strEncodPicDate = NoDate;
+    strEncodPicDate = store::NoDateCode;
     if (atRecord(rst)) {
         const Value code = rst.value(QStringLiteral("EncodPicDate"));
         if (!code.isNull())

@@ -31,6 +31,13 @@ perl -0pi -e '
             or s{^(#include "(?:platform|store)/)}{#include "platform/app/clock.h"\n$1}m
             unless /#include "platform\/app\/clock\.h"/;
     }
+    # The no-date code is the one of the store.
+    if (s{^const QString NoDate = QStringLiteral\("999999999"\);\n}{}m) {
+        $_ = rewrite($_, qr/NoDate/, "store::");
+        s{\bstore::NoDate\b}{store::NoDateCode}g;
+        s{^(#include "(?:platform|store)/)}{#include "store/datecode.h"\n$1}m
+            unless /#include "store\/datecode\.h"/;
+    }
     # The windows of the importers have a library of their own.
     s{#include "import/(frm\w+\.h)"}{#include "import/windows/$1"}g;
 
