@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,15 @@ TEST(TextFile, FailuresCarryTheRuntimeNumbers)
     // A folder standing where the file should go.
     QDir().mkpath(dir.file(QStringLiteral("taken")));
     EXPECT_NE(errorOf([&] { WriteTextFile(dir.file(QStringLiteral("taken")), QStringLiteral("x")); }), 0);
+
+    // A device is written in place and never replaced by a file: a full
+    // disk is reported as one.
+    if (QFileInfo(QStringLiteral("/dev/full")).exists()) {
+        EXPECT_EQ(errorOf([&] { WriteTextFile(QStringLiteral("/dev/full"), QStringLiteral("x")); }), 61);
+        const QFileInfo device(QStringLiteral("/dev/full"));
+        EXPECT_FALSE(device.isFile());
+        EXPECT_TRUE(device.exists());
+    }
 
     TextBuffer buffer;
     buffer.writeLine(QStringLiteral("a"));
