@@ -1,5 +1,6 @@
 #include "album/startup.h"
 #include "platform/app/program.h"
+#include "platform/forms/ui.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(platform::app::title());
+    platform::installUi(platform::forms::makeQtUi());
     album::Main();
     return QApplication::exec();
 }

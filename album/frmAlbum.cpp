@@ -16,7 +16,7 @@
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 
 #include <QCloseEvent>
@@ -150,7 +150,7 @@ void frmAlbum::Form_Load()
            TwipsToPixels(static_cast<int>(0.99 * ScreenHeightTwips())));
     move(0, 0);
 
-    store::blnFamilyFileOpen = false;
+    store::session().blnFamilyFileOpen = false;
     m_names->Reset();
 
     LockPicRec();
@@ -159,40 +159,40 @@ void frmAlbum::Form_Load()
     QString path;
     for (int i = 1; i < words.size(); ++i)
         path += QLatin1Char(' ') + words[i];
-    store::strFamilyFilePath = path;
+    store::session().strFamilyFilePath = path;
     if (!path.isEmpty()) {
         path.remove(0, 1);
         path.remove(QLatin1Char('"'));
-        store::strFamilyFilePath = path;
+        store::session().strFamilyFilePath = path;
         bool opened = false;
-        ignoringErrors([&] { opened = store::OpenFamilyFile(store::strFamilyFilePath); });
+        ignoringErrors([&] { opened = store::OpenFamilyFile(store::session().strFamilyFilePath); });
         if (opened)
             OpenedAtStartup();
     }
-    if (store::blnFamilyFileOpen)
+    if (store::session().blnFamilyFileOpen)
         return;
 
-    store::strFamilyFilePath =
+    store::session().strFamilyFilePath =
         platform::app::GetSetting(QStringLiteral("OpenCreateFamFile"), QStringLiteral("LastFamilyFile"));
     bool opened = false;
-    if (!store::strFamilyFilePath.isEmpty())
-        ignoringErrors([&] { opened = store::OpenFamilyFile(store::strFamilyFilePath); });
+    if (!store::session().strFamilyFilePath.isEmpty())
+        ignoringErrors([&] { opened = store::OpenFamilyFile(store::session().strFamilyFilePath); });
     if (opened)
         OpenedAtStartup();
-    if (!store::blnFamilyFileOpen)
+    if (!store::session().blnFamilyFileOpen)
         NoFileAtStartup();
 }
 
 void frmAlbum::OpenedAtStartup()
 {
-    store::blnFamilyFileOpen = true;
+    store::session().blnFamilyFileOpen = true;
     bool listed = false;
-    ignoringErrors([&] { listed = RunFirstPicList(store::strFamilyFilePath); });
+    ignoringErrors([&] { listed = RunFirstPicList(store::session().strFamilyFilePath); });
     if (!listed)
         return;
     ignoringErrors([this] {
         QString folder, fileName;
-        store::SplitPath(store::strFamilyFilePath, folder, fileName);
+        store::SplitPath(store::session().strFamilyFilePath, folder, fileName);
         SetCaptionFor(fileName);
     });
     ignoringErrors([this] { SetToolbar(); });
@@ -255,8 +255,8 @@ void frmAlbum::Form_Unload()
     if (registered)
         platform::forms::detail::forget(typeid(frmAlbum));
     platform::forms::UnloadAll();
-    if (store::cnnFamilyFile && store::cnnFamilyFile->isOpen())
-        store::cnnFamilyFile->close();
+    if (store::session().cnnFamilyFile && store::session().cnnFamilyFile->isOpen())
+        store::session().cnnFamilyFile->close();
     if (registered)
         deleteLater();
 }

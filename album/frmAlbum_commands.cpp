@@ -15,7 +15,7 @@
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 #include "queries/album_host.h"
 #include "queries/frmExportTableAsText.h"
@@ -103,7 +103,7 @@ void showPath(QLineEdit &box, const QString &path)
 QString countOf(const QString &sql)
 {
     platform::ado::Recordset rst;
-    rst.open(sql, store::cnnFamilyFile);
+    rst.open(sql, store::session().cnnFamilyFile);
     const QVariant count = rst.eof() ? QVariant() : rst.field(0).value();
     rst.close();
     return count.isNull() ? QString() : count.toString();
@@ -151,10 +151,10 @@ void frmAlbum::CreateNewFamilyFile()
     if (!chosen)
         return;
     try {
-        store::strFamilyFilePath = *chosen;
-        if (!store::CreateFamilyFile(store::strFamilyFilePath))
+        store::session().strFamilyFilePath = *chosen;
+        if (!store::CreateFamilyFile(store::session().strFamilyFilePath))
             return;
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         ClearPicRecPanel();
         if (!RunFirstPicList(*chosen))
             return;
@@ -179,10 +179,10 @@ void frmAlbum::OpenAlbum()
     if (!chosen)
         return;
     try {
-        store::strFamilyFilePath = *chosen;
-        if (!store::OpenFamilyFile(store::strFamilyFilePath))
+        store::session().strFamilyFilePath = *chosen;
+        if (!store::OpenFamilyFile(store::session().strFamilyFilePath))
             return;
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         if (!RunFirstPicList(*chosen))
             return;
         SetCaptionFor(fileNameOf(*chosen));
@@ -199,7 +199,7 @@ void frmAlbum::OpenTestDB()
 {
     platform::forms::WindowHourglass hourglass(this);
     const QString sample = platform::app::programFolder() + QStringLiteral("/dododiro.kvx");
-    store::strFamilyFilePath = sample;
+    store::session().strFamilyFilePath = sample;
     if (!QFileInfo::exists(sample)) {
         platform::MsgBox(QStringLiteral("Couldn't find test family file ") + sample + QStringLiteral("."),
                          mb::Exclamation);
@@ -209,8 +209,9 @@ void frmAlbum::OpenTestDB()
         QString time = QTime::currentTime().toString(Qt::TextDate);
         time.replace(QLatin1Char(':'), QLatin1Char('_'));
         const QString copy = platform::app::programFolder() + QStringLiteral("/dododiro.") + time;
-        if (store::cnnFamilyFile->isOpen() && sameFile(store::strOpenFamilyFilePath, sample)) {
-            store::cnnFamilyFile->backupTo(copy);
+        if (store::session().cnnFamilyFile->isOpen() &&
+            sameFile(store::session().strOpenFamilyFilePath, sample)) {
+            store::session().cnnFamilyFile->backupTo(copy);
         } else {
             QFile::remove(copy);
             if (!QFile::copy(sample, copy))
@@ -225,9 +226,9 @@ void frmAlbum::OpenTestDB()
                 QStringLiteral("your changes, you will have to copy this backup file to a file ") +
                 QStringLiteral("with extension '.kvx'."),
             mb::Information, QStringLiteral("Opening Test File"));
-        if (!store::OpenFamilyFile(store::strFamilyFilePath))
+        if (!store::OpenFamilyFile(store::session().strFamilyFilePath))
             return;
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         if (!RunFirstPicList(sample))
             return;
         SetCaptionFor(sample);
@@ -243,8 +244,8 @@ void frmAlbum::mnuSaveFamilyFileAs_Click()
     platform::forms::WindowHourglass hourglass(this);
     const QString title = QStringLiteral("Save Family File As");
     // Only the file that is open can be saved, never the one last tried.
-    const QString open = store::strOpenFamilyFilePath;
-    if (open.isEmpty() || !store::cnnFamilyFile->isOpen()) {
+    const QString open = store::session().strOpenFamilyFilePath;
+    if (open.isEmpty() || !store::session().cnnFamilyFile->isOpen()) {
         platform::MsgBox(QStringLiteral("No family file is open."), mb::Exclamation, title);
         return;
     }
@@ -265,7 +266,7 @@ void frmAlbum::mnuSaveFamilyFileAs_Click()
             if (replace == Answer::No)
                 return;
         }
-        store::cnnFamilyFile->backupTo(*chosen);
+        store::session().cnnFamilyFile->backupTo(*chosen);
     } catch (const Error &e) {
         platform::MsgBox(e.description());
     }
@@ -284,8 +285,8 @@ void frmAlbum::mnuProperties_Click()
 
     // The file that is open, not the one last tried; with none open every
     // value stays empty.
-    const QString open = store::strOpenFamilyFilePath;
-    if (!open.isEmpty() && store::cnnFamilyFile->isOpen()) {
+    const QString open = store::session().strOpenFamilyFilePath;
+    if (!open.isEmpty() && store::session().cnnFamilyFile->isOpen()) {
         try {
             const QFileInfo info(open);
             p.txtFilename->setText(open);
@@ -297,7 +298,7 @@ void frmAlbum::mnuProperties_Click()
 
             platform::ado::Recordset gen;
             gen.open(QStringLiteral("SELECT GEDCOMFile, ImportDate as ImportDate FROM GenInfo"),
-                     store::cnnFamilyFile);
+                     store::session().cnnFamilyFile);
             const QVariant gedcom = gen.eof() ? QVariant() : gen.value(QStringLiteral("GEDCOMFile"));
             const QVariant imported = gen.eof() ? QVariant() : gen.value(QStringLiteral("ImportDate"));
             gen.close();

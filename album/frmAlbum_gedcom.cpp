@@ -1,14 +1,15 @@
 #include "album/frmAlbum.h"
 
 #include "import/gedcom_import.h"
+#include "platform/app/clock.h"
 #include "platform/ado/ado.h"
 #include "platform/app/error.h"
 #include "platform/app/settings.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/ui.h"
 #include "store/familyfile.h"
-#include "store/frontend.h"
-#include "store/globals.h"
+#include "store/session.h"
+#include "store/session.h"
 #include "store/name_index.h"
 
 #include <QDateTime>
@@ -48,8 +49,8 @@ QVariant lastGedcomFile()
 {
     using namespace platform::ado;
     Recordset gen;
-    gen.open(QStringLiteral("GenInfo"), store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
-             Source::Table);
+    gen.open(QStringLiteral("GenInfo"), store::session().cnnFamilyFile, CursorType::Static,
+             LockType::ReadOnly, Source::Table);
     QVariant value;
     if (!gen.eof()) {
         gen.moveFirst();
@@ -94,7 +95,7 @@ bool protectFamilyFile(const QString &familyFile, const QString &chosen)
     const QString backup = store::BackupFilePath(familyFile);
     platform::MsgBox(backupNotice(familyFile, backup), mb::OKOnly | mb::Information,
                      QStringLiteral("Creating Backup Family File"));
-    store::cnnFamilyFile->backupTo(backup);
+    store::session().cnnFamilyFile->backupTo(backup);
     // Compared as typed: another spelling of the same path asks as well.
     if (chosen == previous.toString())
         return true;
@@ -107,16 +108,16 @@ bool protectFamilyFile(const QString &familyFile, const QString &chosen)
 // file cannot be opened again, no file is open any more and the window says so.
 void reconnect(const QString &familyFile)
 {
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     try {
-        store::cnnFamilyFile->open(familyFile);
+        store::session().cnnFamilyFile->open(familyFile);
     } catch (...) {
-        store::strOpenFamilyFilePath.clear();
-        store::blnFamilyFileOpen = false;
-        store::frontend().familyFileClosed();
+        store::session().strOpenFamilyFilePath.clear();
+        store::session().blnFamilyFileOpen = false;
+        store::session().notices.familyFileClosed();
         throw;
     }
-    store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
+    store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);
 }
 
 } // namespace
@@ -125,8 +126,8 @@ void frmAlbum::mnuImportGEDCOM_Click()
 {
     platform::forms::WindowHourglass hourglass(this);
     // The genealogy goes into the file that is open, never the one last tried.
-    const QString familyFile = store::strOpenFamilyFilePath;
-    if (familyFile.isEmpty() || !store::cnnFamilyFile->isOpen())
+    const QString familyFile = store::session().strOpenFamilyFilePath;
+    if (familyFile.isEmpty() || !store::session().cnnFamilyFile->isOpen())
         return;
 
     std::optional<QString> chosen;
@@ -142,7 +143,7 @@ void frmAlbum::mnuImportGEDCOM_Click()
     try {
         if (!protectFamilyFile(familyFile, *chosen))
             return;
-        const QDateTime started = QDateTime::currentDateTime();
+        const QDateTime started = platform::app::currentDateTime();
         platform::app::SaveSetting(SettingsSection, FolderKey, QFileInfo(*chosen).absolutePath());
         // The importer records the file and the time itself, and only when
         // the import succeeds; after a failure it has said why.

@@ -6,7 +6,7 @@
 #include "album/thumb_gallery.h"
 #include "album/shared.h"
 #include "platform/forms/hourglass.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <cmath>
 
@@ -90,7 +90,7 @@ void frmAlbum::Form_Resize()
     f.txtDescription->resize(f.txtDescription->width(), px(l.descriptionHeight));
     f.fraImgContainer->resize(px(l.imgContainerWidth), px(l.imgContainerHeight));
 
-    if (m_panel->TempPicPath().isEmpty() || store::blnOpeningFamilyFile)
+    if (m_panel->TempPicPath().isEmpty() || store::session().blnOpeningFamilyFile)
         f.imgPhoto->setVisible(false);
     else
         FitShownPicture();

@@ -5,7 +5,7 @@
 #include "ui_frmAlbum.h"
 
 #include "album/shared.h"
-#include "import/frmImpPreV2Album.h"
+#include "import/windows/frmImpPreV2Album.h"
 #include "import/oldalbum.h"
 #include "platform/forms/ui.h"
 

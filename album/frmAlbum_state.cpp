@@ -4,7 +4,7 @@
 #include "album/shared.h"
 #include "album/picture_list.h"
 #include "album/thumb_gallery.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QAction>
 
@@ -28,7 +28,7 @@ void frmAlbum::SetToolbar()
 {
     setButton(QStringLiteral("new"), true);
     setButton(QStringLiteral("open"), true);
-    if (m_list->Query2Run().isEmpty() || !store::blnFamilyFileOpen) {
+    if (m_list->Query2Run().isEmpty() || !store::session().blnFamilyFileOpen) {
         for (const QString key :
              {"first", "previous", "next", "last", "togglethumbs", "addpicrec", "editpicrec", "delpicrec"})
             setButton(key, false);
@@ -75,10 +75,10 @@ void frmAlbum::EnableUpperHalf()
                                           f.mnuFindPicRec};
     const bool records = RecordsOf(*rstAlbumTOC) > 0;
     for (QAction *a : needFile)
-        a->setEnabled(store::blnFamilyFileOpen);
+        a->setEnabled(store::session().blnFamilyFileOpen);
     for (QAction *a : needRecords)
-        a->setEnabled(store::blnFamilyFileOpen && records);
-    const bool gallery = store::blnFamilyFileOpen && records && m_gallery->thumbsLoaded();
+        a->setEnabled(store::session().blnFamilyFileOpen && records);
+    const bool gallery = store::session().blnFamilyFileOpen && records && m_gallery->thumbsLoaded();
     f.picTGallery->setEnabled(gallery);
     f.mnuPicListThumbView->setEnabled(gallery);
 }

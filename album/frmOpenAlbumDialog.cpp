@@ -4,7 +4,7 @@
 #include "album/frmAlbum.h"
 #include "album/startup.h"
 #include "platform/forms/registry.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -52,14 +52,14 @@ void frmOpenAlbumDialog::showEvent(QShowEvent *event)
 void frmOpenAlbumDialog::cmdCreate_Click()
 {
     mainWindow().CreateNewFamilyFile();
-    if (store::blnFamilyFileOpen)
+    if (store::session().blnFamilyFileOpen)
         hide();
 }
 
 void frmOpenAlbumDialog::cmdOpen_Click()
 {
     mainWindow().OpenAlbum();
-    if (store::blnFamilyFileOpen)
+    if (store::session().blnFamilyFileOpen)
         hide();
 }
 

@@ -9,7 +9,7 @@
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
 #include "ui_frmAlbum.h"
-#include "store/frontend.h"
+#include "store/session.h"
 #include "store/progress.h"
 
 #include <memory>
@@ -18,40 +18,49 @@ namespace album {
 
 namespace {
 
-class AlbumFrontend final : public store::Frontend {
-public:
-    void unloadSplash() override { UnloadSplash(); }
-    void releaseSplashFromTop() override { ReleaseSplashFromTop(); }
-    void hideWelcome() override
-    {
-        if (platform::forms::IsLoaded<frmOpenAlbumDialog>())
-            platform::forms::Get<frmOpenAlbumDialog>().hide();
-    }
-    // The connection under the window is gone: nothing of the old file may
-    // stay on show, and only the commands that open a file remain.
-    void familyFileClosed() override
-    {
-        if (!platform::forms::IsLoaded<frmAlbum>())
-            return;
-        frmAlbum &album = platform::forms::Get<frmAlbum>();
-        album.pictureList().setQuery2Run(QString());
-        album.form()->fraTOC->setTitle(QStringLiteral("Picture List"));
-        album.ClearPicRecPanel();
-        album.EnableUpperHalf();
-        album.setWindowTitle(platform::app::title());
-    }
-    void thumbnailsOutdated() override
-    {
-        if (platform::forms::IsLoaded<frmAlbum>())
-            platform::forms::Get<frmAlbum>().gallery().Outdated();
-    }
-};
+void hideWelcome()
+{
+    if (platform::forms::IsLoaded<frmOpenAlbumDialog>())
+        platform::forms::Get<frmOpenAlbumDialog>().hide();
+}
+
+// The connection under the window is gone: nothing of the old file may
+// stay on show, and only the commands that open a file remain.
+void familyFileClosed()
+{
+    if (!platform::forms::IsLoaded<frmAlbum>())
+        return;
+    frmAlbum &album = platform::forms::Get<frmAlbum>();
+    album.pictureList().setQuery2Run(QString());
+    album.form()->fraTOC->setTitle(QStringLiteral("Picture List"));
+    album.ClearPicRecPanel();
+    album.EnableUpperHalf();
+    album.setWindowTitle(platform::app::title());
+}
+
+void thumbnailsOutdated()
+{
+    if (platform::forms::IsLoaded<frmAlbum>())
+        platform::forms::Get<frmAlbum>().gallery().Outdated();
+}
 
 } // namespace
 
 void InstallFrontend()
 {
-    store::installFrontend(std::make_unique<AlbumFrontend>());
+    // Once for the run, however often the start-up runs.
+    static const bool subscribed = [] {
+        store::FamilyFileNotices &notices = store::session().notices;
+        QObject::connect(&notices, &store::FamilyFileNotices::unloadSplash, &notices, &UnloadSplash);
+        QObject::connect(&notices, &store::FamilyFileNotices::releaseSplashFromTop, &notices,
+                         &ReleaseSplashFromTop);
+        QObject::connect(&notices, &store::FamilyFileNotices::hideWelcome, &notices, &hideWelcome);
+        QObject::connect(&notices, &store::FamilyFileNotices::familyFileClosed, &notices, &familyFileClosed);
+        QObject::connect(&notices, &store::FamilyFileNotices::thumbnailsOutdated, &notices,
+                         &thumbnailsOutdated);
+        return true;
+    }();
+    (void)subscribed;
     store::installProgress(std::make_unique<ProgressWindow>());
 }
 

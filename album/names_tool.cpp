@@ -300,7 +300,7 @@ void NamesTool::txtName_GotFocus()
 void NamesTool::cmdShowIndex_Click()
 {
     hfgPersons_LeaveCell();
-    if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
+    if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The index of names does not exist. It will ") +
                              QStringLiteral("be built when you ") + QStringLiteral(" import a GEDCOM file."),
                          platform::mb::OKOnly + platform::mb::Exclamation);
@@ -450,7 +450,7 @@ void NamesTool::cmdRemove_Click()
 
 void NamesTool::mnuContEdit_Click()
 {
-    if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
+    if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The list of names does not exist. It will be generated") + crlf +
                              QStringLiteral("when you import a GEDCOM file."),
                          platform::mb::OKOnly + platform::mb::Exclamation);

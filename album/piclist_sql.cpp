@@ -2,7 +2,7 @@
 
 #include "family/walks.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/schema.h"
 
 #include <QDate>
@@ -163,14 +163,14 @@ const QString personTerm = QStringLiteral("EXISTS (SELECT 1 FROM Pic2Person JOIN
 // The work table is replaced whole or not at all.
 void fillUniqueIds(qint32 indiId, bool withAncs, bool withDescs)
 {
-    const auto &cnn = store::cnnFamilyFile;
-    store::catFamilyFile.setActiveConnection(cnn);
+    const auto &cnn = store::session().cnnFamilyFile;
+    store::session().catFamilyFile.setActiveConnection(cnn);
     const bool ownTransaction = !cnn->inTransaction();
     if (ownTransaction)
         cnn->beginTrans();
     try {
-        store::catFamilyFile.deleteTable(QStringLiteral("UniqueIds"));
-        store::CreateUniqueIdsTable();
+        store::session().catFamilyFile.deleteTable(QStringLiteral("UniqueIds"));
+        store::CreateUniqueIdsTable(store::session().catFamilyFile);
         Recordset rstIds;
         rstIds.open(QStringLiteral("SELECT Id FROM UniqueIds"), cnn, CursorType::Static,
                     LockType::Optimistic);
@@ -215,8 +215,8 @@ void FindPicListQuery(Recordset &queries, QString &strQueryName)
 PicListSql BuildPicListSQL(QString &strQueryName)
 {
     Recordset query;
-    query.open(QStringLiteral("SELECT * FROM PicListQueries"), store::cnnFamilyFile, CursorType::Static,
-               LockType::ReadOnly);
+    query.open(QStringLiteral("SELECT * FROM PicListQueries"), store::session().cnnFamilyFile,
+               CursorType::Static, LockType::ReadOnly);
     FindPicListQuery(query, strQueryName);
 
     PicListSql result;

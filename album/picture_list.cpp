@@ -7,12 +7,13 @@
 #include "album/piclist_sql.h"
 #include "album/thumb_gallery.h"
 #include "album/shared.h"
+#include "store/datecode.h"
 #include "platform/app/settings.h"
 #include "platform/forms/field_binder.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/recordset_model.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -195,7 +196,7 @@ void PictureList::RunPicListQuery()
     if (queries.isOpen())
         queries.close();
     queries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName COLLATE KVTEXT"),
-                 store::cnnFamilyFile, CursorType::Static, LockType::Optimistic);
+                 store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic);
     FindPicListQuery(queries, strQuery2Run);
 
     m_album.gallery().ListClosed();
@@ -208,7 +209,7 @@ void PictureList::RunPicListQuery()
     intNumItems2Display = statement.shownColumns;
 
     m_album.gallery().Outdated();
-    rstAlbumTOC->open(statement.sql, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+    rstAlbumTOC->open(statement.sql, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
                       platform::ado::Source::Text, statement.params);
 
     m_album.FillThumbGallery();
@@ -223,7 +224,7 @@ void PictureList::RunPicListQuery()
     m_album.recordPanel().places()->open(
         QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place COLLATE KVTEXT HAVING Place <> '' "
                        "ORDER BY Place COLLATE KVTEXT"),
-        store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
+        store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly);
     f.dcbPlace->setRowSource(m_album.recordPanel().places(), QStringLiteral("Place"));
     fields.bind(f.dcbPlace, QStringLiteral("Place"));
     fields.bind(f.txtDateString, QStringLiteral("PictureDate"));
@@ -284,7 +285,7 @@ void PictureList::SetupTOCColumns(int count)
 void PictureList::rstAlbumTOCEvent_MoveComplete(bool ok)
 {
     if (blnLoadingPersons || m_album.recordPanel().cancelling() || blnGridMove ||
-        m_album.gallery().fillingThumbs() || store::blnOpeningFamilyFile || !ok ||
+        m_album.gallery().fillingThumbs() || store::session().blnOpeningFamilyFile || !ok ||
         m_album.recordPanel().recordPending())
         return;
     WindowHourglass hourglass(&m_album);
@@ -333,7 +334,7 @@ void PictureList::LoadPersonList()
     const QVariant picId = rstAlbumTOC->value(QStringLiteral("PicId"));
     rstPic2Person->open(QStringLiteral("SELECT Name, PersId, PicId, X, Y, Width, Height FROM Pic2Person "
                                        "WHERE PicId = ? ORDER BY Name COLLATE KVTEXT"),
-                        store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
+                        store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
                         platform::ado::Source::Text, {picId.isNull() ? 0 : picId.toInt()});
     DisplayNamesInFlexGrid();
 }

@@ -6,13 +6,15 @@
 #include "dialogs/frmDate.h"
 #include "album/names_tool.h"
 #include "album/shared.h"
+#include "store/datecode.h"
+#include "platform/app/clock.h"
 #include "platform/app/error.h"
 #include "platform/forms/field_binder.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/thumbnail.h"
 
 #include <QAction>
@@ -34,8 +36,6 @@ using platform::ado::Value;
 namespace {
 
 const QString crlf = QStringLiteral("\r\n");
-
-const QString NoDate = QStringLiteral("999999999");
 
 void setRuleColour(QWidget *rule, const QColor &colour)
 {
@@ -172,7 +172,7 @@ RecordPanel::RecordPanel(frmAlbum &album, Ui::frmAlbum &form) : m_album(album), 
 
 void RecordPanel::ShowDateCode(const QVariant &code)
 {
-    strEncodPicDate = code.isNull() ? NoDate : code.toString();
+    strEncodPicDate = code.isNull() ? store::NoDateCode : code.toString();
 }
 
 void RecordPanel::connectControls()
@@ -258,7 +258,7 @@ void RecordPanel::AddPicRec()
     varBookmarkBeforeAdd = atRecord(rst) ? rst.bookmark() : 0;
     blnAddingRecord = true;
     rst.addNew();
-    strEncodPicDate = NoDate;
+    strEncodPicDate = store::NoDateCode;
     UnlockPicRec();
     m_album.DisableUpperHalf();
     m_album.names().NoNameEdit();
@@ -314,16 +314,18 @@ bool RecordPanel::Apply()
     const bool wasAdding = blnAddingRecord;
     const bool wasPending = blnRecordPending;
     const bool storesNewFile = blnNewPicFile && !strTempPicPath.isEmpty();
-    auto &connection = *store::cnnFamilyFile;
+    auto &connection = *store::session().cnnFamilyFile;
     std::optional<PendingRecord> stored;
     try {
         PicRecFields().commit();
-        rst.setValue(QStringLiteral("EncodPicDate"), strEncodPicDate.isEmpty() ? NoDate : strEncodPicDate);
+        rst.setValue(QStringLiteral("EncodPicDate"),
+                     strEncodPicDate.isEmpty() ? store::NoDateCode : strEncodPicDate);
         rst.setValue(QStringLiteral("NamesLeft"), f.optNamesLeft->isChecked());
         rst.setValue(QStringLiteral("Rectangle"), f.optRectangle->isChecked());
         if (blnNewPicFile)
             WriteNewPicture();
-        rst.setValue(QStringLiteral("ModificationDate"), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        rst.setValue(QStringLiteral("ModificationDate"),
+                     QDateTime(platform::app::currentDate(), QTime(0, 0)));
         if (f.hfgPersons->rows() > 0)
             m_album.hfgPersons_LeaveCell();
 
@@ -459,7 +461,7 @@ void RecordPanel::cmdCancel_Click()
         PicRecFields().discard();
     }
     // The date code follows the record shown, not a date chosen and dropped.
-    strEncodPicDate = NoDate;
+    strEncodPicDate = store::NoDateCode;
     if (atRecord(rst)) {
         const Value code = rst.value(QStringLiteral("EncodPicDate"));
         if (!code.isNull())
@@ -497,7 +499,7 @@ void RecordPanel::DelPicRec()
         return;
 
     // The names and the record go together: a failure leaves both.
-    auto &connection = *store::cnnFamilyFile;
+    auto &connection = *store::session().cnnFamilyFile;
     try {
         connection.beginTrans();
         connection.execute(QStringLiteral("DELETE FROM Pic2Person WHERE PicId = ?"),

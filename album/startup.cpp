@@ -3,6 +3,7 @@
 #include "album/frmAlbum.h"
 #include "album/frmSplash.h"
 #include "album/frontend.h"
+#include "platform/app/clock.h"
 #include "platform/app/program.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
@@ -107,7 +108,7 @@ void Main()
     using namespace platform::forms;
     InitResources();
     InstallFrontend();
-    strCredits = ComposeCredits(QDate::currentDate().year());
+    strCredits = ComposeCredits(platform::app::currentDate().year());
     BeginStartupHourglass();
 
     frmSplash &splash = Get<frmSplash>();

@@ -7,10 +7,10 @@
 
 #include "bench/bench_support.h"
 #include "import/gedcom_import.h"
-#include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "platform/ui/prompts.h"
+#include "store/session.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -41,7 +41,7 @@ public:
 int main(int argc, char **argv)
 {
     bench::useOffscreenByDefault();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         std::fprintf(stderr, "usage: bench_gedcom_import GEDCOM FAMILYFILE\n");
@@ -67,6 +67,6 @@ int main(int argc, char **argv)
 
     std::printf("individuals=%lld families=%lld seconds=%.3f\n", bench::countRows(QStringLiteral("Indi")),
                 bench::countRows(QStringLiteral("Fam")), seconds);
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     return 0;
 }

@@ -10,10 +10,10 @@
 #include "bench/bench_support.h"
 #include "import/oldalbum.h"
 #include "platform/ado/ado.h"
-#include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "platform/ui/prompts.h"
+#include "store/session.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
@@ -35,7 +35,7 @@ public:
     {
         if (m_list.isOpen())
             m_list.close();
-        m_list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::cnnFamilyFile,
+        m_list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::session().cnnFamilyFile,
                     platform::ado::CursorType::Static, platform::ado::LockType::Optimistic);
     }
 
@@ -59,15 +59,15 @@ void addIndividuals(const QString &album)
              import::SplitParticipants(rst.value(QStringLiteral("Participants")).toString()))
             names.insert(p.name);
     }
-    store::cnnFamilyFile->beginTrans();
+    store::session().cnnFamilyFile->beginTrans();
     int id = 0;
     for (const QString &name : std::as_const(names)) {
         const qsizetype comma = name.indexOf(QStringLiteral(", "));
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute(
             QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName, Suffix) VALUES (?, ?, ?, '')"),
             {++id, comma < 0 ? name : name.left(comma), comma < 0 ? QString() : name.mid(comma + 2)});
     }
-    store::cnnFamilyFile->commitTrans();
+    store::session().cnnFamilyFile->commitTrans();
 }
 
 // The seconds the import took; negative when it imported nothing, after
@@ -86,7 +86,7 @@ double timedImport(const QString &album, BenchHost &host)
 int main(int argc, char **argv)
 {
     bench::useOffscreenByDefault();
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: bench_oldalbum_import ALBUM\n");
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     host.openList();
     const double first = timedImport(album, host);
     if (first < 0) {
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
         return 1;
     }
     const qint64 pictures = bench::countRows(QStringLiteral("AlbumTOC"));
@@ -122,6 +122,6 @@ int main(int argc, char **argv)
     std::printf(
         "pictures=%lld names=%lld occurrences=%lld first=%.3fs again_answered_no=%.3fs pictures_after=%lld\n",
         pictures, names, occurrences, first, again, afterAgain);
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     return 0;
 }

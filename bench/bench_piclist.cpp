@@ -24,7 +24,7 @@
 #include "platform/forms/ui.h"
 #include "store/datecode.h"
 #include "store/defaults.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/thumbnail.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ void addPictures(qint64 pictureBytes)
     const QByteArray thumb = store::BmpBytes(store::MakeThumbnail(image, natural));
     std::printf("picture_bytes=%lld thumb_bytes=%lld\n", qint64(jpeg.size()), qint64(thumb.size()));
 
-    const auto &cnn = store::cnnFamilyFile;
+    const auto &cnn = store::session().cnnFamilyFile;
     cnn->beginTrans();
     const QDateTime modified(QDate(2024, 5, 17), QTime(0, 0));
     for (int i = 1; i <= Pictures; ++i) {
@@ -122,7 +122,7 @@ qint32 personDeepInTheGenealogy()
     Recordset indi;
     indi.open(QStringLiteral("SELECT Indi.Id, Fam.HusbandId, Fam.WifeId FROM Indi LEFT JOIN Fam "
                              "ON Fam.Id = Indi.FAMC ORDER BY Indi.Id"),
-              store::cnnFamilyFile);
+              store::session().cnnFamilyFile);
     QHash<qint32, QList<qint32>> parents;
     std::vector<qint32> ids;
     for (int pos = 0; pos < indi.recordCount(); ++pos) {
@@ -159,7 +159,7 @@ qint32 personDeepInTheGenealogy()
     Recordset withChildren;
     withChildren.open(QStringLiteral("SELECT DISTINCT Fam.HusbandId FROM Fam JOIN Fam2Child "
                                      "ON Fam2Child.FamId = Fam.Id ORDER BY Fam.HusbandId"),
-                      store::cnnFamilyFile);
+                      store::session().cnnFamilyFile);
     qint32 chosen = 0;
     for (int pos = 0; pos < withChildren.recordCount() && chosen == 0; ++pos) {
         const qint32 id = withChildren.valueAt(pos, 0).toInt();
@@ -174,8 +174,8 @@ qint32 personDeepInTheGenealogy()
 void addRelativesQuery(qint32 person)
 {
     Recordset queries;
-    queries.open(QStringLiteral("SELECT * FROM PicListQueries"), store::cnnFamilyFile, CursorType::Static,
-                 LockType::Optimistic);
+    queries.open(QStringLiteral("SELECT * FROM PicListQueries"), store::session().cnnFamilyFile,
+                 CursorType::Static, LockType::Optimistic);
     queries.addNew();
     store::SetDefaultQueryFields(queries, RelativesQuery);
     queries.setValue(QStringLiteral("IndiFilter"), true);
@@ -194,8 +194,8 @@ bool makeFamilyFile(const QString &path, qint64 pictureBytes)
         return false;
     addPictures(pictureBytes);
     addRelativesQuery(personDeepInTheGenealogy());
-    store::cnnFamilyFile->close();
-    store::blnFamilyFileOpen = false;
+    store::session().cnnFamilyFile->close();
+    store::session().blnFamilyFileOpen = false;
     return true;
 }
 
@@ -258,7 +258,7 @@ int main(int argc, char **argv)
     window.Form_Load();
     window.ShowWindow();
     QApplication::processEvents();
-    if (!store::blnFamilyFileOpen) {
+    if (!store::session().blnFamilyFileOpen) {
         std::printf("The main window did not open %s.\n", qPrintable(familyFile));
         return 1;
     }

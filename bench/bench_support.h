@@ -5,9 +5,9 @@
 // count of rows and the peak memory.
 
 #include "platform/ado/ado.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,18 +104,18 @@ public:
 // one the program works in.
 inline bool openFamilyFile(const QString &path)
 {
-    store::strFamilyFilePath = path;
+    store::session().strFamilyFilePath = path;
     const bool opened = QFileInfo::exists(path) ? store::OpenFamilyFile(path) : store::CreateFamilyFile(path);
     if (!opened)
         return false;
-    store::blnFamilyFileOpen = true;
+    store::session().blnFamilyFileOpen = true;
     return true;
 }
 
 inline qint64 countRows(const QString &table)
 {
     platform::ado::Recordset rows;
-    rows.open(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table, store::cnnFamilyFile);
+    rows.open(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table, store::session().cnnFamilyFile);
     const qint64 n = rows.value(QStringLiteral("N")).toLongLong();
     rows.close();
     return n;

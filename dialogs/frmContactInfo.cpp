@@ -46,7 +46,7 @@ void frmContactInfo::cmdOK_Click()
         const QString email1 = txtEmail[0]->text();
         const QString email2 = txtEmail[1]->text();
         const QString webPage = txtURL->text();
-        const platform::ado::Recordset &index = *store::rstIndex;
+        const platform::ado::Recordset &index = *store::session().rstIndex;
         if (index.isOpen() && !index.bof() && !index.eof())
             row.setValue(QStringLiteral("Id"), index.value(QStringLiteral("Id")).toInt());
         row.setValue(QStringLiteral("Email1"), email1);

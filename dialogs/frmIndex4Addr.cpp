@@ -6,7 +6,7 @@
 #include "platform/forms/recordset_model.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/name_index.h"
 
 #include <QLineEdit>
@@ -58,7 +58,7 @@ void frmIndex4Addr::reject()
 
 void frmIndex4Addr::cmdContactInfo_Click()
 {
-    platform::ado::Recordset &index = *store::rstIndex;
+    platform::ado::Recordset &index = *store::session().rstIndex;
     if (!index.isOpen() || index.bof() || index.eof())
         return;
     frmContactInfo &contact = platform::forms::Get<frmContactInfo>();
@@ -71,8 +71,8 @@ void frmIndex4Addr::cmdContactInfo_Click()
     // The id is a number from the index, never text from the user.
     row.open(QStringLiteral("SELECT * FROM WebAddr WHERE Id = %1 ORDER BY rowid")
                  .arg(index.value(QStringLiteral("Id")).toLongLong()),
-             store::cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::Optimistic,
-             platform::ado::Source::Text);
+             store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+             platform::ado::LockType::Optimistic, platform::ado::Source::Text);
     if (row.recordCount() > 0)
         row.moveFirst();
     else

@@ -17,14 +17,13 @@ namespace dialogs {
 using platform::ado::Direction;
 using store::FullNameCriterion;
 using store::NamePattern;
-using store::rstIndex;
 
 NameIndexWindow::NameIndexWindow(QWidget *parent) : QDialog(parent) {}
 
 NameIndexWindow::~NameIndexWindow()
 {
     if (m_listening)
-        rstIndex->removeListener(this);
+        store::session().rstIndex->removeListener(this);
 }
 
 void NameIndexWindow::attachIndex()
@@ -32,9 +31,9 @@ void NameIndexWindow::attachIndex()
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(size());
-    rstIndex->addListener(this);
+    store::session().rstIndex->addListener(this);
     m_listening = true;
-    dtgNames->setRecordset(rstIndex);
+    dtgNames->setRecordset(store::session().rstIndex);
     dtgNames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dtgNames->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dtgNames->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -67,16 +66,17 @@ void NameIndexWindow::setColumns(std::initializer_list<ShownColumn> shown, std::
 void NameIndexWindow::savePosition()
 {
     vntSavedBookmark.reset();
-    if (rstIndex->isOpen() && !rstIndex->bof() && !rstIndex->eof())
-        vntSavedBookmark = rstIndex->bookmark();
+    if (store::session().rstIndex->isOpen() && !store::session().rstIndex->bof() &&
+        !store::session().rstIndex->eof())
+        vntSavedBookmark = store::session().rstIndex->bookmark();
 }
 
 void NameIndexWindow::returnToSavedPosition()
 {
     if (vntSavedBookmark)
-        rstIndex->setBookmark(*vntSavedBookmark);
-    else if (rstIndex->recordCount() > 0)
-        rstIndex->moveFirst();
+        store::session().rstIndex->setBookmark(*vntSavedBookmark);
+    else if (store::session().rstIndex->recordCount() > 0)
+        store::session().rstIndex->moveFirst();
 }
 
 void NameIndexWindow::moveComplete(platform::ado::Recordset &rst, platform::ado::MoveReason, bool)
@@ -92,7 +92,7 @@ void NameIndexWindow::moveComplete(platform::ado::Recordset &rst, platform::ado:
 
 void NameIndexWindow::txtName_Change()
 {
-    if (store::blnLoadingIndex || blnFinding || blnSettingText || !rstIndex->isOpen())
+    if (store::blnLoadingIndex || blnFinding || blnSettingText || !store::session().rstIndex->isOpen())
         return;
     savePosition();
     blnNowTyping = true;
@@ -101,14 +101,15 @@ void NameIndexWindow::txtName_Change()
     if (apostrophe >= 0)
         text.truncate(apostrophe);
     if (text.isEmpty()) {
-        rstIndex->moveFirst();
+        store::session().rstIndex->moveFirst();
         return;
     }
-    rstIndex->moveFirst();
-    bool found = rstIndex->find(FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(text)));
+    store::session().rstIndex->moveFirst();
+    bool found = store::session().rstIndex->find(
+        FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(text)));
     if (!found) {
-        rstIndex->moveFirst();
-        found = rstIndex->find(FullNameCriterion(NamePattern::StartsWith, text));
+        store::session().rstIndex->moveFirst();
+        found = store::session().rstIndex->find(FullNameCriterion(NamePattern::StartsWith, text));
     }
     if (!found)
         returnToSavedPosition();
@@ -124,12 +125,12 @@ void NameIndexWindow::cmdFind_Click()
     strFindText = answer;
     savePosition();
     blnFinding = true;
-    rstIndex->moveFirst();
-    bool found =
-        rstIndex->find(FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(strFindText)));
+    store::session().rstIndex->moveFirst();
+    bool found = store::session().rstIndex->find(
+        FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(strFindText)));
     if (!found) {
-        rstIndex->moveFirst();
-        found = rstIndex->find(FullNameCriterion(NamePattern::Contains, strFindText));
+        store::session().rstIndex->moveFirst();
+        found = store::session().rstIndex->find(FullNameCriterion(NamePattern::Contains, strFindText));
     }
     if (!found) {
         platform::MsgBox(QStringLiteral("Sorry, couldn't find a match"), platform::mb::OKOnly,
@@ -139,7 +140,7 @@ void NameIndexWindow::cmdFind_Click()
         cmdNext->setEnabled(false);
         platform::ui().beep();
     } else {
-        txtName->setText(rstIndex->value(QStringLiteral("FullName")).toString());
+        txtName->setText(store::session().rstIndex->value(QStringLiteral("FullName")).toString());
         cmdPrevious->setEnabled(false);
         cmdNext->setEnabled(true);
     }
@@ -152,11 +153,12 @@ void NameIndexWindow::cmdFind_Click()
 bool NameIndexWindow::searchNext(Direction direction)
 {
     savePosition();
-    if (rstIndex->find(FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(strFindText)), 1,
-                       direction))
+    if (store::session().rstIndex->find(
+            FullNameCriterion(NamePattern::StartsWith, store::DoubleFirstBlank(strFindText)), 1, direction))
         return true;
     returnToSavedPosition();
-    return rstIndex->find(FullNameCriterion(NamePattern::Contains, strFindText), 1, direction);
+    return store::session().rstIndex->find(FullNameCriterion(NamePattern::Contains, strFindText), 1,
+                                           direction);
 }
 
 void NameIndexWindow::cmdNext_Click()
@@ -213,9 +215,10 @@ QWidget *frmPeople::focusAfterSearch() const
 
 void frmPeople::cmdOK_Click()
 {
-    if (rstIndex->isOpen() && !rstIndex->bof() && !rstIndex->eof()) {
-        store::strSelIndiName = rstIndex->value(QStringLiteral("FullName")).toString();
-        store::lngSelIndiId = rstIndex->value(QStringLiteral("Id")).toInt();
+    if (store::session().rstIndex->isOpen() && !store::session().rstIndex->bof() &&
+        !store::session().rstIndex->eof()) {
+        store::strSelIndiName = store::session().rstIndex->value(QStringLiteral("FullName")).toString();
+        store::lngSelIndiId = store::session().rstIndex->value(QStringLiteral("Id")).toInt();
     } else {
         store::strSelIndiName.clear();
         store::lngSelIndiId = -1;
@@ -238,18 +241,19 @@ void frmPeople::reject()
 
 void frmPeople::dtgNames_HeadClick(int colIndex)
 {
-    if (!rstIndex->isOpen() || colIndex < 0 || colIndex >= rstIndex->fieldCount())
+    if (!store::session().rstIndex->isOpen() || colIndex < 0 ||
+        colIndex >= store::session().rstIndex->fieldCount())
         return;
     {
         platform::forms::WindowHourglass hourglass(this);
         blnSorting = true;
         savePosition();
-        const QString field = rstIndex->fieldName(colIndex);
-        const QString sort = rstIndex->sort();
+        const QString field = store::session().rstIndex->fieldName(colIndex);
+        const QString sort = store::session().rstIndex->sort();
         if (sort.contains(field) && sort.contains(QLatin1String("ASC")))
-            rstIndex->setSort(field + QStringLiteral(" DESC"));
+            store::session().rstIndex->setSort(field + QStringLiteral(" DESC"));
         else
-            rstIndex->setSort(field + QStringLiteral(" ASC"));
+            store::session().rstIndex->setSort(field + QStringLiteral(" ASC"));
         returnToSavedPosition();
         blnSorting = false;
     }
@@ -258,7 +262,7 @@ void frmPeople::dtgNames_HeadClick(int colIndex)
 
 PickedPerson PickPerson(QWidget *owner, bool keepName)
 {
-    if (!rstIndex->isOpen() && !store::OpenNameIndex())
+    if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex())
         return {};
     frmPeople &picker = platform::forms::Get<frmPeople>();
     if (!keepName) {

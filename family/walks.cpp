@@ -1,6 +1,6 @@
 #include "family/walks.h"
 
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QHash>
 #include <QSet>
@@ -221,7 +221,7 @@ void GetDescIds(Recordset &rstIds, qint32 lngIndiId, const FamilyTables &tables)
 
 void GetAncIds(Recordset &rstIds, qint32 lngIndiId)
 {
-    const Ancestry ancestry(store::cnnFamilyFile);
+    const Ancestry ancestry(store::session().cnnFamilyFile);
     IdCollector ids(rstIds);
     walk(
         lngIndiId, [&ancestry](qint32 id) { return ancestry.parentsOf(id); },
@@ -230,7 +230,7 @@ void GetAncIds(Recordset &rstIds, qint32 lngIndiId)
 
 void GetDescIds(Recordset &rstIds, qint32 lngIndiId)
 {
-    const Descent descent(store::cnnFamilyFile);
+    const Descent descent(store::session().cnnFamilyFile);
     IdCollector ids(rstIds);
     walk(
         lngIndiId, [&descent](qint32 id) { return descent.childrenOf(id); },

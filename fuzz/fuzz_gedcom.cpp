@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!bench::openFamilyFile(fuzz::scratch().filePath(QStringLiteral("fuzz.kvx"))))
         abort();
     // A scratch file: nothing to keep through a power cut, so no disk flushes.
-    store::cnnFamilyFile->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("PRAGMA synchronous = OFF"));
     return 0;
 }
 

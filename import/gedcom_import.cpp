@@ -3,11 +3,13 @@
 #include "import/gedcom_decode.h"
 #include "import/gedcom_line.h"
 #include "import/gedcom_tables.h"
+#include "platform/app/clock.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
-#include "platform/forms/hourglass.h"
-#include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/prompts.h"
+#include "store/session.h"
+#include "store/work.h"
 #include "store/helpers.h"
 #include "store/progress.h"
 #include "store/runtime_errors.h"
@@ -472,8 +474,8 @@ public:
         QString message;
     };
 
-    GedcomReaders(GedcomFile &file, GenealogyTables &tables)
-        : m_file(file), m_tables(tables),
+    GedcomReaders(GedcomFile &file, GenealogyTables &tables, store::WorkReport &report)
+        : m_file(file), m_tables(tables), m_report(report),
           m_persons(tables.schemaIndi, tables.indi, QStringLiteral("persons")),
           m_families(tables.schemaFam, tables.fam, QStringLiteral("families"))
     {
@@ -513,6 +515,7 @@ private:
 
     GedcomFile &m_file;
     GenealogyTables &m_tables;
+    store::WorkReport &m_report;
     FactSchema m_persons;
     FactSchema m_families;
     GedcomLine m_line;
@@ -579,8 +582,8 @@ void GedcomReaders::progress()
         return;
     const qint64 position = m_file.position() / 128 * 128;
     const qint64 length = std::max<qint64>(1, m_file.length());
-    store::progress().setValue(store::MinInt(100, static_cast<double>(position) * 100.0 / double(length)));
-    platform::forms::DoEvents();
+    m_report.progress(store::MinInt(100, static_cast<double>(position) * 100.0 / double(length)));
+    platform::DoEvents();
     m_lineCounter -= 100;
 }
 
@@ -950,7 +953,7 @@ bool beginsWithHead(const QString &text)
 
 void recreateGenealogyTables()
 {
-    using Creator = void (*)();
+    using Creator = void (*)(platform::ado::Catalog &);
     const std::pair<QString, Creator> tables[] = {
         {QStringLiteral("Indi"), store::CreateIndiTable},
         {QStringLiteral("Fam"), store::CreateFamTable},
@@ -960,15 +963,15 @@ void recreateGenealogyTables()
         {QStringLiteral("Spouse2Fam"), store::CreateSpouse2FamTable},
     };
     for (const auto &[name, create] : tables) {
-        if (store::catFamilyFile.hasTable(name))
-            store::catFamilyFile.deleteTable(name);
-        create();
+        if (store::session().catFamilyFile.hasTable(name))
+            store::session().catFamilyFile.deleteTable(name);
+        create(store::session().catFamilyFile);
     }
 }
 
 void recordImportInGenInfo(const QString &path, const QDateTime &importDate)
 {
-    platform::ado::Connection &connection = *store::cnnFamilyFile;
+    platform::ado::Connection &connection = *store::session().cnnFamilyFile;
     const QList<QVariant> params = {path, importDate};
     if (connection.execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?, ImportDate = ?"), params) == 0)
         connection.execute(QStringLiteral("INSERT INTO GenInfo (GEDCOMFile, ImportDate) VALUES (?, ?)"),
@@ -982,7 +985,7 @@ void showProgressWindow()
     window.setWhatsOn(QStringLiteral("Importing GEDCOM file"));
     window.show(store::ProgressOwner::MainWindow);
     window.refresh();
-    platform::forms::DoEvents();
+    platform::DoEvents();
 }
 
 enum class Outcome { Imported, Duplicate, Failed };
@@ -1042,16 +1045,17 @@ QString lossesWarning(const ImportLosses &losses)
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
-RunResult importInTransaction(const QString &path, const QString &text, const QDateTime &importDate)
+RunResult importInTransaction(const QString &path, const QString &text, const QDateTime &importDate,
+                              store::WorkReport &report)
 {
-    platform::ado::Connection &connection = *store::cnnFamilyFile;
+    platform::ado::Connection &connection = *store::session().cnnFamilyFile;
     connection.beginTrans();
     try {
         recreateGenealogyTables();
         showProgressWindow();
-        GenealogyTables tables(store::cnnFamilyFile);
+        GenealogyTables tables(store::session().cnnFamilyFile);
         GedcomFile file(text);
-        GedcomReaders readers(file, tables);
+        GedcomReaders readers(file, tables, report);
         if (const auto duplicate = readers.run()) {
             connection.rollbackTrans();
             return {Outcome::Duplicate, duplicate->message};
@@ -1112,16 +1116,17 @@ QString StdTagForLabel(const QString &label)
     return {};
 }
 
-bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
-                  const std::function<void()> &closeNameIndex)
+store::WorkResult RunGedcomImport(const QString &strGedcomPath, const QDateTime &importDate,
+                                  const std::function<void()> &closeNameIndex, store::WorkReport &report)
 {
-    std::optional<platform::forms::ScreenHourglass> hourglass(std::in_place);
+    std::optional<platform::ScreenHourglass> hourglass(std::in_place);
     // Closed first: whatever happens, its next user reads the tables again.
     if (closeNameIndex)
         closeNameIndex();
-    store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
+    store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);
 
     RunResult result;
+    int errorNumber = 0;
     try {
         const QString text = readGedcomText(strGedcomPath);
         if (!beginsWithHead(text))
@@ -1129,28 +1134,37 @@ bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
                 store::rterr::TypeMismatch,
                 QStringLiteral("The file \"%1\" is not a GEDCOM file: it has no HEAD record.")
                     .arg(strGedcomPath));
-        result = importInTransaction(strGedcomPath, text,
-                                     importDate.isValid() ? importDate : QDateTime::currentDateTime());
+        result =
+            importInTransaction(strGedcomPath, text,
+                                importDate.isValid() ? importDate : platform::app::currentDateTime(), report);
     } catch (const platform::Error &e) {
         result = {Outcome::Failed, e.description()};
+        errorNumber = e.number();
     } catch (const std::bad_alloc &) {
         result = {Outcome::Failed, QStringLiteral("There is not enough memory to import the GEDCOM file.")};
+        errorNumber = store::rterr::OutOfMemory;
     }
 
-    store::Progress &window = store::progress();
     if (result.outcome != Outcome::Duplicate)
-        window.setValue(100);
+        report.progress(100);
     hourglass.reset();
+    const QString title = platform::app::title();
     if (result.outcome == Outcome::Duplicate)
-        platform::MsgBox(result.message, platform::mb::Critical | platform::mb::OKOnly,
-                         platform::app::title());
+        report.warn(result.message, platform::mb::Critical | platform::mb::OKOnly, title);
     else if (result.outcome == Outcome::Failed)
-        platform::MsgBox(result.message, platform::mb::OKOnly, platform::app::title());
+        report.warn(result.message, platform::mb::OKOnly, title);
     else if (!result.message.isEmpty())
-        platform::MsgBox(result.message, platform::mb::Exclamation | platform::mb::OKOnly,
-                         platform::app::title());
-    window.unload();
-    return result.outcome == Outcome::Imported;
+        report.warn(result.message, platform::mb::Exclamation | platform::mb::OKOnly, title);
+    store::progress().unload();
+    if (result.outcome == Outcome::Imported)
+        return {store::WorkResult::Outcome::Done, result.message, 0};
+    return {store::WorkResult::Outcome::Failed, result.message, errorNumber};
+}
+
+bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate,
+                  const std::function<void()> &closeNameIndex)
+{
+    return RunGedcomImport(strGedcomPath, importDate, closeNameIndex, store::PromptReport()).done();
 }
 
 } // namespace import

@@ -7,6 +7,9 @@
 // was. Progress goes to the shared progress window, failures to a message
 // box through the prompt seam.
 
+#include "platform/app/clock.h"
+#include "store/work.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -17,8 +20,16 @@ namespace import {
 // Needs cnnFamilyFile open. closeNameIndex, when given, is called first, so
 // that the index of names is read again from the new rows at its next use.
 // True when the whole file was read and stored; False after a message.
-bool ImportGedcom(const QString &strGedcomPath, const QDateTime &importDate = QDateTime::currentDateTime(),
+bool ImportGedcom(const QString &strGedcomPath,
+                  const QDateTime &importDate = platform::app::currentDateTime(),
                   const std::function<void()> &closeNameIndex = {});
+
+// The same import, reporting to the report given and telling how it ended:
+// Done after the whole file was stored (the message is the warning about
+// what was left out, if any); Failed with the message the user was shown
+// and, where there was one, the runtime error number.
+store::WorkResult RunGedcomImport(const QString &strGedcomPath, const QDateTime &importDate,
+                                  const std::function<void()> &closeNameIndex, store::WorkReport &report);
 
 // A NAME value: the text before the first "/" is the given name, the text
 // up to the next "/" the surname, the rest the suffix. Nothing is trimmed.

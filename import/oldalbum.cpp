@@ -3,9 +3,9 @@
 #include "platform/ado/jet_reader.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/name_index.h"
 #include "store/schema.h"
 
@@ -29,11 +29,6 @@ using platform::ado::Source;
 using platform::ado::Value;
 namespace mb = platform::mb;
 namespace err = platform::err;
-
-const std::shared_ptr<Recordset> rstIndi = std::make_shared<Recordset>();
-const std::shared_ptr<Recordset> rstPreV2Indi = std::make_shared<Recordset>();
-const std::shared_ptr<Recordset> rstPreV2Pic2Person = std::make_shared<Recordset>();
-const std::shared_ptr<Recordset> rstMatchingNames = std::make_shared<Recordset>();
 
 qint16 intMatchResult = 0;
 
@@ -129,19 +124,19 @@ void renewWorkTable(Recordset &rst, const QString &table, const std::function<vo
     if (rst.isOpen())
         rst.close();
     try {
-        store::catFamilyFile.deleteTable(table);
+        store::session().catFamilyFile.deleteTable(table);
     } catch (const Error &e) {
         if (e.number() != err::ItemNotFound)
             throw;
     }
     create();
-    rst.open(table, store::cnnFamilyFile, CursorType::Keyset, LockType::Optimistic, Source::Table);
+    rst.open(table, store::session().cnnFamilyFile, CursorType::Keyset, LockType::Optimistic, Source::Table);
 }
 
 // The PreV2Indi row of the name, added when there is none; it becomes current.
 qint32 oldNameId(const QString &name)
 {
-    Recordset &names = *rstPreV2Indi;
+    Recordset &names = *store::session().rstPreV2Indi;
     if (names.recordCount() > 0) {
         names.moveFirst();
         if (names.find(Criterion::equals(QStringLiteral("Name"), name)))
@@ -165,10 +160,10 @@ void dropPendingRow(Recordset &rst)
 void keepStored(Recordset &pictures)
 {
     try {
-        store::cnnFamilyFile->commitTrans();
+        store::session().cnnFamilyFile->commitTrans();
     } catch (const Error &) {
-        if (store::cnnFamilyFile->inTransaction())
-            store::cnnFamilyFile->rollbackTrans();
+        if (store::session().cnnFamilyFile->inTransaction())
+            store::session().cnnFamilyFile->rollbackTrans();
         if (pictures.isOpen())
             pictures.requery();
         throw;
@@ -203,17 +198,17 @@ bool copyRows(JetRecordset &rstOld, OldAlbumHost &host, Recordset &pictures, boo
 // The import proper, past the opening of the old album.
 ImportEnd importRows(JetRecordset &rstOld, OldAlbumHost &host)
 {
-    if (!store::blnFamilyFileOpen) {
+    if (!store::session().blnFamilyFileOpen) {
         MsgBox(kNoFamilyFile, mb::OKOnly | mb::Exclamation);
         return ImportEnd::HideWindow;
     }
 
-    if (rstIndi->isOpen())
-        rstIndi->close();
-    rstIndi->open(QStringLiteral("Indi"), store::cnnFamilyFile, CursorType::Keyset, LockType::Optimistic,
-                  Source::Table);
+    if (store::session().rstIndi->isOpen())
+        store::session().rstIndi->close();
+    store::session().rstIndi->open(QStringLiteral("Indi"), store::session().cnnFamilyFile, CursorType::Keyset,
+                                   LockType::Optimistic, Source::Table);
     bool blnCollectNames = true;
-    if (rstIndi->recordCount() == 0) {
+    if (store::session().rstIndi->recordCount() == 0) {
         if (MsgBox(kNoIndividuals, mb::OKCancel | mb::Question | mb::DefaultButton2) != Answer::OK)
             return ImportEnd::HideWindow;
         blnCollectNames = false;
@@ -221,25 +216,27 @@ ImportEnd importRows(JetRecordset &rstOld, OldAlbumHost &host)
 
     Recordset &pictures = host.pictureList();
     if (!pictures.isOpen())
-        pictures.open(QStringLiteral("AlbumTOC"), store::cnnFamilyFile, CursorType::Keyset,
+        pictures.open(QStringLiteral("AlbumTOC"), store::session().cnnFamilyFile, CursorType::Keyset,
                       LockType::Optimistic, Source::Table);
 
-    store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
-    renewWorkTable(*rstPreV2Indi, QStringLiteral("PreV2Indi"), store::CreatePreV2IndiTable);
-    renewWorkTable(*rstPreV2Pic2Person, QStringLiteral("PreV2Pic2Person"), store::CreatePreV2Pic2PersonTable);
+    store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);
+    renewWorkTable(*store::session().rstPreV2Indi, QStringLiteral("PreV2Indi"),
+                   [] { store::CreatePreV2IndiTable(store::session().catFamilyFile); });
+    renewWorkTable(*store::session().rstPreV2Pic2Person, QStringLiteral("PreV2Pic2Person"),
+                   [] { store::CreatePreV2Pic2PersonTable(store::session().catFamilyFile); });
 
     // One transaction, committed on every way out, so that what was stored
     // before a Cancel or a failure stays, without a disk flush per row.
-    const bool ownTransaction = !store::cnnFamilyFile->inTransaction();
+    const bool ownTransaction = !store::session().cnnFamilyFile->inTransaction();
     if (ownTransaction)
-        store::cnnFamilyFile->beginTrans();
+        store::session().cnnFamilyFile->beginTrans();
     bool finished = false;
     try {
         finished = copyRows(rstOld, host, pictures, blnCollectNames);
     } catch (...) {
         dropPendingRow(pictures);
-        dropPendingRow(*rstPreV2Indi);
-        dropPendingRow(*rstPreV2Pic2Person);
+        dropPendingRow(*store::session().rstPreV2Indi);
+        dropPendingRow(*store::session().rstPreV2Pic2Person);
         if (ownTransaction)
             keepStored(pictures);
         throw;
@@ -346,7 +343,7 @@ void CollectNames(const Value &participants, const Value &picId)
         return;
     for (const Participant &p : SplitParticipants(participants.toString())) {
         const qint32 persId = oldNameId(p.name);
-        Recordset &links = *rstPreV2Pic2Person;
+        Recordset &links = *store::session().rstPreV2Pic2Person;
         links.addNew();
         links.setValue(QStringLiteral("PicId"), picId);
         links.setValue(QStringLiteral("PersId"), persId);
@@ -457,12 +454,13 @@ PrefixMatch FindLongestPrefix(Recordset &fullNames, const QString &name)
 
 void OpenMatchingNames(const QString &name, int k)
 {
-    if (rstMatchingNames->isOpen())
-        rstMatchingNames->close();
+    if (store::session().rstMatchingNames->isOpen())
+        store::session().rstMatchingNames->close();
     const QString sql = kFullNameSelect + QStringLiteral(" WHERE ") + FullNameSql() +
                         QStringLiteral(" LIKE ? ESCAPE '\\'") + kFullNameOrder;
-    rstMatchingNames->open(sql, store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
-                           {likeLiteral(name.left(k - 1)) + QLatin1Char('%')});
+    store::session().rstMatchingNames->open(sql, store::session().cnnFamilyFile, CursorType::Static,
+                                            LockType::ReadOnly, Source::Text,
+                                            {likeLiteral(name.left(k - 1)) + QLatin1Char('%')});
 }
 
 int WriteMatchRows(Recordset &pic2Person, qint32 oldNameId, const QString &oldName, qint16 answer,
@@ -471,8 +469,9 @@ int WriteMatchRows(Recordset &pic2Person, qint32 oldNameId, const QString &oldNa
     if (answer != MatchAccept && answer != MatchNext)
         return 0;
     Recordset occurrences;
-    occurrences.open(QStringLiteral("SELECT * FROM PreV2Pic2Person WHERE PersId = ?"), store::cnnFamilyFile,
-                     CursorType::Static, LockType::ReadOnly, Source::Text, {oldNameId});
+    occurrences.open(QStringLiteral("SELECT * FROM PreV2Pic2Person WHERE PersId = ?"),
+                     store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+                     {oldNameId});
     const bool accept = answer == MatchAccept;
     const QString existing =
         accept ? QStringLiteral("SELECT PicId FROM Pic2Person WHERE PicId = ? AND PersId = ?")
@@ -481,8 +480,8 @@ int WriteMatchRows(Recordset &pic2Person, qint32 oldNameId, const QString &oldNa
     for (; !occurrences.eof(); occurrences.moveNext()) {
         const Value picId = occurrences.value(QStringLiteral("PicId"));
         Recordset present;
-        present.open(existing, store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
-                     {picId, accept ? Value(indiId) : Value(oldName)});
+        present.open(existing, store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+                     Source::Text, {picId, accept ? Value(indiId) : Value(oldName)});
         if (present.recordCount() > 0)
             continue;
         pic2Person.addNew();

@@ -37,13 +37,9 @@ public:
     virtual void refreshPictureList() {}
 };
 
-// The recordsets the import leaves open for the name matching, one object
-// each for the whole run: opened and closed, never replaced.
-extern const std::shared_ptr<platform::ado::Recordset> rstIndi;
-extern const std::shared_ptr<platform::ado::Recordset> rstPreV2Indi;
-extern const std::shared_ptr<platform::ado::Recordset> rstPreV2Pic2Person;
-// The candidates of the name being matched.
-extern const std::shared_ptr<platform::ado::Recordset> rstMatchingNames;
+// The recordsets the import leaves open for the name matching (rstIndi,
+// rstPreV2Indi, rstPreV2Pic2Person, and rstMatchingNames: the candidates of
+// the name being matched) belong to store::session().
 
 // The matching dialog's answer, with the values of the message box answers.
 enum MatchResult : qint16 { MatchAccept = 6, MatchNext = 7, MatchCancel = 2 };

@@ -3,6 +3,7 @@
 
 #include "queries/album_host.h"
 #include "queries/export_table.h"
+#include "platform/app/textfile.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
@@ -116,20 +117,20 @@ void frmExportTableAsText::cmdOK_Click()
     if (!ConfirmTarget(path))
         return;
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        platform::MsgBox(file.errorString());
-        return;
-    }
+    // The file is replaced only once the export has run; a failure leaves
+    // what was there before.
+    platform::app::TextFile file(path);
     QString failure;
     ExportResult result =
         ExportTable(file, m_host->intNumItems2Display(), m_form->cboDelimiter->currentText(), failure);
-    // Nothing counts as written until it has reached the file.
-    if (result != ExportResult::Failed && !file.flush()) {
-        failure = file.errorString();
-        result = ExportResult::Failed;
+    if (result != ExportResult::Failed) {
+        try {
+            file.commit();
+        } catch (const platform::Error &e) {
+            failure = e.description();
+            result = ExportResult::Failed;
+        }
     }
-    file.close();
     if (result == ExportResult::Failed) {
         platform::MsgBox(failure);
         return;
@@ -137,7 +138,8 @@ void frmExportTableAsText::cmdOK_Click()
     hide();
 }
 
-frmExportTableAsText::ExportResult frmExportTableAsText::ExportTable(QFile &file, int fieldCount,
+frmExportTableAsText::ExportResult frmExportTableAsText::ExportTable(platform::app::TextWriter &file,
+                                                                     int fieldCount,
                                                                      const QString &delimiterEntry,
                                                                      QString &failure)
 {
@@ -156,20 +158,12 @@ frmExportTableAsText::ExportResult frmExportTableAsText::ExportTable(QFile &file
         return ExportResult::FieldCountError;
     }
 
-    const auto writeLine = [&](const QByteArray &bytes) {
-        if (file.write(bytes) == bytes.size())
-            return true;
-        failure = file.errorString();
-        return false;
-    };
-    if (!writeLine((ExportHeader(*copy, fieldCount, delimiter) + crlf).toUtf8()))
-        return ExportResult::Failed;
-
     try {
+        file.writeLine(ExportHeader(*copy, fieldCount, delimiter));
         for (; !copy->eof(); copy->moveNext()) {
             const QString line = ExportLine(*copy, fieldCount, delimiter);
             QStringEncoder encoder(QStringEncoder::Utf8);
-            const QByteArray bytes = encoder.encode(line + crlf);
+            (void)encoder.encode(line);
             if (encoder.hasError()) {
                 const Answer answer = platform::MsgBox(
                     QStringLiteral("The program cannot write the following string ") + crlf + crlf + line +
@@ -185,8 +179,7 @@ frmExportTableAsText::ExportResult frmExportTableAsText::ExportTable(QFile &file
                     return ExportResult::Aborted;
                 continue;
             }
-            if (!writeLine(bytes))
-                return ExportResult::Failed;
+            file.writeLine(line);
         }
     } catch (const platform::Error &e) {
         failure = e.description();

@@ -7,7 +7,9 @@
 
 #include <memory>
 
-class QFile;
+namespace platform::app {
+class TextWriter;
+}
 
 namespace Ui {
 class frmExportTableAsText;
@@ -33,7 +35,8 @@ public:
     enum class ExportResult { Written, Aborted, FieldCountError, Failed };
     // Writes the header and the rows. A failed write is described in
     // failure; the lines written before it stay in the file.
-    ExportResult ExportTable(QFile &file, int fieldCount, const QString &delimiterEntry, QString &failure);
+    ExportResult ExportTable(platform::app::TextWriter &file, int fieldCount, const QString &delimiterEntry,
+                             QString &failure);
 
     Ui::frmExportTableAsText *form() const { return m_form.get(); }
 

@@ -5,11 +5,12 @@
 #include "queries/frmQueries.h"
 #include "dialogs/frmDate.h"
 #include "dialogs/frmPeople.h"
+#include "platform/app/clock.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/datecode.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/name_index.h"
 
 #include <QDate>
@@ -47,7 +48,7 @@ QString dateLabel(const Value &code)
 QDate pickerDate(const Value &value)
 {
     const QDate date = value.toDate();
-    return date.isValid() ? date : QDate::currentDate();
+    return date.isValid() ? date : platform::app::currentDate();
 }
 
 } // namespace
@@ -207,7 +208,7 @@ void frmQueryDef::ShowPlaces()
         m_rstPlaces.close();
     m_rstPlaces.open(QStringLiteral("SELECT Place FROM AlbumTOC GROUP BY Place COLLATE KVTEXT "
                                     "ORDER BY Place COLLATE KVTEXT"),
-                     store::cnnFamilyFile, platform::ado::CursorType::Static,
+                     store::session().cnnFamilyFile, platform::ado::CursorType::Static,
                      platform::ado::LockType::ReadOnly);
     m_form->dcbPlace->setRowSource(&m_rstPlaces, QStringLiteral("Place"));
     m_form->dcbPlace->setText(textOf(row(), QStringLiteral("Place")));
@@ -223,8 +224,8 @@ void frmQueryDef::ShowPerson()
     rst.open(QStringLiteral("SELECT coalesce(Surname, '') || ', ' || coalesce(Title, '') || ' ' || "
                             "coalesce(GivenName, '') || ' ' || coalesce(Suffix, '') AS FullName "
                             "FROM Indi WHERE Id = ?"),
-             store::cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
-             platform::ado::Source::Text, {id});
+             store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+             platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {id});
     // A person no longer in the family file leaves the label empty.
     if (!rst.eof())
         m_form->lblSelPersName->setText(rst.value(QStringLiteral("FullName")).toString());
@@ -285,7 +286,7 @@ void frmQueryDef::SelectPicDate(const QString &column, QLabel *label)
 
 void frmQueryDef::cmdIndex_Click()
 {
-    if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
+    if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The index of names does not exist. It will be generated when you  "
                                         "import a GEDCOM file."),
                          platform::mb::OKOnly + platform::mb::Exclamation);

@@ -1,6 +1,6 @@
 #include "store/datecode.h"
 
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "store/runtime_errors.h"
 
 namespace store {

@@ -1,8 +1,9 @@
 #include "store/defaults.h"
 
+#include "platform/app/clock.h"
 #include "platform/app/program.h"
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -13,6 +14,7 @@ namespace store {
 
 namespace {
 
+using platform::ado::Connection;
 using platform::ado::CursorType;
 using platform::ado::LockType;
 using platform::ado::Recordset;
@@ -32,11 +34,10 @@ QString nameItem(const QString &label, const QString &code, const QString &befor
 
 } // namespace
 
-void AddVersionRecord()
+void AddVersionRecord(const std::shared_ptr<Connection> &connection)
 {
     Recordset rst;
-    rst.open(QStringLiteral("GenInfo"), cnnFamilyFile, CursorType::Static, LockType::Optimistic,
-             Source::Table);
+    rst.open(QStringLiteral("GenInfo"), connection, CursorType::Static, LockType::Optimistic, Source::Table);
     rst.addNew();
     rst.setValue(QStringLiteral("SorvaneVersion"), platform::app::versionText());
     rst.update();
@@ -60,8 +61,8 @@ void SetDefaultQueryFields(Recordset &rst, const QString &queryName)
         if (qstrcmp(criterion, "Id") != 0)
             rst.setValue(QLatin1String(criterion) + QStringLiteral("Sort"), 0);
     }
-    rst.setValue(QStringLiteral("ModifDateFrom"), QDate::currentDate());
-    rst.setValue(QStringLiteral("ModifDateTo"), QDate::currentDate());
+    rst.setValue(QStringLiteral("ModifDateFrom"), platform::app::currentDate());
+    rst.setValue(QStringLiteral("ModifDateTo"), platform::app::currentDate());
     rst.setValue(QStringLiteral("NamesLeft"), false);
     rst.setValue(QStringLiteral("Rectangle"), false);
     rst.setValue(QStringLiteral("IndiFilter"), false);

@@ -13,7 +13,7 @@
 namespace store {
 
 // Adds GenInfo's one row with the running program's version.
-void AddVersionRecord();
+void AddVersionRecord(const std::shared_ptr<platform::ado::Connection> &connection);
 
 void SetDefaultQueryFields(platform::ado::Recordset &rst, const QString &queryName);
 // Includes the emblem "graphics/tree.gif" beside the program, when it is there.

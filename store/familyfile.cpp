@@ -3,9 +3,8 @@
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
-#include "platform/forms/ui.h"
-#include "store/frontend.h"
-#include "store/globals.h"
+#include "platform/ui/prompts.h"
+#include "store/session.h"
 #include "store/progress.h"
 #include "store/runtime_errors.h"
 #include "store/schema.h"
@@ -161,18 +160,18 @@ void makeBackupCopy(const QString &path)
 
 void attachSharedConnection(const QString &path)
 {
-    if (cnnFamilyFile->isOpen()) {
-        strOpenFamilyFilePath.clear();
-        cnnFamilyFile->close();
+    if (session().cnnFamilyFile->isOpen()) {
+        session().strOpenFamilyFilePath.clear();
+        session().cnnFamilyFile->close();
     }
-    cnnFamilyFile->open(path);
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().cnnFamilyFile->open(path);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
 }
 
 void stampVersion()
 {
     Recordset rst;
-    rst.open(QStringLiteral("GenInfo"), cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+    rst.open(QStringLiteral("GenInfo"), session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
              Source::Table);
     rst.moveFirst();
     rst.setValue(QStringLiteral("SorvaneVersion"), platform::app::versionText());
@@ -193,21 +192,21 @@ bool anyStepDue(const UpgradeChain &chain, const QString &version)
 // file as it was, so the next opening starts from the same version.
 void upgradeAndStamp(const QString &version)
 {
-    blnOpeningFamilyFile = true;
+    session().blnOpeningFamilyFile = true;
     const UpgradeChain chain = InstalledUpgradeChain();
     if (!anyStepDue(chain, version))
         return;
-    cnnFamilyFile->beginTrans();
+    session().cnnFamilyFile->beginTrans();
     RunUpgradeChain(chain, version);
     stampVersion();
-    cnnFamilyFile->commitTrans();
+    session().cnnFamilyFile->commitTrans();
 }
 
 void dropTransaction()
 {
     try {
-        if (cnnFamilyFile->isOpen() && cnnFamilyFile->inTransaction())
-            cnnFamilyFile->rollbackTrans();
+        if (session().cnnFamilyFile->isOpen() && session().cnnFamilyFile->inTransaction())
+            session().cnnFamilyFile->rollbackTrans();
     } catch (...) {
     }
 }
@@ -215,14 +214,14 @@ void dropTransaction()
 void leaveNoFileOpen()
 {
     try {
-        if (cnnFamilyFile->isOpen())
-            cnnFamilyFile->close();
+        if (session().cnnFamilyFile->isOpen())
+            session().cnnFamilyFile->close();
     } catch (...) {
     }
-    strOpenFamilyFilePath.clear();
-    blnFamilyFileOpen = false;
-    blnOpeningFamilyFile = false;
-    frontend().familyFileClosed();
+    session().strOpenFamilyFilePath.clear();
+    session().blnFamilyFileOpen = false;
+    session().blnOpeningFamilyFile = false;
+    emit session().notices.familyFileClosed();
 }
 
 void restoreDefaultPointer()
@@ -235,7 +234,7 @@ void restoreDefaultPointer()
 
 void reportOpenFailure(const Failure &failure, const QString &path)
 {
-    frontend().unloadSplash();
+    emit session().notices.unloadSplash();
     restoreDefaultPointer();
     switch (failure.number) {
     case err::FileNotFound:
@@ -260,47 +259,26 @@ void reportOpenFailure(const Failure &failure, const QString &path)
 
 // ---- creating ----
 
-// The creators work on cnnFamilyFile and catFamilyFile; while a new file is
-// built they stand for it, and the file that was open stays untouched.
-class SharedConnectionSwap {
-public:
-    explicit SharedConnectionSwap(std::shared_ptr<Connection> building)
-        : m_connection(cnnFamilyFile), m_catalogConnection(catFamilyFile.activeConnection())
-    {
-        cnnFamilyFile = std::move(building);
-        catFamilyFile.setActiveConnection(cnnFamilyFile);
-    }
-    ~SharedConnectionSwap()
-    {
-        cnnFamilyFile = m_connection;
-        catFamilyFile.setActiveConnection(m_catalogConnection);
-    }
-    SharedConnectionSwap(const SharedConnectionSwap &) = delete;
-    SharedConnectionSwap &operator=(const SharedConnectionSwap &) = delete;
-
-private:
-    std::shared_ptr<Connection> m_connection;
-    std::shared_ptr<Connection> m_catalogConnection;
-};
-
-void runCreators()
+// The tables go into the catalog of the file being built; the open file
+// and the shared connection stay untouched.
+void runCreators(Catalog &catalog)
 {
-    CreateGenInfoTable();
-    CreateIndiTable();
-    CreateFamTable();
-    CreateAlbumTOCTable();
-    CreatePicListQueriesTable();
-    CreateSchemaIndiTable();
-    CreateSchemaFamTable();
-    CreateFam2ChildTable();
-    CreateSpouse2FamTable();
-    CreatePic2PersonTable();
-    CreateWebAddrTable();
-    CreateWebSiteInfoTable();
-    CreateSelectedItemsTable();
-    CreateTreeHeadsTable();
-    CreateIndi2PageTable();
-    CreateUniqueIdsTable();
+    CreateGenInfoTable(catalog);
+    CreateIndiTable(catalog);
+    CreateFamTable(catalog);
+    CreateAlbumTOCTable(catalog);
+    CreatePicListQueriesTable(catalog);
+    CreateSchemaIndiTable(catalog);
+    CreateSchemaFamTable(catalog);
+    CreateFam2ChildTable(catalog);
+    CreateSpouse2FamTable(catalog);
+    CreatePic2PersonTable(catalog);
+    CreateWebAddrTable(catalog);
+    CreateWebSiteInfoTable(catalog);
+    CreateSelectedItemsTable(catalog);
+    CreateTreeHeadsTable(catalog);
+    CreateIndi2PageTable(catalog);
+    CreateUniqueIdsTable(catalog);
 }
 
 // The user sees the provider's own words for a file that is there already;
@@ -355,11 +333,11 @@ void buildFamilyFile(const QString &path)
         throw naming(e, building, path);
     }
 
-    SharedConnectionSwap swap(cnn);
+    Catalog catalog(cnn);
     try {
         // One commit, so the disk is synced once and not per table and index.
         cnn->beginTrans();
-        runCreators();
+        runCreators(catalog);
         cnn->commitTrans();
         cnn->close();
         putInPlace(building, path);
@@ -428,7 +406,7 @@ bool OpenFamilyFile(const QString &pathArgument)
 {
     // The argument is often strFamilyFilePath itself.
     const QString path = pathArgument;
-    strFamilyFilePath = path;
+    session().strFamilyFilePath = path;
     const OpeningScope opening;
 
     QString version;
@@ -471,8 +449,8 @@ bool OpenFamilyFile(const QString &pathArgument)
         return false;
     }
 
-    strOpenFamilyFilePath = path;
-    blnOpeningFamilyFile = false;
+    session().strOpenFamilyFilePath = path;
+    session().blnOpeningFamilyFile = false;
     return true;
 }
 

@@ -1,4 +1,3 @@
-#include "store/frontend.h"
 #include "store/progress.h"
 
 namespace store {
@@ -9,12 +8,6 @@ std::unique_ptr<Progress> &installedProgress()
 {
     static std::unique_ptr<Progress> window = std::make_unique<Progress>();
     return window;
-}
-
-std::unique_ptr<Frontend> &installedFrontend()
-{
-    static std::unique_ptr<Frontend> frontend = std::make_unique<Frontend>();
-    return frontend;
 }
 
 } // namespace
@@ -30,19 +23,6 @@ std::unique_ptr<Progress> installProgress(std::unique_ptr<Progress> window)
         window = std::make_unique<Progress>();
     installedProgress().swap(window);
     return window;
-}
-
-Frontend &frontend()
-{
-    return *installedFrontend();
-}
-
-std::unique_ptr<Frontend> installFrontend(std::unique_ptr<Frontend> frontend)
-{
-    if (!frontend)
-        frontend = std::make_unique<Frontend>();
-    installedFrontend().swap(frontend);
-    return frontend;
 }
 
 } // namespace store

@@ -1,13 +1,12 @@
 #include "store/name_index.h"
 
-#include "platform/forms/hourglass.h"
-#include "store/globals.h"
+#include "platform/ui/hourglass.h"
+#include "store/session.h"
 
 namespace store {
 
 using namespace platform::ado;
 
-const std::shared_ptr<Recordset> rstIndex = std::make_shared<Recordset>();
 bool blnLoadingIndex = false;
 qint32 lngSelIndiId = -1;
 QString strSelIndiName;
@@ -42,19 +41,20 @@ QString NameOrderSql()
 
 bool OpenNameIndex()
 {
-    platform::forms::ScreenHourglass hourglass;
+    platform::ScreenHourglass hourglass;
     LoadingIndex loading;
-    rstIndex->open(NameIndexSql(), cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
-    if (rstIndex->recordCount() > 0)
+    session().rstIndex->open(NameIndexSql(), session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+                             Source::Text);
+    if (session().rstIndex->recordCount() > 0)
         return true;
-    rstIndex->close();
+    session().rstIndex->close();
     return false;
 }
 
 void CloseNameIndex()
 {
-    if (rstIndex->isOpen())
-        rstIndex->close();
+    if (session().rstIndex->isOpen())
+        session().rstIndex->close();
 }
 
 Criterion FullNameCriterion(NamePattern pattern, const QString &text)

@@ -4,18 +4,17 @@
 // name, read-only. Opened on first need and kept while the file stays open;
 // closing or replacing the shared connection closes it, and so does the
 // GEDCOM import before it replaces the individuals. The person picker hands
-// its answer back through lngSelIndiId and strSelIndiName.
+// its answer back through lngSelIndiId and strSelIndiName. The index is
+// session().rstIndex.
 
 #include "platform/ado/ado.h"
+#include "store/session.h"
 
 #include <QString>
 
 #include <memory>
 
 namespace store {
-
-// One object for the whole run; opened and closed, never replaced.
-extern const std::shared_ptr<platform::ado::Recordset> rstIndex;
 
 // True while OpenNameIndex opens the index; the index windows ignore the
 // moves it makes.

@@ -3,12 +3,13 @@
 #include "platform/app/settings.h"
 #include "store/columns.h"
 #include "store/defaults.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 namespace store {
 
 namespace {
 
+using platform::ado::Catalog;
 using platform::ado::ColumnDef;
 using platform::ado::CursorType;
 using platform::ado::DataType;
@@ -30,31 +31,32 @@ IndexDef index(const QString &column)
     return {column, column, false, false};
 }
 
-void append(const QString &name, QList<ColumnDef> columns, QList<IndexDef> indexes = {})
+void append(Catalog &catalog, const QString &name, QList<ColumnDef> columns, QList<IndexDef> indexes = {})
 {
-    catFamilyFile.appendTable(TableDef{name, std::move(columns), std::move(indexes)});
+    catalog.appendTable(TableDef{name, std::move(columns), std::move(indexes)});
 }
 
 // The creators that add rows open the table on a recordset of their own;
 // on an error its destructor closes it.
-void openOwn(Recordset &rst, const QString &table, LockType lock)
+void openOwn(const Catalog &catalog, Recordset &rst, const QString &table, LockType lock)
 {
-    rst.open(table, cnnFamilyFile, CursorType::Static, lock, Source::Table);
+    rst.open(table, catalog.activeConnection(), CursorType::Static, lock, Source::Table);
 }
 
 } // namespace
 
-void CreateGenInfoTable()
+void CreateGenInfoTable(Catalog &catalog)
 {
-    append(QStringLiteral("GenInfo"), {
-                                          allowEmpty(QStringLiteral("SorvaneVersion"), Text),
-                                          allowEmpty(QStringLiteral("GEDCOMFile"), Text),
-                                          allowEmpty(QStringLiteral("ImportDate"), DateTime),
-                                      });
-    AddVersionRecord();
+    append(catalog, QStringLiteral("GenInfo"),
+           {
+               allowEmpty(QStringLiteral("SorvaneVersion"), Text),
+               allowEmpty(QStringLiteral("GEDCOMFile"), Text),
+               allowEmpty(QStringLiteral("ImportDate"), DateTime),
+           });
+    AddVersionRecord(catalog.activeConnection());
 }
 
-void CreateIndiTable()
+void CreateIndiTable(Catalog &catalog)
 {
     QList<ColumnDef> columns = {
         plain(QStringLiteral("Id"), Long),
@@ -74,10 +76,10 @@ void CreateIndiTable()
     }
     columns << allowEmpty(QStringLiteral("Address"), Text) << allowEmpty(QStringLiteral("Phone"), Text)
             << allowEmpty(QStringLiteral("FAMC"), Long) << allowEmpty(QStringLiteral("PageOwnerId"), Text);
-    append(QStringLiteral("Indi"), columns, {primaryKey(QStringLiteral("Id"))});
+    append(catalog, QStringLiteral("Indi"), columns, {primaryKey(QStringLiteral("Id"))});
 }
 
-void CreateFamTable()
+void CreateFamTable(Catalog &catalog)
 {
     QList<ColumnDef> columns = {
         plain(QStringLiteral("Id"), Long),
@@ -92,12 +94,12 @@ void CreateFamTable()
         columns << allowEmpty(QStringLiteral("_FA%1_Place").arg(i), Text);
     }
     columns << allowEmpty(QStringLiteral("_MSTAT"), Text) << allowEmpty(QStringLiteral("_MEND"), Text);
-    append(QStringLiteral("Fam"), columns, {primaryKey(QStringLiteral("Id"))});
+    append(catalog, QStringLiteral("Fam"), columns, {primaryKey(QStringLiteral("Id"))});
 }
 
-void CreateAlbumTOCTable()
+void CreateAlbumTOCTable(Catalog &catalog)
 {
-    append(QStringLiteral("AlbumTOC"),
+    append(catalog, QStringLiteral("AlbumTOC"),
            {
                allowEmpty(QStringLiteral("PictureDate"), Text),
                allowEmpty(QStringLiteral("Place"), Text),
@@ -118,7 +120,7 @@ void CreateAlbumTOCTable()
            {primaryKey(QStringLiteral("PicId"))});
 }
 
-void CreatePicListQueriesTable()
+void CreatePicListQueriesTable(Catalog &catalog)
 {
     QList<ColumnDef> columns = {plain(QStringLiteral("QueryName"), Text)};
     // Every criterion: Show, Filter, its value columns, Sort, SortOrder.
@@ -142,10 +144,10 @@ void CreatePicListQueriesTable()
     criterion(QStringLiteral("Rectangle"), {plain(QStringLiteral("Rectangle"), YesNo)});
     columns << plain(QStringLiteral("IndiFilter"), YesNo) << allowEmpty(QStringLiteral("IndiId"), Long)
             << plain(QStringLiteral("WithAncs"), YesNo) << plain(QStringLiteral("WithDescs"), YesNo);
-    append(QStringLiteral("PicListQueries"), columns);
+    append(catalog, QStringLiteral("PicListQueries"), columns);
 
     Recordset rst;
-    openOwn(rst, QStringLiteral("PicListQueries"), LockType::Optimistic);
+    openOwn(catalog, rst, QStringLiteral("PicListQueries"), LockType::Optimistic);
     rst.addNew();
     SetDefaultQueryFields(rst, QStringLiteral("Initial"));
     rst.update();
@@ -154,9 +156,9 @@ void CreatePicListQueriesTable()
                                QStringLiteral("Initial"));
 }
 
-void CreateSchemaIndiTable()
+void CreateSchemaIndiTable(Catalog &catalog)
 {
-    append(QStringLiteral("SchemaIndi"),
+    append(catalog, QStringLiteral("SchemaIndi"),
            {
                allowEmpty(QStringLiteral("Fact"), Text),
                allowEmpty(QStringLiteral("Tag"), Text),
@@ -165,9 +167,9 @@ void CreateSchemaIndiTable()
            {primaryKey(QStringLiteral("Fact")), index(QStringLiteral("Tag"))});
 }
 
-void CreateSchemaFamTable()
+void CreateSchemaFamTable(Catalog &catalog)
 {
-    append(QStringLiteral("SchemaFam"),
+    append(catalog, QStringLiteral("SchemaFam"),
            {
                allowEmpty(QStringLiteral("Fact"), Text),
                allowEmpty(QStringLiteral("Tag"), Text),
@@ -176,9 +178,9 @@ void CreateSchemaFamTable()
            {primaryKey(QStringLiteral("Fact"))});
 }
 
-void CreateFam2ChildTable()
+void CreateFam2ChildTable(Catalog &catalog)
 {
-    append(QStringLiteral("Fam2Child"),
+    append(catalog, QStringLiteral("Fam2Child"),
            {
                plain(QStringLiteral("FamId"), Long),
                plain(QStringLiteral("ChildId"), Long),
@@ -188,9 +190,9 @@ void CreateFam2ChildTable()
            {index(QStringLiteral("FamId"))});
 }
 
-void CreateSpouse2FamTable()
+void CreateSpouse2FamTable(Catalog &catalog)
 {
-    append(QStringLiteral("Spouse2Fam"),
+    append(catalog, QStringLiteral("Spouse2Fam"),
            {
                plain(QStringLiteral("SpouseId"), Long),
                plain(QStringLiteral("FamId"), Long),
@@ -198,9 +200,9 @@ void CreateSpouse2FamTable()
            {index(QStringLiteral("SpouseId"))});
 }
 
-void CreatePic2PersonTable()
+void CreatePic2PersonTable(Catalog &catalog)
 {
-    append(QStringLiteral("Pic2Person"),
+    append(catalog, QStringLiteral("Pic2Person"),
            {
                plain(QStringLiteral("PicId"), Long),
                plain(QStringLiteral("PersId"), Long),
@@ -213,49 +215,51 @@ void CreatePic2PersonTable()
            {index(QStringLiteral("PicId"))});
 }
 
-void CreateWebAddrTable()
+void CreateWebAddrTable(Catalog &catalog)
 {
-    append(QStringLiteral("WebAddr"), {
-                                          plain(QStringLiteral("Id"), Long),
-                                          allowEmpty(QStringLiteral("Email1"), Text),
-                                          allowEmpty(QStringLiteral("Email2"), Text),
-                                          allowEmpty(QStringLiteral("WebPage"), Text),
-                                      });
+    append(catalog, QStringLiteral("WebAddr"),
+           {
+               plain(QStringLiteral("Id"), Long),
+               allowEmpty(QStringLiteral("Email1"), Text),
+               allowEmpty(QStringLiteral("Email2"), Text),
+               allowEmpty(QStringLiteral("WebPage"), Text),
+           });
 }
 
-void CreateWebSiteInfoTable()
+void CreateWebSiteInfoTable(Catalog &catalog)
 {
-    append(QStringLiteral("WebSiteInfo"), {
-                                              allowEmpty(QStringLiteral("SiteTitle"), Text),
-                                              allowEmpty(QStringLiteral("TitleStory"), Memo),
-                                              allowEmpty(QStringLiteral("HomePageName"), Text),
-                                              plain(QStringLiteral("Standalone"), YesNo),
-                                              allowEmpty(QStringLiteral("PersPages"), Long),
-                                              allowEmpty(QStringLiteral("PageStyle"), Long),
-                                              allowEmpty(QStringLiteral("CellFg"), Long),
-                                              allowEmpty(QStringLiteral("CellBg"), Long),
-                                              allowEmpty(QStringLiteral("MaxGenOnPage"), Long),
-                                              allowEmpty(QStringLiteral("MaxTotalGens"), Long),
-                                              allowEmpty(QStringLiteral("MaxPrivacyAge"), Long),
-                                              allowEmpty(QStringLiteral("HideLiving"), Long),
-                                              allowEmpty(QStringLiteral("WebPageFolder"), Text),
-                                              allowEmpty(QStringLiteral("EmblemFiletype"), Text),
-                                              allowEmpty(QStringLiteral("EmblemPicture"), Binary),
-                                              plain(QStringLiteral("SetupName"), Text),
-                                              plain(QStringLiteral("Pictures4ThisTreeOnly"), YesNo),
-                                          });
+    append(catalog, QStringLiteral("WebSiteInfo"),
+           {
+               allowEmpty(QStringLiteral("SiteTitle"), Text),
+               allowEmpty(QStringLiteral("TitleStory"), Memo),
+               allowEmpty(QStringLiteral("HomePageName"), Text),
+               plain(QStringLiteral("Standalone"), YesNo),
+               allowEmpty(QStringLiteral("PersPages"), Long),
+               allowEmpty(QStringLiteral("PageStyle"), Long),
+               allowEmpty(QStringLiteral("CellFg"), Long),
+               allowEmpty(QStringLiteral("CellBg"), Long),
+               allowEmpty(QStringLiteral("MaxGenOnPage"), Long),
+               allowEmpty(QStringLiteral("MaxTotalGens"), Long),
+               allowEmpty(QStringLiteral("MaxPrivacyAge"), Long),
+               allowEmpty(QStringLiteral("HideLiving"), Long),
+               allowEmpty(QStringLiteral("WebPageFolder"), Text),
+               allowEmpty(QStringLiteral("EmblemFiletype"), Text),
+               allowEmpty(QStringLiteral("EmblemPicture"), Binary),
+               plain(QStringLiteral("SetupName"), Text),
+               plain(QStringLiteral("Pictures4ThisTreeOnly"), YesNo),
+           });
 
     Recordset rst;
-    openOwn(rst, QStringLiteral("WebSiteInfo"), LockType::Optimistic);
+    openOwn(catalog, rst, QStringLiteral("WebSiteInfo"), LockType::Optimistic);
     rst.addNew();
     SetDefaultSetupFields(rst, QStringLiteral("Default"));
     rst.update();
     rst.close();
 }
 
-void CreateSelectedItemsTable()
+void CreateSelectedItemsTable(Catalog &catalog)
 {
-    append(QStringLiteral("SelectedItems"),
+    append(catalog, QStringLiteral("SelectedItems"),
            {
                allowEmpty(QStringLiteral("SetupName"), Text),
                allowEmpty(QStringLiteral("ItemValue"), Text),
@@ -263,15 +267,15 @@ void CreateSelectedItemsTable()
            {index(QStringLiteral("SetupName"))});
 
     Recordset rst;
-    openOwn(rst, QStringLiteral("SelectedItems"), LockType::BatchOptimistic);
+    openOwn(catalog, rst, QStringLiteral("SelectedItems"), LockType::BatchOptimistic);
     AddDefaultSelectedItems(rst, QStringLiteral("Default"));
     rst.updateBatch();
     rst.close();
 }
 
-void CreateTreeHeadsTable()
+void CreateTreeHeadsTable(Catalog &catalog)
 {
-    append(QStringLiteral("TreeHeads"),
+    append(catalog, QStringLiteral("TreeHeads"),
            {
                plain(QStringLiteral("SetupName"), Text),
                allowEmpty(QStringLiteral("TreeHeadId"), Long),
@@ -283,16 +287,16 @@ void CreateTreeHeadsTable()
            {primaryKey(QStringLiteral("TreeNumber"))});
 
     Recordset rst;
-    openOwn(rst, QStringLiteral("TreeHeads"), LockType::Optimistic);
+    openOwn(catalog, rst, QStringLiteral("TreeHeads"), LockType::Optimistic);
     rst.addNew();
     SetDefaultTreeHeadFields(rst, QStringLiteral("Default"));
     rst.update();
     rst.close();
 }
 
-void CreateIndi2PageTable()
+void CreateIndi2PageTable(Catalog &catalog)
 {
-    append(QStringLiteral("Indi2Page"),
+    append(catalog, QStringLiteral("Indi2Page"),
            {
                plain(QStringLiteral("IndiId"), Long),
                allowEmpty(QStringLiteral("AncestorId"), Text),
@@ -308,9 +312,9 @@ void CreateIndi2PageTable()
            {index(QStringLiteral("IndiId")), index(QStringLiteral("Name4Index"))});
 }
 
-void CreateUniqueIdsTable()
+void CreateUniqueIdsTable(Catalog &catalog)
 {
-    append(QStringLiteral("UniqueIds"),
+    append(catalog, QStringLiteral("UniqueIds"),
            {
                plain(QStringLiteral("Id"), Long),
                plain(QStringLiteral("DuplicatesAlreadyFound"), YesNo),
@@ -318,9 +322,9 @@ void CreateUniqueIdsTable()
            {primaryKey(QStringLiteral("Id"))});
 }
 
-void CreatePreV2IndiTable()
+void CreatePreV2IndiTable(Catalog &catalog)
 {
-    append(QStringLiteral("PreV2Indi"),
+    append(catalog, QStringLiteral("PreV2Indi"),
            {
                allowEmpty(QStringLiteral("Name"), Text),
                autoIncrement(QStringLiteral("Id")),
@@ -328,9 +332,9 @@ void CreatePreV2IndiTable()
            {primaryKey(QStringLiteral("Id"))});
 }
 
-void CreatePreV2Pic2PersonTable()
+void CreatePreV2Pic2PersonTable(Catalog &catalog)
 {
-    append(QStringLiteral("PreV2Pic2Person"),
+    append(catalog, QStringLiteral("PreV2Pic2Person"),
            {
                plain(QStringLiteral("PicId"), Long),
                plain(QStringLiteral("PersId"), Long),

@@ -1,7 +1,7 @@
 #include "store/thumbnail.h"
 
-#include "platform/forms/ui.h"
-#include "store/frontend.h"
+#include "platform/ui/prompts.h"
+#include "store/notices.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -88,17 +88,6 @@ QImage MakeThumbnail(const QImage &picture, const QSize &naturalTwips, const Thu
     return thumb;
 }
 
-QByteArray BmpBytes(const QImage &image)
-{
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 bool ThumbnailWanted(qint64 storedBytes)
 {
     return storedBytes <= ThumbnailMaxBytes;
@@ -128,7 +117,7 @@ PictureMeasure MeasureStoredPicture(const QByteArray &bytes)
 
 // Without a main window the picture is only measured; one that cannot be
 // read is reported as the picture display reports it.
-PictureMeasure Frontend::displayPicture(const QByteArray &picture, const QString &picType)
+PictureMeasure DisplayStoredPicture(const QByteArray &picture, const QString &picType)
 {
     (void)picType;
     PictureMeasure measure = MeasureStoredPicture(picture);

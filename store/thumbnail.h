@@ -6,6 +6,9 @@
 // The thumbnail upgrade and the picture display call the same functions, so
 // every stored size and thumbnail is made the same way.
 
+#include "platform/ui/bmp.h"
+#include "platform/ui/hourglass.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -14,7 +17,7 @@
 
 namespace store {
 
-constexpr int TwipsPerPixel = 15;
+using platform::TwipsPerPixel;
 // The measuring box keeps the border of a picture box; the natural sizes
 // stored (and the pointer positions built on them) include it.
 constexpr int MeasureBorderPixels = 1;
@@ -48,7 +51,7 @@ QImage MakeThumbnail(const QImage &picture, const QSize &naturalTwips,
                      const QSize &maxThumbTwips = QSize(MaxThumbTwips, MaxThumbTwips));
 
 // The image as a BMP file; empty for a null image.
-QByteArray BmpBytes(const QImage &image);
+using platform::BmpBytes;
 
 // Whether the picture display makes a thumbnail for a stored picture of
 // this many bytes.

@@ -1,11 +1,10 @@
 #include "store/upgrade.h"
 
 #include "platform/ado/ado.h"
-#include "platform/forms/hourglass.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/prompts.h"
 #include "store/blob.h"
-#include "store/frontend.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 #include "store/progress.h"
 #include "store/columns.h"
@@ -36,7 +35,7 @@ const QChar tab = QLatin1Char('\t');
 
 TableRef table(const QString &name)
 {
-    return catFamilyFile.table(name);
+    return session().catFamilyFile.table(name);
 }
 
 bool hasColumn(const TableRef &tbl, const QString &name)
@@ -50,12 +49,12 @@ bool hasColumn(const TableRef &tbl, const QString &name)
 
 void openTable(Recordset &rst, const QString &name, LockType lock)
 {
-    rst.open(name, cnnFamilyFile, CursorType::Static, lock, Source::Table);
+    rst.open(name, session().cnnFamilyFile, CursorType::Static, lock, Source::Table);
 }
 
 void openQuery(Recordset &rst, const QString &sql)
 {
-    rst.open(sql, cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Text);
+    rst.open(sql, session().cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Text);
 }
 
 int percentDone(int done, int count)
@@ -88,7 +87,7 @@ void embedFile(const QString &path, Recordset &rst, const QString &bytesField, c
 void copyFileAsItWas(const QString &copyPath)
 {
     auto own = Connection::create();
-    own->open(strFamilyFilePath);
+    own->open(session().strFamilyFilePath);
     try {
         own->backupTo(copyPath);
     } catch (...) {
@@ -117,7 +116,7 @@ void embedPictureFiles()
         progress().setBarVisible(true);
         progress().setNewsFlashVisible(false);
         progress().show(ProgressOwner::None);
-        platform::forms::DoEvents();
+        platform::DoEvents();
         int done = 0;
         for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
             const Value path = rst.value(QStringLiteral("PictureFilename"));
@@ -153,8 +152,8 @@ void measureStoredPicture(Recordset &rst)
     const Value picture = rst.value(QStringLiteral("Picture"));
     PictureMeasure measure;
     if (!picture.isNull() && !picture.toByteArray().isEmpty())
-        measure =
-            frontend().displayPicture(picture.toByteArray(), rst.value(QStringLiteral("PicType")).toString());
+        measure = session().notices.displayPicture(picture.toByteArray(),
+                                                   rst.value(QStringLiteral("PicType")).toString());
     rst.setValue(QStringLiteral("PicWidth"), measure.widthTwips);
     rst.setValue(QStringLiteral("PicHeight"), measure.heightTwips);
     rst.setValue(QStringLiteral("Thumb"), measure.thumbnail.isEmpty() ? Value() : Value(measure.thumbnail));
@@ -232,7 +231,7 @@ QString InsertShowInTree(const QString &itemValue)
 
 void UpgradeTo_2_1()
 {
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     TableRef setups = table(QStringLiteral("WebSiteInfo"));
     if (!hasColumn(setups, QStringLiteral("MaxTotalGens")))
         setups.appendColumn(allowEmpty(QStringLiteral("MaxTotalGens"), Long));
@@ -251,15 +250,15 @@ void UpgradeTo_2_1()
 void UpgradeTo_2_1_2()
 {
     OncePerOpening(QStringLiteral("UpgradeTo_2_1_2 copy"), [] {
-        const QString copyPath = TimeStampedCopyPath(strFamilyFilePath, QTime::currentTime());
+        const QString copyPath = TimeStampedCopyPath(session().strFamilyFilePath, QTime::currentTime());
         platform::MsgBox(copyMessage(copyPath), mb::OKOnly | mb::Information,
                          QStringLiteral("Upgrading Family File"));
         copyFileAsItWas(copyPath);
     });
 
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
-    frontend().releaseSplashFromTop();
-    platform::forms::ScreenHourglass hourglass;
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
+    emit session().notices.releaseSplashFromTop();
+    platform::ScreenHourglass hourglass;
 
     TableRef pictures = table(QStringLiteral("AlbumTOC"));
     pictures.appendColumn(allowEmpty(QStringLiteral("PicType"), Text));
@@ -278,9 +277,9 @@ void UpgradeTo_2_1_2()
 
 void UpgradeTo_2_2()
 {
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     table(QStringLiteral("AlbumTOC")).appendColumn(plain(QStringLiteral("NamesLeft"), YesNo));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET NamesLeft = 1"));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET NamesLeft = 1"));
     table(QStringLiteral("WebSiteInfo")).appendColumn(allowEmpty(QStringLiteral("PersPages"), Long));
 
     Recordset rst;
@@ -302,7 +301,7 @@ void UpgradeTo_2_2()
 
 void UpgradeTo_2_2_9900()
 {
-    catFamilyFile.setActiveConnection(cnnFamilyFile);
+    session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
     TableRef setups = table(QStringLiteral("WebSiteInfo"));
     setups.appendColumn(plain(QStringLiteral("SetupName"), Text));
     setups.appendColumn(plain(QStringLiteral("Pictures4ThisTreeOnly"), YesNo));
@@ -322,14 +321,14 @@ void UpgradeTo_2_2_9900()
     }
     setups.deleteColumn(QStringLiteral("GenDisplayType"));
     setups.appendColumn(plain(QStringLiteral("GenDisplayType"), Long));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET GenDisplayType = ") +
-                           QString::number(outline ? 0 : 1));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET GenDisplayType = ") +
+                                     QString::number(outline ? 0 : 1));
 
     // With "allow empty", as in a new file: an upgraded file ends in the
     // same layout as one made new.
     TableRef items = table(QStringLiteral("SelectedItems"));
     items.appendColumn(allowEmpty(QStringLiteral("SetupName"), Text));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE SelectedItems SET SetupName = 'Default'"));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE SelectedItems SET SetupName = 'Default'"));
     items.appendIndex(IndexDef{QStringLiteral("SetupName"), QStringLiteral("SetupName"), false, false});
     deleteIndexesBut(items, QStringLiteral("SetupName"));
     items.deleteColumn(QStringLiteral("ItemName"));
@@ -337,7 +336,7 @@ void UpgradeTo_2_2_9900()
     TableRef pictures = table(QStringLiteral("AlbumTOC"));
     pictures.appendColumn(allowEmpty(QStringLiteral("PicFilename"), Text));
     pictures.appendColumn(plain(QStringLiteral("Rectangle"), YesNo));
-    cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET Rectangle = 0"));
+    session().cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET Rectangle = 0"));
 
     TableRef names = table(QStringLiteral("Pic2Person"));
     for (const QString &column : {QStringLiteral("Width"), QStringLiteral("Height")}) {
@@ -348,7 +347,7 @@ void UpgradeTo_2_2_9900()
 
 void UpgradeTo_2_2_9910()
 {
-    CreatePicListQueriesTable();
+    CreatePicListQueriesTable(session().catFamilyFile);
 }
 
 void UpgradeTo_2_2_9920()
@@ -364,18 +363,18 @@ void UpgradeTo_2_2_9920()
     openTable(rst, QStringLiteral("AlbumTOC"), LockType::Optimistic);
     const int count = rst.recordCount();
     if (count > 0) {
-        frontend().unloadSplash();
+        emit session().notices.unloadSplash();
         progress().setCaption(QStringLiteral("Creating Thumbnails"));
         progress().setWhatsOn(QStringLiteral("Creating thumbnails of your pictures"));
-        frontend().hideWelcome();
+        emit session().notices.hideWelcome();
         progress().show(ProgressOwner::MainWindow);
         progress().refresh();
-        platform::forms::DoEvents();
-        frontend().thumbnailsOutdated();
+        platform::DoEvents();
+        emit session().notices.thumbnailsOutdated();
         int done = 0;
         for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
             progress().setValue(percentDone(++done, count));
-            platform::forms::DoEvents();
+            platform::DoEvents();
             measureStoredPicture(rst);
             rst.update();
         }
@@ -391,13 +390,13 @@ void UpgradeTo_2_2_9930()
 
 void UpgradeTo_2_2_9940()
 {
-    CreateTreeHeadsTable();
+    CreateTreeHeadsTable(session().catFamilyFile);
     moveTreeHeads();
     TableRef setups = table(QStringLiteral("WebSiteInfo"));
     for (const QString &column :
          {QStringLiteral("AncestorId"), QStringLiteral("AncestorName"), QStringLiteral("GenDisplayType")})
         setups.deleteColumn(column);
-    CreateIndi2PageTable();
+    CreateIndi2PageTable(session().catFamilyFile);
     table(QStringLiteral("AlbumTOC")).changeColumnType(QStringLiteral("PicDescr"), Memo);
 }
 

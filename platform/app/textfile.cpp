@@ -1,9 +1,10 @@
 #include "platform/app/textfile.h"
 
-#include "platform/app/error.h"
+#include "platform/app/runtime_errors.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QSaveFile>
 
 namespace platform::app {
@@ -12,38 +13,14 @@ namespace {
 
 constexpr qsizetype FlushAt = 256 * 1024;
 
-constexpr int DiskFull = 61;
-constexpr int PermissionDenied = 70;
-constexpr int PathFileAccessError = 75;
-constexpr int PathNotFound = 76;
-
-platform::Error fileError(int number)
-{
-    switch (number) {
-    case DiskFull:
-        return platform::Error(number, QStringLiteral("Disk full"));
-    case PermissionDenied:
-        return platform::Error(number, QStringLiteral("Permission denied"));
-    case PathNotFound:
-        return platform::Error(number, QStringLiteral("Path not found"));
-    default:
-        return platform::Error(PathFileAccessError, QStringLiteral("Path/File access error"));
-    }
-}
-
-platform::Error writeError(const QSaveFile &file)
-{
-    return fileError(file.error() == QFileDevice::ResourceError ? DiskFull : PathFileAccessError);
-}
-
 } // namespace
 
 TextFile::TextFile(const QString &path) : m_path(path) {}
 
 TextFile::~TextFile()
 {
-    if (m_file && !m_committed)
-        m_file->cancelWriting();
+    if (auto *save = qobject_cast<QSaveFile *>(m_file.get()); save && !m_committed)
+        save->cancelWriting();
 }
 
 void TextFile::write(const QString &text)
@@ -58,11 +35,17 @@ void TextFile::open()
     if (m_file)
         return;
     if (!QFileInfo(m_path).absoluteDir().exists())
-        throw fileError(PathNotFound);
-    auto file = std::make_unique<QSaveFile>(m_path);
+        throw RuntimeError(rterr::PathNotFound);
+    // A device (/dev/full, a pipe) is written in place, never replaced by a
+    // file of the same name.
+    const QFileInfo target(m_path);
+    std::unique_ptr<QFileDevice> file;
+    if (target.exists() && !target.isFile() && !target.isDir())
+        file = std::make_unique<QFile>(m_path);
+    else
+        file = std::make_unique<QSaveFile>(m_path);
     if (!file->open(QIODevice::WriteOnly))
-        throw fileError(file->error() == QFileDevice::PermissionsError ? PermissionDenied
-                                                                       : PathFileAccessError);
+        throw OpenForWritingError(*file, m_path);
     m_file = std::move(file);
 }
 
@@ -70,7 +53,7 @@ void TextFile::flush()
 {
     open();
     if (m_file->write(m_buffer) != m_buffer.size())
-        throw writeError(*m_file);
+        throw WriteError(*m_file);
     m_buffer.clear();
 }
 
@@ -79,8 +62,9 @@ void TextFile::commit()
     if (m_committed)
         return;
     flush();
-    if (!m_file->commit())
-        throw writeError(*m_file);
+    auto *save = qobject_cast<QSaveFile *>(m_file.get());
+    if (save ? !save->commit() : !m_file->flush())
+        throw WriteError(*m_file);
     m_committed = true;
 }
 

@@ -4,16 +4,18 @@
 // written whole or not at all, so an interrupted run never leaves half a
 // file behind.
 
+#include "platform/app/runtime_errors.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-class QSaveFile;
+class QFileDevice;
 
 namespace platform::app {
 
-constexpr int InvalidProcedureCall = 5;
+constexpr int InvalidProcedureCall = rterr::InvalidProcedureCall;
 
 // Where text goes. A writer may refuse a text by throwing platform::Error
 // (number 5 for a text it cannot hold).
@@ -62,7 +64,8 @@ private:
 
     QString m_path;
     QByteArray m_buffer;
-    std::unique_ptr<QSaveFile> m_file;
+    // A QSaveFile; a plain file for a device, which has nothing to replace.
+    std::unique_ptr<QFileDevice> m_file;
     bool m_committed = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/forms/field_binder.h"
 
+#include "platform/forms/bound_errors.h"
+
 #include "platform/forms/recordset_model.h"
 
 #include <QCheckBox>
@@ -202,7 +204,8 @@ bool FieldBinder::hasCurrentRecord() const
 {
     try {
         return m_recordset && m_recordset->isOpen() && !m_recordset->bof() && !m_recordset->eof();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return false;
     }
 }
@@ -215,7 +218,8 @@ ado::Value FieldBinder::currentValue(const QString &field) const
         if (!m_recordset->hasField(field))
             return {};
         return m_recordset->value(field);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return {};
     }
 }
@@ -225,7 +229,8 @@ ado::DataType FieldBinder::typeOf(const QString &field) const
     try {
         if (m_recordset && m_recordset->isOpen() && m_recordset->hasField(field))
             return m_recordset->field(field).type();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
     }
     return ado::DataType::VarWChar;
 }
@@ -401,7 +406,8 @@ void FieldBinder::rowChanged(ado::Recordset &, int pos)
     try {
         if (m_recordset->positionOf(m_recordset->bookmark()) != pos)
             return;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return;
     }
     for (Binding &binding : m_bindings) {

@@ -12,7 +12,7 @@ constexpr Qt::Alignment DefaultAlignment = Qt::AlignLeft | Qt::AlignVCenter;
 
 int toPixels(int twips)
 {
-    return qRound(twips / double(FlexGrid::TwipsPerPixel));
+    return qRound(twips / double(platform::TwipsPerPixel));
 }
 
 // Fixed cells look like headers and never show as selected.

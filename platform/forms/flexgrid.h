@@ -8,6 +8,8 @@
 // Rows and columns count the fixed ones; row 0 is the first fixed row when
 // there is one. Not editable by the user.
 
+#include "platform/ui/hourglass.h"
+
 #include <QColor>
 #include <QHash>
 #include <QSet>
@@ -26,8 +28,6 @@ class FlexGrid : public QTableWidget {
     Q_PROPERTY(bool mergeCells READ mergeCells WRITE setMergeCells)
 
 public:
-    static constexpr int TwipsPerPixel = 15;
-
     // Two rows and two columns, the first of each fixed, current cell (1, 1).
     explicit FlexGrid(QWidget *parent = nullptr);
 

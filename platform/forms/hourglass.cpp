@@ -8,16 +8,6 @@
 
 namespace platform::forms {
 
-ScreenHourglass::ScreenHourglass()
-{
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-ScreenHourglass::~ScreenHourglass()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
-
 WindowHourglass::WindowHourglass(QWidget *window) : m_window(window)
 {
     if (!m_window)
@@ -36,23 +26,6 @@ WindowHourglass::~WindowHourglass()
         m_window->setCursor(m_previous);
     else
         m_window->unsetCursor();
-}
-
-void DoEvents()
-{
-    QCoreApplication::processEvents();
-}
-
-int ScreenWidthTwips()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? PixelsToTwips(screen->geometry().width()) : 0;
-}
-
-int ScreenHeightTwips()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? PixelsToTwips(screen->geometry().height()) : 0;
 }
 
 } // namespace platform::forms

@@ -1,6 +1,9 @@
 #pragma once
 
-// The hourglass as a guard: the pointer is restored on every way out.
+// The hourglass as a guard: the pointer is restored on every way out. The
+// screen-wide one and the screen metrics need no widgets (platform/ui).
+
+#include "platform/ui/hourglass.h"
 
 #include <QCursor>
 #include <QPointer>
@@ -9,14 +12,7 @@ class QWidget;
 
 namespace platform::forms {
 
-// Over the whole screen (the application's override cursor).
-class ScreenHourglass {
-public:
-    ScreenHourglass();
-    ~ScreenHourglass();
-    ScreenHourglass(const ScreenHourglass &) = delete;
-    ScreenHourglass &operator=(const ScreenHourglass &) = delete;
-};
+using platform::ScreenHourglass;
 
 // Over one window only.
 class WindowHourglass {
@@ -32,20 +28,11 @@ private:
     QCursor m_previous;
 };
 
-// Lets pending window events run.
-void DoEvents();
-
-// Screen metrics: the twips of the original layouts at 96 dots per inch.
-constexpr int TwipsPerPixel = 15;
-constexpr int TwipsToPixels(int twips)
-{
-    return twips / TwipsPerPixel;
-}
-constexpr int PixelsToTwips(int pixels)
-{
-    return pixels * TwipsPerPixel;
-}
-int ScreenWidthTwips();
-int ScreenHeightTwips();
+using platform::DoEvents;
+using platform::PixelsToTwips;
+using platform::ScreenHeightTwips;
+using platform::ScreenWidthTwips;
+using platform::TwipsPerPixel;
+using platform::TwipsToPixels;
 
 } // namespace platform::forms

@@ -1,5 +1,7 @@
 #include "platform/forms/picturebox.h"
 
+#include "platform/ui/bmp.h"
+
 #include "platform/app/error.h"
 
 #include <QBuffer>
@@ -162,13 +164,7 @@ void PictureBox::cls()
 
 QByteArray PictureBox::toBmp(const QImage &image)
 {
-    QByteArray bytes;
-    if (image.isNull())
-        return bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
+    return platform::BmpBytes(image);
 }
 
 QByteArray PictureBox::pictureBmp() const

@@ -10,6 +10,8 @@
 // without. Drawing always goes into the box's own image, which is kept and
 // repainted (as with automatic redraw on).
 
+#include "platform/app/runtime_errors.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -32,9 +34,9 @@ public:
     Q_ENUM(BorderStyle)
 
     // The numbers of the errors thrown as platform::Error.
-    static constexpr int ErrFileNotFound = 53;
-    static constexpr int ErrFileAccess = 75;
-    static constexpr int ErrInvalidPicture = 481;
+    static constexpr int ErrFileNotFound = rterr::FileNotFound;
+    static constexpr int ErrFileAccess = rterr::PathFileAccessError;
+    static constexpr int ErrInvalidPicture = rterr::InvalidPicture;
 
     explicit PictureBox(QWidget *parent = nullptr);
 

@@ -1,5 +1,7 @@
 #include "platform/forms/recordset_model.h"
 
+#include "platform/forms/bound_errors.h"
+
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -116,7 +118,8 @@ int RecordsetModel::liveCount() const
 {
     try {
         return isOpen() ? m_recordset->recordCount() : 0;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return 0;
     }
 }
@@ -134,7 +137,8 @@ void RecordsetModel::reload()
                 m_fieldTypes.append(m_recordset->fieldType(i));
             }
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         m_fieldNames.clear();
         m_fieldTypes.clear();
         m_rows = 0;
@@ -182,7 +186,8 @@ ado::Bookmark RecordsetModel::bookmarkAt(int row) const
         return 0;
     try {
         return m_recordset->bookmarkAt(pos);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return 0;
     }
 }
@@ -194,7 +199,8 @@ int RecordsetModel::rowOf(ado::Bookmark bookmark) const
     int pos = -1;
     try {
         pos = m_recordset->positionOf(bookmark);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return -1;
     }
     if (pos < 0)
@@ -220,7 +226,8 @@ int RecordsetModel::currentRow() const
         if (m_recordset->bof() || m_recordset->eof())
             return -1;
         return rowOf(m_recordset->bookmark());
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return -1;
     }
 }
@@ -253,7 +260,8 @@ ado::Value RecordsetModel::value(int row, int fieldIndex) const
         return {};
     try {
         return m_recordset->valueAt(pos, fieldIndex);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
         return {};
     }
 }
@@ -401,7 +409,8 @@ Qt::ItemFlags RecordsetTableModel::flags(const QModelIndex &index) const
     try {
         if (recordset()->isUpdatable())
             flags |= Qt::ItemIsEditable;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        LogBoundError(e, Q_FUNC_INFO);
     }
     return flags;
 }

@@ -235,27 +235,11 @@ public:
     void beep() override { QApplication::beep(); }
 };
 
-std::unique_ptr<Ui> &installed()
-{
-    static std::unique_ptr<Ui> current;
-    return current;
-}
-
 } // namespace
 
-Ui &ui()
+std::unique_ptr<Ui> forms::makeQtUi()
 {
-    auto &current = installed();
-    if (!current)
-        current = std::make_unique<QtUi>();
-    return *current;
-}
-
-std::unique_ptr<Ui> installUi(std::unique_ptr<Ui> replacement)
-{
-    auto previous = std::move(installed());
-    installed() = std::move(replacement);
-    return previous;
+    return std::make_unique<QtUi>();
 }
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "site/build/build_start.h"
 
 #include "platform/app/clock.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 namespace site {
 
@@ -37,8 +37,9 @@ void StartBuild(BuildContext &ctx, const QString &setupName)
     ctx.intCurrentYear = platform::app::currentDate().year();
 
     Recordset setup;
-    setup.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = ?"), store::cnnFamilyFile,
-               CursorType::Static, LockType::ReadOnly, Source::Text, {setupName});
+    setup.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = ?"),
+               store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+               {setupName});
     setup.moveFirst();
     ctx.strSetupName = setupName;
     ctx.intMaxGenOnPage = number(setup, QStringLiteral("MaxGenOnPage"), 4);
@@ -52,7 +53,7 @@ void StartBuild(BuildContext &ctx, const QString &setupName)
     setup.close();
 
     ctx.items = ItemListForBuild(setupName);
-    ctx.family.load(store::cnnFamilyFile);
+    ctx.family.load(store::session().cnnFamilyFile);
 }
 
 } // namespace site

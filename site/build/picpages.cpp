@@ -8,7 +8,7 @@
 #include "site/trees/personal_links.h"
 #include "site/trees/template_fill.h"
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/progress.h"
 
 #include <QDir>
@@ -324,7 +324,7 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
             "WHERE Pic2Person.PicId = AlbumTOC.PicId AND Indi2Page.IndiId = Pic2Person.PersId) ");
     sql += QStringLiteral("ORDER BY EncodPicDate COLLATE KVTEXT");
     Recordset pictures;
-    pictures.open(sql, store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
+    pictures.open(sql, store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
     if (pictures.recordCount() == 0)
         return false;
 
@@ -345,8 +345,9 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
                                      .arg(safeType(pictures.value(QStringLiteral("PicType")).toString()));
         {
             Recordset bytes;
-            bytes.open(QStringLiteral("SELECT Picture FROM AlbumTOC WHERE PicId = ?"), store::cnnFamilyFile,
-                       CursorType::Static, LockType::ReadOnly, Source::Text, {picId});
+            bytes.open(QStringLiteral("SELECT Picture FROM AlbumTOC WHERE PicId = ?"),
+                       store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+                       {picId});
             bytes.moveFirst();
             platform::ado::Field field = bytes.field(QStringLiteral("Picture"));
             store::SaveBlobToFile(field, QDir(strFolder).filePath(fileName), qint32(field.actualSize()),

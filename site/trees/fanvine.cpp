@@ -10,7 +10,7 @@
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
 #include "site/trees/template_fill.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/progress.h"
 
 namespace site {
@@ -118,14 +118,15 @@ QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const 
 CTreeWorkTables::CTreeWorkTables(BuildContext &ctx) : m_ctx(ctx)
 {
     Recordset placed;
-    placed.open(QStringLiteral("SELECT IndiId, Links2Info FROM Indi2Page"), store::cnnFamilyFile);
+    placed.open(QStringLiteral("SELECT IndiId, Links2Info FROM Indi2Page"), store::session().cnnFamilyFile);
     for (; !placed.eof(); placed.moveNext()) {
         const qint32 id = placed.value(QStringLiteral("IndiId")).toInt();
         if (!m_links.contains(id))
             m_links.insert(id, placed.value(QStringLiteral("Links2Info")).toString());
     }
     Recordset unique;
-    unique.open(QStringLiteral("SELECT Id, DuplicatesAlreadyFound FROM UniqueIds"), store::cnnFamilyFile);
+    unique.open(QStringLiteral("SELECT Id, DuplicatesAlreadyFound FROM UniqueIds"),
+                store::session().cnnFamilyFile);
     for (; !unique.eof(); unique.moveNext())
         m_unique.insert(unique.value(QStringLiteral("Id")).toInt(),
                         unique.value(QStringLiteral("DuplicatesAlreadyFound")).toBool());
@@ -141,13 +142,13 @@ bool CTreeWorkTables::placeInTree(qint32 id)
 {
     const auto it = m_unique.find(id);
     if (it == m_unique.end()) {
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute(
             QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"), {id, false});
         m_unique.insert(id, false);
         return false;
     }
     if (!it.value()) {
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute(
             QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
         it.value() = true;
     }
@@ -159,7 +160,7 @@ void CTreeWorkTables::addIndi2Page(qint32 id, qint32 headId, const QString &name
                                    const QString &ancestorChain)
 {
     const QString head = QString::number(headId);
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral(
             "INSERT INTO Indi2Page (IndiId, AncestorId, TreeNumber, PageOwnerId, GenDisplayType, Name, "
             "Name4Index, AfterName, Links2Info, AncestorChain) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -172,7 +173,8 @@ void CTreeWorkTables::addIndi2Page(qint32 id, qint32 headId, const QString &name
 void CTreeWorkTables::setPageOwner(qint32 id, int indiRow, qint32 headId)
 {
     const QString head = QString::number(headId);
-    store::cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"), {head, id});
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
+                                            {head, id});
     m_ctx.family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), head);
 }
 
@@ -300,7 +302,7 @@ QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId)
 
 int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
 {
-    OwnTransaction transaction(*store::cnnFamilyFile);
+    OwnTransaction transaction(*store::session().cnnFamilyFile);
     CTreeWorkTables work(ctx);
     PageWriter page(ctx.strOutputFolder, CTreePageName(ctx, lngTreeHeadId));
     QList<qint32> chain;

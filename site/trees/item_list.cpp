@@ -1,6 +1,6 @@
 #include "site/trees/item_list.h"
 
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 
 #include <QStringList>
@@ -42,7 +42,7 @@ QString text(const platform::ado::Value &value)
 void appendSchemaRows(std::vector<AvailableItem> &items, const QString &table, bool individuals)
 {
     Recordset rst;
-    rst.open(table, store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
+    rst.open(table, store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
     for (int pos = 0; pos < rst.recordCount(); ++pos) {
         const QString fact = text(rst.valueAt(pos, rst.field(QStringLiteral("Fact")).index()));
         const QString label = text(rst.valueAt(pos, rst.field(QStringLiteral("Label")).index()));
@@ -146,8 +146,8 @@ ItemList LoadSelectedItems(Recordset &rstSelectedItems, const QString &setupName
 {
     if (!rstSelectedItems.isOpen())
         rstSelectedItems.open(QStringLiteral("SELECT * FROM SelectedItems WHERE SetupName = ?"),
-                              store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Text,
-                              {setupName});
+                              store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                              Source::Text, {setupName});
     const int value = rstSelectedItems.field(QStringLiteral("ItemValue")).index();
     std::vector<ItemRecord> records;
     const int count = rstSelectedItems.recordCount();

@@ -6,7 +6,7 @@
 #include "platform/forms/hourglass.h"
 #include "platform/forms/ui.h"
 #include "store/defaults.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QKeyEvent>
 
@@ -117,7 +117,8 @@ void frmNewSetup::CloneSetup(const QString &source, const QString &name)
         auto rst = std::make_unique<Recordset>();
         rst->open(QStringLiteral("SELECT * FROM ") + table +
                       QStringLiteral(" WHERE SetupName = ? COLLATE KVTEXT ORDER BY rowid"),
-                  store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text, {source});
+                  store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+                  {source});
         return rst;
     };
 

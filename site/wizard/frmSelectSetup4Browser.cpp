@@ -5,7 +5,7 @@
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "site/wizard/frmWebBrowser.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QFileInfo>
 
@@ -30,7 +30,7 @@ void frmSelectSetup4Browser::Form_Load(Recordset &rstWebSiteInfo)
 {
     m_rstWebSiteInfo = &rstWebSiteInfo;
     if (!rstWebSiteInfo.isOpen())
-        rstWebSiteInfo.open(QStringLiteral("SELECT * FROM WebSiteInfo"), store::cnnFamilyFile,
+        rstWebSiteInfo.open(QStringLiteral("SELECT * FROM WebSiteInfo"), store::session().cnnFamilyFile,
                             CursorType::Static, LockType::Optimistic, Source::Text);
     m_form->dblSetups->setRowSource(&rstWebSiteInfo, QStringLiteral("SetupName"));
     if (rstWebSiteInfo.recordCount() == 0) {
@@ -58,7 +58,7 @@ void frmSelectSetup4Browser::cmdOK_Click()
     try {
         Recordset rst;
         rst.open(QStringLiteral("SELECT WebPageFolder FROM WebSiteInfo WHERE SetupName = ?"),
-                 store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+                 store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
                  {m_rstWebSiteInfo->value(QStringLiteral("SetupName"))});
         const QString folder = rst.eof() ? QString() : rst.value(QStringLiteral("WebPageFolder")).toString();
         rst.close();

@@ -7,7 +7,7 @@
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 
 namespace site::wizard {
@@ -45,7 +45,7 @@ void frmSetups::Form_Load()
     m_form->cmdEditRun->setEnabled(false);
     CloseIfOpen(*rstWebSiteInfo);
     rstWebSiteInfo->open(QStringLiteral("SELECT * FROM WebSiteInfo ORDER BY SetupName COLLATE KVTEXT ASC"),
-                         store::cnnFamilyFile, platform::ado::CursorType::Static,
+                         store::session().cnnFamilyFile, platform::ado::CursorType::Static,
                          platform::ado::LockType::Optimistic);
     m_form->dblSetups->setRowSource(rstWebSiteInfo, QStringLiteral("SetupName"));
     if (RowsOf(*rstWebSiteInfo) > 0) {
@@ -122,18 +122,18 @@ void frmSetups::cmdRename_Click()
     }
     // The setup row and the rows that name it change together or not at all.
     try {
-        store::cnnFamilyFile->beginTrans();
+        store::session().cnnFamilyFile->beginTrans();
         rst.setValue(QStringLiteral("SetupName"), newName);
         rst.update();
         for (const QString &table : {QStringLiteral("SelectedItems"), QStringLiteral("TreeHeads")})
-            store::cnnFamilyFile->execute(QStringLiteral("UPDATE ") + table +
-                                              QStringLiteral(" SET SetupName = ? "
-                                                             "WHERE SetupName = ? COLLATE KVTEXT"),
-                                          {newName, oldName});
-        store::cnnFamilyFile->commitTrans();
+            store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE ") + table +
+                                                        QStringLiteral(" SET SetupName = ? "
+                                                                       "WHERE SetupName = ? COLLATE KVTEXT"),
+                                                    {newName, oldName});
+        store::session().cnnFamilyFile->commitTrans();
     } catch (const platform::Error &e) {
-        if (store::cnnFamilyFile->inTransaction())
-            store::cnnFamilyFile->rollbackTrans();
+        if (store::session().cnnFamilyFile->inTransaction())
+            store::session().cnnFamilyFile->rollbackTrans();
         if (rst.editMode() != platform::ado::EditMode::None)
             rst.cancelUpdate();
         else
@@ -156,16 +156,16 @@ void frmSetups::cmdDelete_Click()
     if (answer != platform::Answer::Yes)
         return;
     try {
-        store::cnnFamilyFile->beginTrans();
+        store::session().cnnFamilyFile->beginTrans();
         for (const QString &table : {QStringLiteral("SelectedItems"), QStringLiteral("TreeHeads")})
-            store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM ") + table +
-                                              QStringLiteral(" WHERE SetupName = ? COLLATE KVTEXT"),
-                                          {name});
+            store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM ") + table +
+                                                        QStringLiteral(" WHERE SetupName = ? COLLATE KVTEXT"),
+                                                    {name});
         rst.deleteCurrent();
-        store::cnnFamilyFile->commitTrans();
+        store::session().cnnFamilyFile->commitTrans();
     } catch (const platform::Error &e) {
-        if (store::cnnFamilyFile->inTransaction())
-            store::cnnFamilyFile->rollbackTrans();
+        if (store::session().cnnFamilyFile->inTransaction())
+            store::session().cnnFamilyFile->rollbackTrans();
         rst.requery();
         platform::MsgBox(e.description());
         return;

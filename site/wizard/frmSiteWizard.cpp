@@ -12,7 +12,7 @@
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 
 #include <QFileInfo>
@@ -218,14 +218,14 @@ bool frmSiteWizard::Form_Load()
     ApplyResourceCaptions(this);
     GoToStep(0, 0);
 
-    if (!store::blnFamilyFileOpen) {
+    if (!store::session().blnFamilyFileOpen) {
         platform::MsgBox(QStringLiteral("No family file is currently open. Open an existing ") +
                              QStringLiteral("family file or create a new one."),
                          platform::mb::Exclamation);
         return false;
     }
     Recordset count;
-    count.open(QStringLiteral("SELECT COUNT(*) AS IndiCount FROM Indi"), store::cnnFamilyFile);
+    count.open(QStringLiteral("SELECT COUNT(*) AS IndiCount FROM Indi"), store::session().cnnFamilyFile);
     if (count.value(QStringLiteral("IndiCount")).toLongLong() == 0) {
         platform::MsgBox(QStringLiteral("There are no individuals in the family file, ") +
                              QStringLiteral("therefore you cannot create the web pages. You must import ") +
@@ -626,7 +626,7 @@ void frmSiteWizard::SaveSetup()
             return;
     }
     // The trees, the setup row and the items are stored together or not at all.
-    platform::ado::Connection &connection = *store::cnnFamilyFile;
+    platform::ado::Connection &connection = *store::session().cnnFamilyFile;
     try {
         connection.beginTrans();
         if (rstTreeHeads->isOpen())

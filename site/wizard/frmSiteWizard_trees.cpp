@@ -135,7 +135,7 @@ void frmSiteWizard::cmdEdit_Click()
 
 void frmSiteWizard::cmdIndex_Click()
 {
-    if (!store::rstIndex->isOpen() && !store::OpenNameIndex()) {
+    if (!store::session().rstIndex->isOpen() && !store::OpenNameIndex()) {
         platform::MsgBox(QStringLiteral("The index of names does not exist. It will be generated") + crlf +
                              QStringLiteral("when you import a GEDCOM file."),
                          platform::mb::Exclamation);

@@ -5,7 +5,7 @@
 #include "platform/forms/recordset_model.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QLabel>
 
@@ -43,7 +43,7 @@ void frmUpload::Form_Load()
 {
     Ui::frmUpload &f = *m_form;
     m_rstSites = std::make_shared<Recordset>();
-    m_rstSites->open(QStringLiteral("SELECT SetupName FROM WebSiteInfo"), store::cnnFamilyFile,
+    m_rstSites->open(QStringLiteral("SELECT SetupName FROM WebSiteInfo"), store::session().cnnFamilyFile,
                      CursorType::Static, LockType::ReadOnly, Source::Text);
     f.dcbSites->setRowSource(m_rstSites, QStringLiteral("SetupName"));
     if (m_rstSites->recordCount() > 0) {

@@ -1,7 +1,7 @@
 #include "site/wizard/setups.h"
 
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 
 #include <QFileInfo>
@@ -40,8 +40,8 @@ void OpenTreeHeads(const QString &setupName)
     rstTreeHeads->open(QStringLiteral("SELECT TreeHeadName, GenDisplayType, TreeHeadId, IconNo, SetupName, "
                                       "TreeNumber FROM TreeHeads WHERE SetupName = ? COLLATE KVTEXT "
                                       "ORDER BY rowid"),
-                       store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic, Source::Text,
-                       {setupName});
+                       store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
+                       Source::Text, {setupName});
 }
 
 void OpenSelectedItems(const QString &setupName)
@@ -49,7 +49,8 @@ void OpenSelectedItems(const QString &setupName)
     CloseIfOpen(*rstSelectedItems);
     rstSelectedItems->open(
         QStringLiteral("SELECT * FROM SelectedItems WHERE SetupName = ? COLLATE KVTEXT ORDER BY rowid"),
-        store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic, Source::Text, {setupName});
+        store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic, Source::Text,
+        {setupName});
 }
 
 void DropPendingChanges()

@@ -8,7 +8,7 @@
 #include "platform/app/settings.h"
 #include "platform/forms/registry.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QFile>
 
@@ -21,12 +21,12 @@ void resetSharedState()
     platform::forms::UnloadAll();
     album::rstAlbumTOC->close();
     album::rstPicListQueries->close();
-    if (store::cnnFamilyFile->isOpen())
-        store::cnnFamilyFile->close();
-    store::strFamilyFilePath.clear();
-    store::strOpenFamilyFilePath.clear();
-    store::blnFamilyFileOpen = false;
-    store::blnOpeningFamilyFile = false;
+    if (store::session().cnnFamilyFile->isOpen())
+        store::session().cnnFamilyFile->close();
+    store::session().strFamilyFilePath.clear();
+    store::session().strOpenFamilyFilePath.clear();
+    store::session().blnFamilyFileOpen = false;
+    store::session().blnOpeningFamilyFile = false;
     for (const char *key : {"LastFamilyFile", "ShowNewAlbumConfirm"})
         platform::app::SaveSetting(QStringLiteral("OpenCreateFamFile"), QLatin1String(key), QString());
     platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
@@ -53,9 +53,9 @@ QString AlbumTest::newFamilyFile(const QString &name)
 {
     const QString path = scratch.file(name);
     EXPECT_TRUE(store::CreateFamilyFile(path));
-    store::cnnFamilyFile->close();
-    store::strOpenFamilyFilePath.clear();
-    store::strFamilyFilePath.clear();
+    store::session().cnnFamilyFile->close();
+    store::session().strOpenFamilyFilePath.clear();
+    store::session().strFamilyFilePath.clear();
     return path;
 }
 

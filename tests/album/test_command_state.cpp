@@ -5,8 +5,8 @@
 #include "album/picture_list.h"
 #include "album/thumb_gallery.h"
 #include "store/familyfile.h"
-#include "store/frontend.h"
-#include "store/globals.h"
+#include "store/session.h"
+#include "store/session.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,12 +54,12 @@ protected:
             const QString path = newFamilyFile(QStringLiteral("state%1.kvx").arg(++m_files));
             addPictures(path, state == State::ListEmpty ? 0 : records);
             ASSERT_TRUE(store::OpenFamilyFile(path));
-            store::blnFamilyFileOpen = true;
+            store::session().blnFamilyFileOpen = true;
             album::rstPicListQueries->open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"),
-                                           store::cnnFamilyFile);
+                                           store::session().cnnFamilyFile);
             album::rstAlbumTOC->open(
                 QStringLiteral("SELECT PicId, Title, Thumb FROM AlbumTOC ORDER BY PicId"),
-                store::cnnFamilyFile);
+                store::session().cnnFamilyFile);
             if (queryRun)
                 w.pictureList().setQuery2Run(QStringLiteral("Initial"));
             if (state == State::Middle)
@@ -166,9 +166,9 @@ TEST_F(CommandState, AFailedOpeningThatClosedTheFileLeavesTheNoFileState)
     enter(State::Middle, true);
     window().setWindowTitle(QStringLiteral("Zaltren Kelvoran - state1.kvx"));
     // What the store does when an opening fails after it closed the file.
-    store::cnnFamilyFile->close();
-    store::blnFamilyFileOpen = false;
-    store::frontend().familyFileClosed();
+    store::session().cnnFamilyFile->close();
+    store::session().blnFamilyFileOpen = false;
+    store::session().notices.familyFileClosed();
 
     check(int(State::NoFile), true, 0, int(std::size(Table)), "the state after a failed opening");
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Zaltren Kelvoran"));

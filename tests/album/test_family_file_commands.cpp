@@ -13,7 +13,7 @@
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -77,7 +77,7 @@ TEST_F(FamilyFileCommands, CancellingAnyFileDialogChangesNothing)
     window().mnuSaveFamilyFileAs_Click();
 
     EXPECT_TRUE(ui->messages().isEmpty());
-    EXPECT_EQ(store::strOpenFamilyFilePath, path);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
     EXPECT_EQ(window().windowTitle(), caption);
 }
 
@@ -102,7 +102,7 @@ TEST_F(FamilyFileCommands, NewCreatesTheFileRemembersItAndConfirmsUntilToldNotTo
     EXPECT_FALSE(dialog.file.fileMustExist);
     EXPECT_TRUE(dialog.file.hideReadOnly);
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_TRUE(store::blnFamilyFileOpen);
+    EXPECT_TRUE(store::session().blnFamilyFileOpen);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - new.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), path);
     EXPECT_EQ(setting(QStringLiteral("ShowNewAlbumConfirm")), QStringLiteral("DontShow"));
@@ -142,7 +142,7 @@ TEST_F(FamilyFileCommands, OpenMakesTheChosenFileTheOneInUse)
     EXPECT_EQ(dialog.file.filter, Filter);
     EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_TRUE(ui->messages().isEmpty());
-    EXPECT_EQ(store::strOpenFamilyFilePath, second);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, second);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - second.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), second);
     EXPECT_FALSE(platform::forms::IsLoaded<dialogs::frmPeople>());
@@ -157,8 +157,8 @@ TEST_F(FamilyFileCommands, AFileThatIsNoFamilyFileLeavesThePreviousOneInUse)
     window().OpenAlbum();
 
     ASSERT_EQ(ui->messages().size(), 1);
-    EXPECT_EQ(store::strFamilyFilePath, bad);
-    EXPECT_EQ(store::strOpenFamilyFilePath, good);
+    EXPECT_EQ(store::session().strFamilyFilePath, bad);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, good);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - family.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), good);
 }
@@ -202,8 +202,8 @@ TEST_F(FamilyFileCommands, AFileWhosePicturesCannotBeReadSaysSoAndLeavesNoFileOp
                 << "the error itself is named";
         }
         EXPECT_EQ(ui->last().icon(), mb::Exclamation);
-        EXPECT_FALSE(store::blnFamilyFileOpen);
-        EXPECT_FALSE(store::cnnFamilyFile->isOpen());
+        EXPECT_FALSE(store::session().blnFamilyFileOpen);
+        EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
         EXPECT_FALSE(album::rstAlbumTOC->isOpen()) << "no empty list stands for the file's pictures";
         EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
         EXPECT_EQ(window().windowTitle(), title());
@@ -245,7 +245,7 @@ TEST_F(FamilyFileCommands, SaveAsCopiesTheOpenFileAndGoesOnWithIt)
     EXPECT_EQ(dialog.file.filter, Filter);
     EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_EQ(scalar(copy, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), 2);
-    EXPECT_EQ(store::strOpenFamilyFilePath, path);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), path);
 }
 
@@ -281,7 +281,7 @@ TEST_F(FamilyFileCommands, SaveAsRefusesTheOpenFileItself)
     EXPECT_TRUE(ui->last().text.startsWith(path + QStringLiteral(" is the family file you are working on.")));
     EXPECT_EQ(ui->last().title, QStringLiteral("Save Family File As"));
     EXPECT_EQ(scalar(path, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), 3);
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
 }
 
 TEST_F(FamilyFileCommands, WithNoFileOpenSaveAsSaysSoAndPropertiesStayEmpty)
@@ -301,7 +301,7 @@ TEST_F(FamilyFileCommands, AfterAFailedOpenTheCommandsActOnTheFileStillOpen)
     openThroughMenu(path);
     ui->openFile(scratch.file(QStringLiteral("missing.kvx"))).answer(Answer::OK);
     window().OpenAlbum();
-    ASSERT_EQ(store::strFamilyFilePath, scratch.file(QStringLiteral("missing.kvx")));
+    ASSERT_EQ(store::session().strFamilyFilePath, scratch.file(QStringLiteral("missing.kvx")));
 
     const QStringList values = showProperties();
     EXPECT_EQ(values[0], path);
@@ -329,10 +329,10 @@ TEST_F(FamilyFileCommands, PropertiesShowTheFileAndWhatItHolds)
     EXPECT_EQ(values[8], QStringLiteral("4"));
     EXPECT_TRUE(IsLoaded<album::frmProperties>()) << "OK hides the window and keeps it";
 
-    store::cnnFamilyFile->execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?"),
-                                  {QStringLiteral("cats.ged")});
-    store::cnnFamilyFile->execute(QStringLiteral("INSERT INTO Indi (Id) VALUES (1), (2)"));
-    store::cnnFamilyFile->execute(QStringLiteral("INSERT INTO Fam (Id) VALUES (1)"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?"),
+                                            {QStringLiteral("cats.ged")});
+    store::session().cnnFamilyFile->execute(QStringLiteral("INSERT INTO Indi (Id) VALUES (1), (2)"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("INSERT INTO Fam (Id) VALUES (1)"));
     values = showProperties();
     EXPECT_EQ(values.mid(4, 4), (QStringList{QStringLiteral("cats.ged"), QStringLiteral("N/A"),
                                              QStringLiteral("2"), QStringLiteral("1")}));
@@ -340,7 +340,7 @@ TEST_F(FamilyFileCommands, PropertiesShowTheFileAndWhatItHolds)
     // A long path keeps its start and its file name, and the tool tip has it whole.
     const QString longPath = QStringLiteral("/home/someone/Documents/Genealogy/Exports/From the old "
                                             "program/Second attempt/the-whole-family.ged");
-    store::cnnFamilyFile->execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?"), {longPath});
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE GenInfo SET GEDCOMFile = ?"), {longPath});
     values = showProperties();
     const Ui::frmProperties &p = properties();
     EXPECT_EQ(p.txtGEDCOMFilename->toolTip(), longPath);
@@ -376,7 +376,7 @@ TEST_F(FamilyFileCommands, TheSampleFileIsCopiedThenOpenedWithItsFullPathInTheCa
     EXPECT_TRUE(note.text.contains(scratch.file(copies.first())));
     EXPECT_EQ(scalar(scratch.file(copies.first()), QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(),
               2);
-    EXPECT_EQ(store::strOpenFamilyFilePath, sample);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, sample);
     EXPECT_EQ(window().windowTitle(), title() + QStringLiteral(" - ") + sample);
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), sample);
 }
@@ -388,7 +388,7 @@ TEST_F(FamilyFileCommands, AMissingSampleFileIsReported)
     EXPECT_EQ(ui->last().text, QStringLiteral("Couldn't find test family file ") +
                                    scratch.file(QStringLiteral("dododiro.kvx")) + QStringLiteral("."));
     EXPECT_EQ(ui->last().icon(), mb::Exclamation);
-    EXPECT_FALSE(store::blnFamilyFileOpen);
+    EXPECT_FALSE(store::session().blnFamilyFileOpen);
 }
 
 TEST_F(FamilyFileCommands, AboutShowsTitleVersionAndCreditsAndSystemInfoIsUnavailable)
@@ -463,7 +463,7 @@ TEST_F(Closing, TheSaveQuestionDecidesWhetherTheWindowCloses)
         EXPECT_EQ(w.recordPanel().editMode(), !c.closes || c.answer == Answer::No);
         // Closing unloads every other window and closes the family file.
         EXPECT_EQ(IsLoaded<album::frmAbout>(), !c.closes);
-        EXPECT_EQ(store::cnnFamilyFile->isOpen(), !c.closes);
+        EXPECT_EQ(store::session().cnnFamilyFile->isOpen(), !c.closes);
         TearDown();
         SetUp();
     }
@@ -478,7 +478,7 @@ TEST_F(Closing, WithNothingPendingTheWindowClosesWithoutAQuestion)
     w.form()->mnuExit->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(ui->prompts().empty());
-    EXPECT_FALSE(store::cnnFamilyFile->isOpen());
+    EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
 }
 
 } // namespace

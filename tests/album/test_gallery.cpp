@@ -8,7 +8,7 @@
 #include "album/shared.h"
 #include "platform/forms/picturebox.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QImage>
 
@@ -117,7 +117,7 @@ protected:
                     {QStringLiteral("Picture %1").arg(i), thumb});
         }
         ASSERT_TRUE(store::OpenFamilyFile(m_path));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         place();
     }
 

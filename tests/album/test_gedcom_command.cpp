@@ -3,7 +3,7 @@
 
 #include "platform/app/settings.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/name_index.h"
 #include "store/progress.h"
 
@@ -61,9 +61,9 @@ protected:
     QString openFamilyFile(const QString &name = QStringLiteral("family.kvx"))
     {
         const QString path = newFamilyFile(name);
-        store::strFamilyFilePath = path;
+        store::session().strFamilyFilePath = path;
         EXPECT_TRUE(store::OpenFamilyFile(path));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         window().EnableUpperHalf();
         return path;
     }
@@ -147,12 +147,12 @@ TEST_F(GedcomCommand, FirstImportAsksNothingRecordsTheFileAndReopensTheFamilyFil
     EXPECT_FALSE(QFileInfo::exists(store::BackupFilePath(family)));
     EXPECT_EQ(gedcomFolderSetting(), QFileInfo(gedcom).absolutePath());
 
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-    EXPECT_EQ(store::strOpenFamilyFilePath, family);
-    EXPECT_TRUE(store::blnFamilyFileOpen);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, family);
+    EXPECT_TRUE(store::session().blnFamilyFileOpen);
     // The index of names reads the new individuals.
     ASSERT_TRUE(store::OpenNameIndex());
-    EXPECT_EQ(store::rstIndex->recordCount(), 43);
+    EXPECT_EQ(store::session().rstIndex->recordCount(), 43);
 }
 
 TEST_F(GedcomCommand, TheSameFileAgainMakesTheBackupAndAsksNothing)
@@ -181,7 +181,7 @@ TEST_F(GedcomCommand, TheSameFileAgainMakesTheBackupAndAsksNothing)
     EXPECT_EQ(individualsOf(backup), 2);
     EXPECT_EQ(scalar(backup, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), 2);
     EXPECT_EQ(individualsOf(family), 2);
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
 }
 
 TEST_F(GedcomCommand, AnotherFileBringsTheConflictQuestion)
@@ -283,8 +283,8 @@ TEST_F(GedcomCommand, AFailedImportLeavesTheFamilyFileAsItWas)
         EXPECT_EQ(gedcomFileOf(family).toString(), good);
         EXPECT_EQ(importDateOf(family), date);
         EXPECT_EQ(individualsOf(family), 2);
-        EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-        EXPECT_EQ(store::strOpenFamilyFilePath, family);
+        EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+        EXPECT_EQ(store::session().strOpenFamilyFilePath, family);
         ui->clear();
     }
 }
@@ -329,7 +329,7 @@ TEST_F(GedcomCommand, ABackupOntoTheOpenFileItselfIsRefusedAndNothingIsImported)
         << ui->last().text.toStdString();
     EXPECT_EQ(gedcomFileOf(family).toString(), gedcom);
     EXPECT_EQ(individualsOf(family), 2);
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
 }
 
 // Moves the family file away as the importer closes its progress window,
@@ -353,9 +353,9 @@ TEST_F(GedcomCommand, AFamilyFileThatCannotBeReopenedLeavesNoFileOpen)
     importThroughMenu(gedcom, {Answer::OK});
 
     EXPECT_EQ(ui->messages().size(), 1);
-    EXPECT_FALSE(store::cnnFamilyFile->isOpen());
-    EXPECT_TRUE(store::strOpenFamilyFilePath.isEmpty());
-    EXPECT_FALSE(store::blnFamilyFileOpen);
+    EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_TRUE(store::session().strOpenFamilyFilePath.isEmpty());
+    EXPECT_FALSE(store::session().blnFamilyFileOpen);
     EXPECT_FALSE(window().form()->mnuImportGEDCOM->isEnabled());
     EXPECT_EQ(gedcomFileOf(moved).toString(), gedcom);
 }

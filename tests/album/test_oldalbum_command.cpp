@@ -3,12 +3,12 @@
 
 #include "album/shared.h"
 #include "album/thumb_gallery.h"
-#include "import/frmIndisInOldAlbum.h"
+#include "import/windows/frmIndisInOldAlbum.h"
 #include "platform/forms/flexgrid.h"
 #include "platform/forms/registry.h"
 #include "ui_frmIndisInOldAlbum.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,9 +25,9 @@ protected:
     QString openFamilyFile()
     {
         const QString path = newFamilyFile();
-        store::strFamilyFilePath = path;
+        store::session().strFamilyFilePath = path;
         EXPECT_TRUE(store::OpenFamilyFile(path));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         window().RunPicListQuery();
         return path;
     }
@@ -71,7 +71,7 @@ TEST_F(OldAlbumCommand, TheNameListFillsItsGridFromTheFirstShowing)
     names.show();
     QApplication::processEvents();
     const platform::forms::FlexGrid &grid = *names.form()->hfgIndisInOldAlbum;
-    EXPECT_EQ(grid.colWidth(0), platform::forms::FlexGrid::TwipsPerPixel * grid.viewport()->width());
+    EXPECT_EQ(grid.colWidth(0), platform::TwipsPerPixel * grid.viewport()->width());
     EXPECT_GT(grid.viewport()->width(), grid.width() / 2);
     names.hide();
 }

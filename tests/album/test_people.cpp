@@ -4,7 +4,7 @@
 #include "dialogs/frmIndex4Addr.h"
 #include "platform/forms/recordset_model.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QPlainTextEdit>
 
@@ -36,9 +36,9 @@ protected:
     // The family file open, the index open and the picker loaded.
     frmPeople &picker()
     {
-        if (!store::cnnFamilyFile->isOpen())
+        if (!store::session().cnnFamilyFile->isOpen())
             start();
-        if (!store::rstIndex->isOpen()) {
+        if (!store::session().rstIndex->isOpen()) {
             EXPECT_TRUE(store::OpenNameIndex());
         }
         return platform::forms::Get<frmPeople>();
@@ -56,12 +56,15 @@ protected:
         return none;
     }
 
-    static QString current() { return store::rstIndex->value(QStringLiteral("FullName")).toString(); }
+    static QString current()
+    {
+        return store::session().rstIndex->value(QStringLiteral("FullName")).toString();
+    }
     static void moveTo(const QString &fullName)
     {
-        store::rstIndex->moveFirst();
-        ASSERT_TRUE(
-            store::rstIndex->find(platform::ado::Criterion::equals(QStringLiteral("FullName"), fullName)));
+        store::session().rstIndex->moveFirst();
+        ASSERT_TRUE(store::session().rstIndex->find(
+            platform::ado::Criterion::equals(QStringLiteral("FullName"), fullName)));
     }
 };
 
@@ -70,13 +73,14 @@ TEST_F(NameIndex, HoldsEveryIndividualByNameWithTheSeparatorsKept)
     start();
     ASSERT_TRUE(store::OpenNameIndex());
     QStringList shown;
-    for (store::rstIndex->moveFirst(); !store::rstIndex->eof(); store::rstIndex->moveNext())
+    for (store::session().rstIndex->moveFirst(); !store::session().rstIndex->eof();
+         store::session().rstIndex->moveNext())
         shown << current();
     EXPECT_EQ(shown.mid(0, 7),
               (QStringList{"Adams,  Carl ", "Ames,  Pat ", "Baker,  Mary Jr.", "O'Brien,  Pat ", "Pat,  Zoe ",
                            "Smith, Dr. Anna ", "Smith,  John "}));
-    EXPECT_EQ(store::rstIndex->fieldName(0), QStringLiteral("Id"));
-    EXPECT_EQ(store::rstIndex->fieldName(5), QStringLiteral("Phone"));
+    EXPECT_EQ(store::session().rstIndex->fieldName(0), QStringLiteral("Id"));
+    EXPECT_EQ(store::session().rstIndex->fieldName(5), QStringLiteral("Phone"));
 }
 
 TEST_F(NameIndex, CallersEmptyTheNameBoxButTheOldAlbumMatchingKeepsIt)
@@ -102,7 +106,7 @@ TEST_F(NameIndex, CallersEmptyTheNameBoxButTheOldAlbumMatchingKeepsIt)
 TEST_F(NameIndex, ThePickerReturnsTheChoiceAndLeavesItInTheSharedState)
 {
     start();
-    ASSERT_FALSE(store::rstIndex->isOpen());
+    ASSERT_FALSE(store::session().rstIndex->isOpen());
     ui->modal([](QWidget *w) {
         auto *window = static_cast<frmPeople *>(w);
         window->txtName->setText(QStringLiteral("Smith,  J"));
@@ -125,7 +129,7 @@ TEST_F(NameIndex, FamilyWithoutIndividualsHasNoIndex)
     execute(m_path, QStringLiteral("DELETE FROM Indi"));
     start();
     EXPECT_FALSE(store::OpenNameIndex());
-    EXPECT_FALSE(store::rstIndex->isOpen());
+    EXPECT_FALSE(store::session().rstIndex->isOpen());
     EXPECT_FALSE(store::blnLoadingIndex);
 
     ui->answer(Answer::OK);
@@ -141,7 +145,7 @@ TEST_F(NameIndex, AnotherFamilyFileClosesTheIndex)
     ASSERT_TRUE(store::OpenNameIndex());
     const QString other = newFamilyFile(QStringLiteral("other.kvx"));
     ASSERT_TRUE(store::OpenFamilyFile(other));
-    EXPECT_FALSE(store::rstIndex->isOpen());
+    EXPECT_FALSE(store::session().rstIndex->isOpen());
     EXPECT_FALSE(store::OpenNameIndex()) << "the new file has no individuals";
 }
 
@@ -190,10 +194,10 @@ TEST_F(NameIndex, EmptyingTheBoxSelectsTheFirstRowAndStopsFollowing)
     p.txtName->clear();
     EXPECT_EQ(current(), QStringLiteral("Adams,  Carl "));
     EXPECT_TRUE(p.blnNowTyping);
-    store::rstIndex->moveNext();
+    store::session().rstIndex->moveNext();
     EXPECT_EQ(p.txtName->text(), QString());
     p.txtName->setText(QStringLiteral("B"));
-    store::rstIndex->moveNext();
+    store::session().rstIndex->moveNext();
     EXPECT_EQ(p.txtName->text(), current()) << "follows the row again";
 }
 
@@ -278,13 +282,13 @@ TEST_F(NameIndex, HeaderClicksSortUpAndDownAndKeepTheRow)
     moveTo(QStringLiteral("Baker,  Mary Jr."));
     for (const char *expected : {"FullName ASC", "FullName DESC", "FullName ASC"}) {
         p.dtgNames_HeadClick(1);
-        EXPECT_EQ(store::rstIndex->sort(), QLatin1String(expected));
+        EXPECT_EQ(store::session().rstIndex->sort(), QLatin1String(expected));
         EXPECT_EQ(current(), QStringLiteral("Baker,  Mary Jr."));
     }
     p.dtgNames_HeadClick(2);
-    EXPECT_EQ(store::rstIndex->sort(), QStringLiteral("BIRT_Date ASC"));
+    EXPECT_EQ(store::session().rstIndex->sort(), QStringLiteral("BIRT_Date ASC"));
     p.dtgNames_HeadClick(0);
-    EXPECT_EQ(store::rstIndex->sort(), QStringLiteral("Id ASC"));
+    EXPECT_EQ(store::session().rstIndex->sort(), QStringLiteral("Id ASC"));
     p.txtName->setText(QStringLiteral("Smith"));
     EXPECT_EQ(current(), QStringLiteral("Smith,  John ")) << "id 2 comes before id 5";
 }

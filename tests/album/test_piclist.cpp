@@ -7,7 +7,7 @@
 #include "platform/forms/recordset_model.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,7 +40,7 @@ protected:
         execute(m_path, QStringLiteral("INSERT INTO Pic2Person (PicId, PersId, Name) VALUES (1, 5, 'Zoe'), "
                                        "(1, -1, 'Anna'), (1, 0, 'Mia')"));
         ASSERT_TRUE(store::OpenFamilyFile(m_path));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         addQuery(QStringLiteral("Bob's pictures"), [](Recordset &q) {
             q.setValue(QStringLiteral("ModifDateShow"), true);
             q.setValue(QStringLiteral("NamesLeftShow"), true);
@@ -60,8 +60,8 @@ protected:
     static void addQuery(const QString &name, const std::function<void(Recordset &)> &edit)
     {
         Recordset rst;
-        rst.open(QStringLiteral("SELECT * FROM PicListQueries"), store::cnnFamilyFile, CursorType::Static,
-                 LockType::Optimistic);
+        rst.open(QStringLiteral("SELECT * FROM PicListQueries"), store::session().cnnFamilyFile,
+                 CursorType::Static, LockType::Optimistic);
         rst.addNew();
         store::SetDefaultQueryFields(rst, name);
         edit(rst);
@@ -188,7 +188,7 @@ TEST_F(PictureList, RecordMoveDoesNothingWhileAFlagIsSet)
         [&](bool on) { album::RecordPanelTestPeer::cancelling(w.recordPanel()) = on; },
         [&](bool on) { album::PictureListTestPeer::gridMove(w.pictureList()) = on; },
         [&](bool on) { album::ThumbGalleryTestPeer::filling(w.gallery()) = on; },
-        [&](bool on) { store::blnOpeningFamilyFile = on; },
+        [&](bool on) { store::session().blnOpeningFamilyFile = on; },
         [&](bool on) { album::PictureListTestPeer::loadingPersons(w.pictureList()) = on; },
     };
     for (size_t i = 0; i < flags.size(); ++i) {

@@ -4,7 +4,7 @@
 #include "platform/ado/ado.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
@@ -70,11 +70,11 @@ protected:
         addFamily(12, 5, -1, {7});
     }
 
-    void TearDown() override { store::cnnFamilyFile->close(); }
+    void TearDown() override { store::session().cnnFamilyFile->close(); }
 
     static void exec(const char *sql, const QList<QVariant> &params)
     {
-        store::cnnFamilyFile->execute(QLatin1String(sql), params);
+        store::session().cnnFamilyFile->execute(QLatin1String(sql), params);
     }
 
     void addPicture(const char *title, const char *place, const char *code, const QDateTime &modified,
@@ -108,8 +108,8 @@ protected:
     static void addQuery(const QString &name, const std::function<void(Recordset &)> &edit)
     {
         Recordset rst;
-        rst.open(QStringLiteral("SELECT * FROM PicListQueries"), store::cnnFamilyFile, CursorType::Static,
-                 LockType::Optimistic);
+        rst.open(QStringLiteral("SELECT * FROM PicListQueries"), store::session().cnnFamilyFile,
+                 CursorType::Static, LockType::Optimistic);
         rst.addNew();
         store::SetDefaultQueryFields(rst, name);
         edit(rst);
@@ -128,8 +128,8 @@ protected:
         Result r;
         r.sql = album::BuildPicListSQL(name);
         Recordset list;
-        list.open(r.sql.sql, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Text,
-                  r.sql.params);
+        list.open(r.sql.sql, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                  Source::Text, r.sql.params);
         for (int i = 0; i < list.fieldCount(); ++i)
             r.fields << list.fieldName(i);
         const int picId = list.field(QStringLiteral("PicId")).index();
@@ -148,7 +148,7 @@ protected:
     static QSet<int> uniqueIds()
     {
         Recordset rst;
-        rst.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::cnnFamilyFile);
+        rst.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::session().cnnFamilyFile);
         QSet<int> ids;
         for (int pos = 0; pos < rst.recordCount(); ++pos)
             ids.insert(rst.valueAt(pos, 0).toInt());
@@ -418,7 +418,7 @@ TEST_F(PicListFixture, CollectorsAddOnlyMissingIds)
     exec("DELETE FROM UniqueIds", {});
     exec("INSERT INTO UniqueIds (Id) VALUES (3)", {});
     Recordset ids;
-    ids.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::cnnFamilyFile, CursorType::Static,
+    ids.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::session().cnnFamilyFile, CursorType::Static,
              LockType::Optimistic);
     family::GetAncIds(ids, 5);
     EXPECT_EQ(uniqueIds(), QSet<int>({3, 4}));

@@ -1,7 +1,7 @@
 #include "tests/album/panel_fixture.h"
 #include "album/record_panel.h"
 
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "album/shared.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QFile>
 #include <QSet>
@@ -26,7 +26,10 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), m_path));
         ASSERT_TRUE(store::OpenFamilyFile(m_path));
     }
-    static int count(const QString &sql) { return scalar(store::strOpenFamilyFilePath, sql).toInt(); }
+    static int count(const QString &sql)
+    {
+        return scalar(store::session().strOpenFamilyFilePath, sql).toInt();
+    }
 
     QString m_path;
 };
@@ -58,8 +61,8 @@ TEST_F(SampleFile, WhiskersWithHisAncestorsFindsTheirPictures)
 {
     {
         Recordset rst;
-        rst.open(QStringLiteral("SELECT * FROM PicListQueries"), store::cnnFamilyFile, CursorType::Static,
-                 LockType::Optimistic);
+        rst.open(QStringLiteral("SELECT * FROM PicListQueries"), store::session().cnnFamilyFile,
+                 CursorType::Static, LockType::Optimistic);
         rst.addNew();
         store::SetDefaultQueryFields(rst, QStringLiteral("Whiskers"));
         rst.setValue(QStringLiteral("IndiFilter"), true);
@@ -70,7 +73,7 @@ TEST_F(SampleFile, WhiskersWithHisAncestorsFindsTheirPictures)
     QString name = QStringLiteral("Whiskers");
     const album::PicListSql statement = album::BuildPicListSQL(name);
     Recordset list;
-    list.open(statement.sql, store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+    list.open(statement.sql, store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
               platform::ado::Source::Text, statement.params);
     QSet<int> ids;
     for (; !list.eof(); list.moveNext())

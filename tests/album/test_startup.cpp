@@ -10,7 +10,7 @@
 #include "platform/app/program.h"
 #include "platform/forms/registry.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QApplication>
 #include <QDate>
@@ -103,8 +103,8 @@ TEST_F(StartUp, OpensTheFileNamedOnTheCommandLineAndLeavesTheLastFileSetting)
     start(named);
 
     EXPECT_FALSE(welcomeShown());
-    EXPECT_TRUE(store::blnFamilyFileOpen);
-    EXPECT_EQ(store::strOpenFamilyFilePath, named);
+    EXPECT_TRUE(store::session().blnFamilyFileOpen);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, named);
     EXPECT_EQ(caption(), title() + QStringLiteral(" - named.kvx"));
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), last);
     EXPECT_FALSE(IsLoaded<album::frmSplash>());
@@ -122,11 +122,11 @@ TEST_F(StartUp, JoinsAPathOfSeveralWordsWithSingleBlanksAndDropsItsQuotes)
           QLatin1Char('"') + folder + QStringLiteral("/My Albums/our family.kvx\""),
           folder + QStringLiteral("/My \"Albums\"/our   family.kvx")}) {
         start(commandLine);
-        EXPECT_EQ(store::strOpenFamilyFilePath, path) << commandLine.toStdString();
+        EXPECT_EQ(store::session().strOpenFamilyFilePath, path) << commandLine.toStdString();
         EXPECT_FALSE(welcomeShown());
         platform::forms::UnloadAll();
-        store::cnnFamilyFile->close();
-        store::blnFamilyFileOpen = false;
+        store::session().cnnFamilyFile->close();
+        store::session().blnFamilyFileOpen = false;
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(StartUp, FallsBackToTheLastFileWhenTheCommandLineFileCannotBeOpened)
     EXPECT_TRUE(
         ui->messages().first().startsWith(QStringLiteral("Couldn't find the family file ") + missing));
     EXPECT_FALSE(welcomeShown());
-    EXPECT_EQ(store::strOpenFamilyFilePath, last);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, last);
     EXPECT_EQ(caption(), title() + QStringLiteral(" - last.kvx"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(StartUp, ShowsTheWelcomeWindowOverTheEmptyMainWindowWhenNoFileOpens)
     start(QString());
 
     EXPECT_TRUE(welcomeShown());
-    EXPECT_FALSE(store::blnFamilyFileOpen);
+    EXPECT_FALSE(store::session().blnFamilyFileOpen);
     EXPECT_EQ(caption(), title());
     EXPECT_FALSE(IsLoaded<album::frmSplash>());
     EXPECT_FALSE(IsLoaded<album::frmOpenAlbumDialog>()) << "the welcome window lives only during start-up";
@@ -192,7 +192,7 @@ TEST_F(StartUp, ALastFileWhosePicturesCannotBeReadIsReportedAndTheWelcomeWindowC
                                                                  "be read.\r\n\r\n")));
     EXPECT_EQ(ui->prompts().front().title, QStringLiteral("Damaged Family File"));
     EXPECT_TRUE(welcomeShown());
-    EXPECT_FALSE(store::blnFamilyFileOpen);
+    EXPECT_FALSE(store::session().blnFamilyFileOpen);
     EXPECT_FALSE(album::rstAlbumTOC->isOpen());
     EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
     EXPECT_EQ(caption(), title());
@@ -212,7 +212,7 @@ TEST_F(StartUp, AFailedOpeningLeavesNoQueryNameOnTheListFrame)
     EXPECT_FALSE(store::OpenFamilyFile(good));
     store::InstallUpgradeChain(chain);
 
-    EXPECT_FALSE(store::cnnFamilyFile->isOpen());
+    EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
     EXPECT_EQ(window().form()->fraTOC->title(), QStringLiteral("Picture List"));
 }
 
@@ -228,7 +228,7 @@ TEST_F(StartUp, CatsInTheWelcomeWindowOpensTheSampleFile)
 
     start(QString());
 
-    EXPECT_EQ(store::strOpenFamilyFilePath, sample);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, sample);
     EXPECT_EQ(caption(), title() + QStringLiteral(" - ") + sample);
     EXPECT_EQ(setting(QStringLiteral("LastFamilyFile")), sample);
 }

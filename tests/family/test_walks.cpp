@@ -1,7 +1,7 @@
 #include "family/walks.h"
 
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +27,11 @@ protected:
         addFamily(12, 5, -1, {7});
         addFamily(14, 8, 3, {9}); // 3 as the wife: still one of 3's families
     }
-    void TearDown() override { store::cnnFamilyFile->close(); }
+    void TearDown() override { store::session().cnnFamilyFile->close(); }
 
     static void exec(const QString &sql, const QList<QVariant> &params)
     {
-        store::cnnFamilyFile->execute(sql, params);
+        store::session().cnnFamilyFile->execute(sql, params);
     }
     static void addPerson(int id, const QVariant &famc)
     {
@@ -48,7 +48,7 @@ protected:
     // The persons offered, in order; those in `taken` are refused.
     static QList<qint32> walk(bool ancestors, qint32 start, const QList<qint32> &taken = {})
     {
-        const family::FamilyTables tables = family::LoadWalkTables(store::cnnFamilyFile);
+        const family::FamilyTables tables = family::LoadWalkTables(store::session().cnnFamilyFile);
         QList<qint32> offered;
         QList<qint32> have = taken;
         const family::TakePerson take = [&](qint32 id) {
@@ -93,7 +93,7 @@ TEST_F(Walks, TheCollectorsStoreTheWalksInTheirOrder)
     for (const bool ancestors : {true, false}) {
         exec(QStringLiteral("DELETE FROM UniqueIds"), {});
         platform::ado::Recordset ids;
-        ids.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::cnnFamilyFile,
+        ids.open(QStringLiteral("SELECT Id FROM UniqueIds"), store::session().cnnFamilyFile,
                  platform::ado::CursorType::Static, platform::ado::LockType::Optimistic);
         const qint32 start = ancestors ? 7 : 1;
         if (ancestors)

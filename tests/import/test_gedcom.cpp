@@ -8,8 +8,9 @@
 #include "platform/app/error.h"
 #include "platform/app/program.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/progress.h"
+#include "store/runtime_errors.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
@@ -328,15 +329,15 @@ protected:
         platform::app::setProgramFolder(program);
         store::installProgress(std::make_unique<RecordingProgress>(progressLog));
         familyFile = scratch.file(QStringLiteral("family.kvx"));
-        store::strFamilyFilePath = familyFile;
+        store::session().strFamilyFilePath = familyFile;
         ASSERT_TRUE(store::CreateFamilyFile(familyFile)) << ui->messages().join(u'|').toStdString();
         progressLog.clear();
     }
 
     void TearDown() override
     {
-        if (store::cnnFamilyFile->isOpen())
-            store::cnnFamilyFile->close();
+        if (store::session().cnnFamilyFile->isOpen())
+            store::session().cnnFamilyFile->close();
         store::installProgress(nullptr);
         platform::app::setProgramFolder(QString());
     }
@@ -355,7 +356,7 @@ protected:
     std::vector<QVariantMap> rows(const QString &sql, const QList<QVariant> &params = {})
     {
         Recordset rst;
-        rst.open(sql, store::cnnFamilyFile, platform::ado::CursorType::Static,
+        rst.open(sql, store::session().cnnFamilyFile, platform::ado::CursorType::Static,
                  platform::ado::LockType::ReadOnly, platform::ado::Source::Text, params);
         std::vector<QVariantMap> result;
         if (rst.recordCount() > 0)
@@ -444,7 +445,7 @@ TEST_F(GedcomImport, SuccessRecordsTheFileInGenInfo)
     EXPECT_EQ(info.value(QStringLiteral("GEDCOMFile")).toString(), path);
     EXPECT_EQ(info.value(QStringLiteral("ImportDate")).toDateTime(), kImportTime);
     EXPECT_FALSE(info.value(QStringLiteral("SorvaneVersion")).isNull());
-    EXPECT_FALSE(store::cnnFamilyFile->inTransaction());
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
 }
 
 TEST_F(GedcomImport, LineEndsBlankLinesMarksAndLeadingLines)
@@ -503,7 +504,7 @@ TEST_F(GedcomImport, FailureLeavesTheFamilyFileAsItWas)
               "Line 5 of the GEDCOM file: the line does not begin with a level number: \"? not a line\"");
     expectBaseKept();
     EXPECT_EQ(genInfo().value(QStringLiteral("GEDCOMFile")).toString(), firstFile);
-    EXPECT_FALSE(store::cnnFamilyFile->inTransaction());
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
     EXPECT_EQ(progressLog.mid(progressLog.size() - 2),
               QStringList({QStringLiteral("value:100"), QStringLiteral("unload")}));
 }
@@ -620,7 +621,7 @@ TEST_F(GedcomImport, FileWithoutAReadableIndividualIsRefused)
             << ui->last().text.toStdString();
         EXPECT_EQ(ui->last().style, platform::mb::OKOnly);
         expectBaseKept();
-        EXPECT_FALSE(store::cnnFamilyFile->inTransaction());
+        EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
     }
 }
 
@@ -1111,3 +1112,46 @@ TEST_F(GedcomImport, EveryPublicFile)
 }
 
 } // namespace
+
+// A report of its own takes every percentage and message; nothing reaches
+// the prompt seam, and the result tells how the run ended.
+class RecordingReport : public store::WorkReport {
+public:
+    void progress(int percent) override { percents << percent; }
+    void warn(const QString &message, int style, const QString &) override
+    {
+        warnings << message;
+        styles << style;
+    }
+    platform::Answer ask(const QString &, int, const QString &) override
+    {
+        ADD_FAILURE() << "the import asks nothing";
+        return platform::Answer::Cancel;
+    }
+    QList<int> percents;
+    QStringList warnings;
+    QList<int> styles;
+};
+
+TEST_F(GedcomImport, RunReportsToTheReportGivenAndTellsHowItEnded)
+{
+    RecordingReport report;
+    const QString good =
+        scratch.write(QStringLiteral("good.ged"),
+                      "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+    const store::WorkResult done = import::RunGedcomImport(good, kImportTime, {}, report);
+    EXPECT_TRUE(done.done());
+    EXPECT_EQ(done.errorNumber, 0);
+    EXPECT_TRUE(report.warnings.isEmpty());
+    ASSERT_FALSE(report.percents.isEmpty());
+    EXPECT_EQ(report.percents.last(), 100);
+
+    report = RecordingReport();
+    const store::WorkResult refused = import::RunGedcomImport(
+        scratch.write(QStringLiteral("nohead.ged"), "0 @I1@ INDI\n0 TRLR\n"), kImportTime, {}, report);
+    EXPECT_EQ(refused.outcome, store::WorkResult::Outcome::Failed);
+    EXPECT_EQ(refused.errorNumber, store::rterr::TypeMismatch);
+    ASSERT_EQ(report.warnings.size(), 1);
+    EXPECT_EQ(report.warnings.first(), refused.message);
+    EXPECT_EQ(report.styles.first(), platform::mb::OKOnly);
+}

@@ -1,9 +1,9 @@
 // The import of older-product albums and the matching of their names, on
 // the Jet albums of the shared test data and small family files of our own.
 
-#include "import/frmImpPreV2Album.h"
-#include "import/frmIndisInOldAlbum.h"
-#include "import/frmMatchingNames.h"
+#include "import/windows/frmImpPreV2Album.h"
+#include "import/windows/frmIndisInOldAlbum.h"
+#include "import/windows/frmMatchingNames.h"
 #include "import/oldalbum.h"
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
@@ -12,7 +12,7 @@
 #include "store/name_index.h"
 #include "platform/forms/registry.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
@@ -107,7 +107,7 @@ public:
     {
         if (list.isOpen())
             list.close();
-        list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::cnnFamilyFile,
+        list.open(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"), store::session().cnnFamilyFile,
                   CursorType::Static, LockType::Optimistic);
     }
 };
@@ -120,30 +120,30 @@ protected:
         QDir().mkpath(program);
         platform::app::setProgramFolder(program);
         familyFile = scratch.file(QStringLiteral("family.kvx"));
-        store::strFamilyFilePath = familyFile;
+        store::session().strFamilyFilePath = familyFile;
         ASSERT_TRUE(store::CreateFamilyFile(familyFile));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         host.openList();
     }
 
     void TearDown() override
     {
         platform::forms::UnloadAll();
-        for (Recordset *rst :
-             {import::rstIndi.get(), import::rstPreV2Indi.get(), import::rstPreV2Pic2Person.get(),
-              import::rstMatchingNames.get(), &host.list}) {
+        for (Recordset *rst : {store::session().rstIndi.get(), store::session().rstPreV2Indi.get(),
+                               store::session().rstPreV2Pic2Person.get(),
+                               store::session().rstMatchingNames.get(), &host.list}) {
             if (rst->isOpen())
                 rst->close();
         }
-        if (store::cnnFamilyFile->isOpen())
-            store::cnnFamilyFile->close();
-        store::blnFamilyFileOpen = false;
+        if (store::session().cnnFamilyFile->isOpen())
+            store::session().cnnFamilyFile->close();
+        store::session().blnFamilyFileOpen = false;
         platform::app::setProgramFolder(QString());
     }
 
     void addIndi(int id, const QString &surname, const QString &givenName, const QString &suffix = QString())
     {
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute(
             QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName, Suffix) VALUES (?, ?, ?, ?)"),
             {id, surname, givenName, suffix});
     }
@@ -163,7 +163,8 @@ protected:
     std::vector<QVariantMap> rows(const QString &sql, const QList<Value> &params = {})
     {
         Recordset rst;
-        rst.open(sql, store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text, params);
+        rst.open(sql, store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+                 params);
         std::vector<QVariantMap> out;
         for (; !rst.eof(); rst.moveNext()) {
             QVariantMap row;
@@ -314,7 +315,7 @@ TEST_F(OldAlbum, RefusalsAndFailuresAreReported)
     EXPECT_EQ(count(QStringLiteral("AlbumTOC")), 0);
 
     // An album is read before the family file is looked at.
-    store::blnFamilyFileOpen = false;
+    store::session().blnFamilyFileOpen = false;
     ui->clear();
     ui->answer(Answer::OK);
     EXPECT_EQ(importAlbum("album-small.mdb"), ImportEnd::HideWindow);
@@ -527,11 +528,12 @@ TEST_F(OldAlbum, PresentMeansSameFileNameDateAndPlace)
     ASSERT_EQ(importAlbum("album-small.mdb"), ImportEnd::HideWindow);
     ui->clear();
     // Letter case of the name does not count; another place or date does.
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE AlbumTOC SET PicFilename = 'BEACH1962', PicType = 'JPG' "
                        "WHERE PicId = 1"));
-    store::cnnFamilyFile->execute(QStringLiteral("UPDATE AlbumTOC SET Place = 'Elsewhere' WHERE PicId = 2"));
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE AlbumTOC SET Place = 'Elsewhere' WHERE PicId = 2"));
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE AlbumTOC SET EncodPicDate = '195000001' WHERE PicId = 4"));
     host.openList();
 
@@ -689,7 +691,7 @@ protected:
         fullNames.open(QStringLiteral("SELECT ") + import::FullNameSql() +
                            QStringLiteral(" AS FullName, BIRT_Date, DEAT_Date, Id FROM Indi "
                                           "ORDER BY Surname, GivenName, Suffix"),
-                       store::cnnFamilyFile);
+                       store::session().cnnFamilyFile);
     }
 
     void TearDown() override
@@ -736,10 +738,10 @@ TEST_F(NameMatching, LongestPrefixDecidesTheCandidates)
             continue;
         import::OpenMatchingNames(name, match.k);
         QStringList got;
-        for (Recordset &rst = *import::rstMatchingNames; !rst.eof(); rst.moveNext())
+        for (Recordset &rst = *store::session().rstMatchingNames; !rst.eof(); rst.moveNext())
             got << rst.value(QStringLiteral("FullName")).toString();
         EXPECT_EQ(got, c.candidates);
-        import::rstMatchingNames->close();
+        store::session().rstMatchingNames->close();
     }
 }
 
@@ -773,7 +775,7 @@ TEST_F(NameMatching, DialogAnswers)
     EXPECT_EQ(import::intMatchResult, import::MatchAccept);
     EXPECT_EQ(store::lngSelIndiId, 2);
     EXPECT_EQ(store::strSelIndiName, QStringLiteral("Berg, Otto "));
-    import::rstMatchingNames->close();
+    store::session().rstMatchingNames->close();
 
     // No candidates: a double click does nothing, a cancelled picker neither;
     // a person picked in the index is accepted.
@@ -928,7 +930,7 @@ TEST_F(OldAlbum, CancelAsksBeforeItStops)
         [](QWidget *w) { w->close(); },
     };
     for (const auto &stop : ways) {
-        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM Pic2Person"));
+        store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM Pic2Person"));
         ui->clear();
         // "Berg, Ada": accepted. "Berg, Otto": stopped, then No. "Lindqvist,
         // Eva": stopped, then Yes.

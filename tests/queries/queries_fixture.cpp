@@ -5,7 +5,7 @@
 #include "platform/forms/registry.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/name_index.h"
 
 #include <QApplication>
@@ -60,7 +60,7 @@ void QueriesTest::SetUp()
     platform::app::setProgramFolder(scratch.path());
     const QString path = scratch.file(QStringLiteral("family.kvx"));
     ASSERT_TRUE(store::CreateFamilyFile(path));
-    store::strOpenFamilyFilePath = path;
+    store::session().strOpenFamilyFilePath = path;
     store::lngSelIndiId = -1;
     store::strSelIndiName.clear();
 }
@@ -71,9 +71,9 @@ void QueriesTest::TearDown()
     store::CloseNameIndex();
     album.rstPicListQueries.close();
     album.rstAlbumTOC.close();
-    if (store::cnnFamilyFile->isOpen())
-        store::cnnFamilyFile->close();
-    store::strOpenFamilyFilePath.clear();
+    if (store::session().cnnFamilyFile->isOpen())
+        store::session().cnnFamilyFile->close();
+    store::session().strOpenFamilyFilePath.clear();
     platform::app::SaveSetting(QStringLiteral("PicListQueries"), QStringLiteral("DefaultPicListQuery"),
                                QString());
 }
@@ -81,8 +81,8 @@ void QueriesTest::TearDown()
 void QueriesTest::addQuery(const QString &name, const std::function<void(Recordset &)> &change)
 {
     Recordset rst;
-    rst.open(QStringLiteral("PicListQueries"), store::cnnFamilyFile, CursorType::Static, LockType::Optimistic,
-             Source::Table);
+    rst.open(QStringLiteral("PicListQueries"), store::session().cnnFamilyFile, CursorType::Static,
+             LockType::Optimistic, Source::Table);
     rst.addNew();
     store::SetDefaultQueryFields(rst, name);
     if (change)
@@ -96,7 +96,7 @@ void QueriesTest::openQueries(const QString &current)
     if (album.rstPicListQueries.isOpen())
         album.rstPicListQueries.close();
     album.rstPicListQueries.open(QStringLiteral("SELECT * FROM PicListQueries ORDER BY QueryName"),
-                                 store::cnnFamilyFile, CursorType::Static, LockType::Optimistic);
+                                 store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic);
     album.rstPicListQueries.moveFirst();
     ASSERT_TRUE(album.rstPicListQueries.find(Criterion::equals(QStringLiteral("QueryName"), current)));
     album.query2Run = current;
@@ -105,7 +105,8 @@ void QueriesTest::openQueries(const QString &current)
 QStringList QueriesTest::storedNames() const
 {
     Recordset rst;
-    rst.open(QStringLiteral("SELECT QueryName FROM PicListQueries ORDER BY QueryName"), store::cnnFamilyFile);
+    rst.open(QStringLiteral("SELECT QueryName FROM PicListQueries ORDER BY QueryName"),
+             store::session().cnnFamilyFile);
     QStringList names;
     for (; !rst.eof(); rst.moveNext())
         names << rst.value(QStringLiteral("QueryName")).toString();
@@ -116,8 +117,9 @@ QStringList QueriesTest::storedNames() const
 QVariant QueriesTest::stored(const QString &queryName, const QString &column) const
 {
     Recordset rst;
-    rst.open(QStringLiteral("SELECT * FROM PicListQueries WHERE QueryName = ?"), store::cnnFamilyFile,
-             CursorType::Static, LockType::ReadOnly, Source::Text, {queryName});
+    rst.open(QStringLiteral("SELECT * FROM PicListQueries WHERE QueryName = ?"),
+             store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+             {queryName});
     const QVariant value = rst.eof() ? QVariant() : rst.value(column);
     rst.close();
     return value;
@@ -125,7 +127,7 @@ QVariant QueriesTest::stored(const QString &queryName, const QString &column) co
 
 void QueriesTest::execute(const QString &sql, const QList<QVariant> &params)
 {
-    store::cnnFamilyFile->execute(sql, params);
+    store::session().cnnFamilyFile->execute(sql, params);
 }
 
 void type(QLineEdit *box, const QString &text)

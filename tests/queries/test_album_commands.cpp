@@ -7,7 +7,7 @@
 #include "platform/app/settings.h"
 #include "platform/forms/registry.h"
 #include "store/datecode.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -27,7 +27,7 @@ protected:
         execute(
             QStringLiteral("INSERT INTO AlbumTOC (Title, NamesLeft, Rectangle) VALUES ('Tom''s nap', 1, 0)"));
         execute(QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName) VALUES (7, 'Tabby', 'Tom')"));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         main().pictureList().setQuery2Run(QStringLiteral("Initial"));
         main().RunPicListQuery();
     }
@@ -36,7 +36,7 @@ protected:
         platform::forms::UnloadAll();
         album::rstAlbumTOC->close();
         album::rstPicListQueries->close();
-        store::blnFamilyFileOpen = false;
+        store::session().blnFamilyFileOpen = false;
         QueriesTest::TearDown();
     }
     static album::frmAlbum &main() { return platform::forms::Get<album::frmAlbum>(); }

@@ -3,7 +3,7 @@
 #include "album/piclist_sql.h"
 #include "queries/frmExportTableAsText.h"
 #include "platform/forms/recordset_model.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -50,7 +50,7 @@ protected:
             album.rstAlbumTOC.close();
         QString name = query;
         const album::PicListSql list = album::BuildPicListSQL(name);
-        album.rstAlbumTOC.open(list.sql, store::cnnFamilyFile, platform::ado::CursorType::Static,
+        album.rstAlbumTOC.open(list.sql, store::session().cnnFamilyFile, platform::ado::CursorType::Static,
                                platform::ado::LockType::Optimistic, platform::ado::Source::Text, list.params);
         album.numItems2Display = list.shownColumns;
         album.query2Run = name;

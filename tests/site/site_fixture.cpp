@@ -1,8 +1,9 @@
 #include "tests/site/site_fixture.h"
+#include "tests/support/session.h"
 
 #include "platform/app/program.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDir>
 #include <QStringList>
@@ -31,19 +32,14 @@ void SiteTest::SetUp()
     QDir().mkpath(program);
     platform::app::setProgramFolder(program);
     familyFile = scratch.file(QStringLiteral("family.kvx"));
-    store::strFamilyFilePath = familyFile;
+    store::session().strFamilyFilePath = familyFile;
     ASSERT_TRUE(store::CreateFamilyFile(familyFile)) << ui->messages().join(u'|').toStdString();
     ctx.intCurrentYear = 2026;
 }
 
 void SiteTest::TearDown()
 {
-    if (store::cnnFamilyFile->isOpen())
-        store::cnnFamilyFile->close();
-    store::catFamilyFile.setActiveConnection(nullptr);
-    store::strFamilyFilePath.clear();
-    store::strOpenFamilyFilePath.clear();
-    store::blnFamilyFileOpen = false;
+    testsupport::ResetFamilyFileSession();
     platform::app::setProgramFolder(QString());
 }
 
@@ -57,7 +53,7 @@ void SiteTest::insert(const QString &table, const QVariantMap &columns)
         marks << QStringLiteral("?");
         values << it.value();
     }
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
         values);
 }
@@ -92,7 +88,7 @@ void SiteTest::addChild(qint32 famId, qint32 childId, const QVariantMap &columns
 
 void SiteTest::loadFamily()
 {
-    ctx.family.load(store::cnnFamilyFile);
+    ctx.family.load(store::session().cnnFamilyFile);
 }
 
 } // namespace sitetest

@@ -1,6 +1,6 @@
 #include "platform/app/clock.h"
 #include "site/build/build_start.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/site/site_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ TEST(ColorHex, RedComesFirst)
 
 TEST_F(BuildStartTest, TheContextTakesTheSetupTheClockAndTheFamily)
 {
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral(
             "UPDATE WebSiteInfo SET MaxGenOnPage = 3, MaxPrivacyAge = 100, HideLiving = 1, PersPages = 1, "
             "CellFg = 255 WHERE SetupName = ?"),

@@ -120,7 +120,8 @@ TEST_F(FanvineTest, MaxTotalGensAndHiddenLivingCutTheBranches)
 TEST_F(FanvineTest, LivingSpousesAndChildrenAreLeftOutWhenHidden)
 {
     smallTree();
-    store::cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET BIRT_Date = '1990' WHERE Id IN (2, 4)"));
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE Indi SET BIRT_Date = '1990' WHERE Id IN (2, 4)"));
     ctx.intHideLiving = 1;
     ASSERT_EQ(build(), 0);
     const QString text = page();
@@ -168,9 +169,9 @@ TEST_F(FanvineTest, AFamilyLessTreeHeadAsksWhetherToGoOn)
     };
     for (const Case &c : {Case{Answer::OK, 1, true}, Case{Answer::Cancel, 2, false}}) {
         SCOPED_TRACE(int(c.answer));
-        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi"));
-        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi2Page"));
-        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM UniqueIds"));
+        store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi"));
+        store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi2Page"));
+        store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM UniqueIds"));
         QFile::remove(pagePath());
         ui->clear();
         person(1, QStringLiteral("Solo"), QStringLiteral("Alone"));

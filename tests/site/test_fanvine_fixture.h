@@ -6,7 +6,7 @@
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
 #include "site/trees/fanvine.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/site/site_fixture.h"
 
 #include <QDir>
@@ -137,7 +137,7 @@ protected:
     std::vector<Placement> placements() const
     {
         platform::ado::Recordset rst;
-        rst.open(QStringLiteral("SELECT * FROM Indi2Page"), store::cnnFamilyFile);
+        rst.open(QStringLiteral("SELECT * FROM Indi2Page"), store::session().cnnFamilyFile);
         std::vector<Placement> out;
         for (; !rst.eof(); rst.moveNext()) {
             EXPECT_EQ(rst.value(QStringLiteral("AncestorId")).toString(), QStringLiteral("1"));
@@ -156,7 +156,7 @@ protected:
     QMap<qint32, bool> uniqueIds() const
     {
         platform::ado::Recordset rst;
-        rst.open(QStringLiteral("SELECT * FROM UniqueIds"), store::cnnFamilyFile);
+        rst.open(QStringLiteral("SELECT * FROM UniqueIds"), store::session().cnnFamilyFile);
         QMap<qint32, bool> out;
         for (; !rst.eof(); rst.moveNext())
             out.insert(rst.value(QStringLiteral("Id")).toInt(),
@@ -167,7 +167,7 @@ protected:
     QString pageOwnerOf(qint32 id) const
     {
         platform::ado::Recordset rst;
-        rst.open(QStringLiteral("SELECT PageOwnerId FROM Indi WHERE Id = ?"), store::cnnFamilyFile,
+        rst.open(QStringLiteral("SELECT PageOwnerId FROM Indi WHERE Id = ?"), store::session().cnnFamilyFile,
                  platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
                  platform::ado::Source::Text, {id});
         const QVariant value = rst.value(QStringLiteral("PageOwnerId"));

@@ -1,6 +1,6 @@
 #include "site/trees/item_list.h"
 #include "store/defaults.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/site/site_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ protected:
     {
         Recordset rst;
         rst.open(QStringLiteral("SELECT ItemValue FROM SelectedItems WHERE SetupName = ?"),
-                 store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text, {setup});
+                 store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+                 {setup});
         std::vector<QString> values;
         for (int pos = 0; pos < rst.recordCount(); ++pos)
             values.push_back(rst.valueAt(pos, 0).toString());
@@ -155,8 +156,9 @@ TEST_F(ItemListTest, StoringRewritesOnlyTheSetupsRowsInTheListsOrder)
 TEST_F(ItemListTest, AnOpenRecordsetIsReadWithItsPendingChanges)
 {
     Recordset rst;
-    rst.open(QStringLiteral("SELECT * FROM SelectedItems WHERE SetupName = ?"), store::cnnFamilyFile,
-             CursorType::Static, LockType::BatchOptimistic, Source::Text, {QStringLiteral("New")});
+    rst.open(QStringLiteral("SELECT * FROM SelectedItems WHERE SetupName = ?"),
+             store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic, Source::Text,
+             {QStringLiteral("New")});
     StoreSelectedItems(
         rst, QStringLiteral("New"),
         list({sitetest::item(QStringLiteral("Surname"), QStringLiteral("n"), QStringLiteral("Indi"))}));

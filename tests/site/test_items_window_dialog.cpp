@@ -2,7 +2,7 @@
 #include "platform/forms/registry.h"
 #include "site/wizard/frmI2IOptions.h"
 #include "site/wizard/frmItems2Include.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/site/site_fixture.h"
 #include "ui_frmI2IOptions.h"
 #include "ui_frmItems2Include.h"
@@ -155,7 +155,8 @@ TEST_F(ItemsDialogTest, RemovingEveryItemLeavesTheEmptyRowWhichTheNextAddFills)
     EXPECT_EQ(LoadStoredItems(SetupKey), ItemList{});
     Recordset check;
     check.open(QStringLiteral("SELECT ItemValue FROM SelectedItems WHERE SetupName = ?"),
-               store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text, {SetupKey});
+               store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+               {SetupKey});
     ASSERT_EQ(check.recordCount(), 1);
     EXPECT_EQ(check.value(QStringLiteral("ItemValue")).toString(), QString(8, u'\t'));
 }
@@ -250,8 +251,9 @@ TEST_F(ItemsDialogTest, OptionsFollowTheItemsKindAndAreStoredIntoTheRow)
 TEST_F(ItemsDialogTest, ANewSetupsRowsStayPendingAfterOK)
 {
     Recordset rst;
-    rst.open(QStringLiteral("SELECT * FROM SelectedItems WHERE SetupName = ?"), store::cnnFamilyFile,
-             CursorType::Static, LockType::BatchOptimistic, Source::Text, {SetupKey});
+    rst.open(QStringLiteral("SELECT * FROM SelectedItems WHERE SetupName = ?"),
+             store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic, Source::Text,
+             {SetupKey});
     EXPECT_TRUE(show(rst, [&](frmItems2Include &, Ui::frmItems2Include &f) {
         add(f, QStringLiteral("Birth"));
         f.cmdOK->click();

@@ -192,11 +192,11 @@ TEST_F(PersonalPageTest, ATreeHeadHasNoAncestryNorParentsAndASpouseOnlyPersonKee
 
 TEST_F(PersonalPageTest, ALivingPersonLosesPrivateItemsAndHiddenLivingRelativesLoseTheirNames)
 {
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE Indi SET BIRT_Date = '1990', DEAT_Date = NULL WHERE Id = 20"));
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE Indi SET BIRT_Date = '2010', DEAT_Date = NULL WHERE Id = 30"));
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE Indi SET BIRT_Date = '1991', DEAT_Date = NULL WHERE Id = 22"));
     loadFamily();
     const QString P = QStringLiteral("P");

@@ -228,7 +228,7 @@ TEST_F(PicturePagesTest, ASiteWithoutPicturesWritesNothing)
 TEST_F(PicturePagesTest, AStoredFileTypeCannotLeadOutOfTheFolder)
 {
     addPicture(6, QStringLiteral("19600101"), true, true, QStringLiteral("x"), {{1, {}, {}, {}, {}, {}}});
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE AlbumTOC SET PicType = '/../../evil' WHERE PicId = 6"));
     ASSERT_TRUE(write());
     EXPECT_TRUE(exists(QStringLiteral("Pic6.evil")));

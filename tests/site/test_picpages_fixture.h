@@ -7,7 +7,7 @@
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
 #include "platform/app/textfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/site/site_fixture.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ protected:
         if (!QFileInfo::exists(program + QStringLiteral("/html/sniffer.js")))
             platform::app::WriteTextFile(program + QStringLiteral("/html/sniffer.js"),
                                          QStringLiteral("var is_ie5up = false;\r\nvar is_gecko = true;\r\n"));
-        store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM TreeHeads"));
+        store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM TreeHeads"));
         site = scratch.file(QStringLiteral("site"));
         QDir().mkpath(site);
     }
@@ -83,8 +83,8 @@ protected:
             QStringLiteral("SELECT Indi2Page.*, TreeHeads.TreeHeadName, TreeHeads.IconNo "
                            "FROM Indi2Page, TreeHeads WHERE TreeHeads.TreeNumber = Indi2Page.TreeNumber "
                            "ORDER BY Name4Index COLLATE KVTEXT, AfterName COLLATE KVTEXT, IndiId"),
-            store::cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
-            platform::ado::Source::Text);
+            store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+            platform::ado::LockType::ReadOnly, platform::ado::Source::Text);
     }
 
     QString page(const QString &name) const

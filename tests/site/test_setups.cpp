@@ -5,7 +5,7 @@
 
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QPushButton>
 
@@ -58,7 +58,8 @@ TEST_F(SetupsTest, ANewSetupWithTheDefaultsIsStoredWholeBySave)
     EXPECT_EQ(rowsOf(QStringLiteral("SelectedItems"), QStringLiteral("Oak")), 5);
     ASSERT_EQ(rowsOf(QStringLiteral("TreeHeads"), QStringLiteral("Oak")), 1);
     platform::ado::Recordset tree;
-    tree.open(QStringLiteral("SELECT * FROM TreeHeads WHERE SetupName = 'Oak'"), store::cnnFamilyFile);
+    tree.open(QStringLiteral("SELECT * FROM TreeHeads WHERE SetupName = 'Oak'"),
+              store::session().cnnFamilyFile);
     EXPECT_EQ(tree.value(QStringLiteral("TreeHeadId")).toInt(), 1);
     EXPECT_EQ(tree.value(QStringLiteral("TreeHeadName")), QStringLiteral("Elm, John"));
     EXPECT_EQ(tree.value(QStringLiteral("GenDisplayType")), QStringLiteral("Outline"));
@@ -105,7 +106,7 @@ TEST_F(SetupsTest, ACloneCopiesEveryRowOfItsSourceUnderTheNewName)
     setStored(QStringLiteral("Default"), QStringLiteral("CellBg"), 255);
     setStored(QStringLiteral("Default"), QStringLiteral("MaxGenOnPage"), 6);
     setStored(QStringLiteral("Default"), QStringLiteral("EmblemPicture"), QByteArray("GIF89a-bytes"));
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE TreeHeads SET TreeHeadId = 1, TreeHeadName = 'Elm, John'"));
     insert(QStringLiteral("TreeHeads"), {{QStringLiteral("SetupName"), QStringLiteral("Default")},
                                          {QStringLiteral("TreeHeadId"), 2},
@@ -129,8 +130,8 @@ TEST_F(SetupsTest, ACloneCopiesEveryRowOfItsSourceUnderTheNewName)
         rst.open(QStringLiteral(
                      "SELECT TreeHeadId, TreeHeadName, GenDisplayType, IconNo, TreeNumber FROM TreeHeads "
                      "WHERE SetupName = ? ORDER BY rowid"),
-                 store::cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
-                 platform::ado::Source::Text, {setup});
+                 store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+                 platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {setup});
         QStringList rows;
         QList<int> numbers;
         for (; !rst.eof(); rst.moveNext()) {
@@ -152,7 +153,7 @@ TEST_F(SetupsTest, ACloneCopiesEveryRowOfItsSourceUnderTheNewName)
 
     platform::ado::Recordset items;
     items.open(QStringLiteral("SELECT ItemValue FROM SelectedItems WHERE SetupName = 'Elm' ORDER BY rowid"),
-               store::cnnFamilyFile);
+               store::session().cnnFamilyFile);
     QStringList values;
     for (; !items.eof(); items.moveNext())
         values << items.value(QStringLiteral("ItemValue")).toString();
@@ -161,7 +162,7 @@ TEST_F(SetupsTest, ACloneCopiesEveryRowOfItsSourceUnderTheNewName)
         platform::ado::Recordset rst;
         rst.open(
             QStringLiteral("SELECT ItemValue FROM SelectedItems WHERE SetupName = 'Default' ORDER BY rowid"),
-            store::cnnFamilyFile);
+            store::session().cnnFamilyFile);
         QStringList v;
         for (; !rst.eof(); rst.moveNext())
             v << rst.value(QStringLiteral("ItemValue")).toString();
@@ -208,7 +209,7 @@ TEST_F(SetupsTest, TheNewSetupDialogRefusesEmptyDuplicateAndFolderLeavingNames)
     EXPECT_EQ(ui->prompts()[5].text, QStringLiteral("You have already a setup named \"DEFAULT\".\r\n\r\n"
                                                     "Please select another name."));
     platform::ado::Recordset all;
-    all.open(QStringLiteral("SELECT COUNT(*) AS N FROM WebSiteInfo"), store::cnnFamilyFile);
+    all.open(QStringLiteral("SELECT COUNT(*) AS N FROM WebSiteInfo"), store::session().cnnFamilyFile);
     EXPECT_EQ(all.value(QStringLiteral("N")).toInt(), 1);
 }
 
@@ -269,7 +270,7 @@ TEST_F(SetupsTest, DeleteAsksFirstAndTakesTheSetupsRowsWithIt)
 
 TEST_F(SetupsTest, TheWizardRefusesAFamilyFileWithoutIndividuals)
 {
-    store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi"));
     showList([&](frmSetups &list) {
         ui->answer(Answer::OK);
         click(&list, "cmdEditRun");

@@ -7,7 +7,7 @@
 #include "site/wizard/frmSelectSetup4Browser.h"
 #include "site/wizard/frmUpload.h"
 #include "site/wizard/frmWebBrowser.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "tests/site/browser_support.h"
 #include "tests/site/site_fixture.h"
 #include "ui_frmConfirm.h"
@@ -38,7 +38,7 @@ protected:
 
     void setSetup(const QString &name, const QString &folder)
     {
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute(
             QStringLiteral("UPDATE WebSiteInfo SET SetupName = ?, WebPageFolder = ?"), {name, folder});
     }
 
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ViewerTest, SetupPickerWithoutASetupSaysSoAndKeepsOKDisabled)
 {
-    store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
     Recordset rst;
     ui->answer(Answer::OK).modal([](QWidget *w) {
         Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
@@ -333,7 +333,7 @@ TEST_F(ViewerTest, FtpWindowDerivesTheDirectoryAndChecksTheRequiredFields)
 
 TEST_F(ViewerTest, FtpWindowWithoutSetupsHasUploadDisabled)
 {
-    store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
     platform::app::SaveSetting(QStringLiteral("FTP"), QStringLiteral("RootSubdir"), QString());
     ShowUpload();
     Ui::frmUpload &f = *platform::forms::Get<frmUpload>().form();

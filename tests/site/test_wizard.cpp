@@ -6,7 +6,7 @@
 
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -31,7 +31,7 @@ protected:
     {
         WizardTest::SetUp();
         // A setup whose tree has a head, so that every step can be reached.
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute(
             QStringLiteral("UPDATE TreeHeads SET TreeHeadId = 1, TreeHeadName = 'Elm, John'"));
     }
     static QString text(QWidget *w, const char *box) { return control<QLineEdit>(w, box)->text(); }

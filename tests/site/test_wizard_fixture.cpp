@@ -4,7 +4,7 @@
 #include "platform/ado/ado.h"
 #include "platform/forms/recordset_model.h"
 #include "platform/forms/registry.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/name_index.h"
 
 #include <QPushButton>
@@ -16,7 +16,7 @@ using namespace site::wizard;
 void WizardTest::SetUp()
 {
     SiteTest::SetUp();
-    store::blnFamilyFileOpen = true;
+    store::session().blnFamilyFileOpen = true;
     addPerson(1, {{QStringLiteral("Surname"), QStringLiteral("Elm")},
                   {QStringLiteral("GivenName"), QStringLiteral("John")}});
     addPerson(2, {{QStringLiteral("Surname"), QStringLiteral("Oak")},
@@ -102,8 +102,8 @@ QVariant WizardTest::stored(const QString &setup, const QString &column) const
 {
     platform::ado::Recordset rst;
     rst.open(QStringLiteral("SELECT %1 FROM WebSiteInfo WHERE SetupName = ?").arg(column),
-             store::cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
-             platform::ado::Source::Text, {setup});
+             store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+             platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {setup});
     return rst.eof() ? QVariant(QStringLiteral("<no setup>")) : rst.value(column);
 }
 
@@ -111,14 +111,14 @@ int WizardTest::rowsOf(const QString &table, const QString &setup) const
 {
     platform::ado::Recordset rst;
     rst.open(QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE SetupName = ?").arg(table),
-             store::cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
-             platform::ado::Source::Text, {setup});
+             store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+             platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {setup});
     return rst.value(QStringLiteral("N")).toInt();
 }
 
 void WizardTest::setStored(const QString &setup, const QString &column, const QVariant &value)
 {
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE WebSiteInfo SET %1 = ? WHERE SetupName = ?").arg(column), {value, setup});
 }
 

@@ -3,7 +3,7 @@
 #include "site/wizard/numbered_texts.h"
 #include "tests/site/test_wizard_fixture.h"
 
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -82,7 +82,7 @@ using WizardTextsTest = WizardTest;
 
 TEST_F(WizardTextsTest, EveryControlOfTheWizardThatNamesATextShowsIt)
 {
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE TreeHeads SET TreeHeadId = 1, TreeHeadName = 'Elm, John'"));
     editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
         int named = 0;

@@ -1,9 +1,10 @@
 #include "tests/store/store_fixture.h"
+#include "tests/support/session.h"
 
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDir>
 
@@ -17,18 +18,6 @@ using platform::ado::LockType;
 using platform::ado::Recordset;
 using platform::ado::Source;
 
-class RecordingFrontend : public store::Frontend {
-public:
-    explicit RecordingFrontend(HookLog &log) : m_log(log) {}
-    void unloadSplash() override { m_log.calls << QStringLiteral("unloadSplash"); }
-    void releaseSplashFromTop() override { m_log.calls << QStringLiteral("releaseSplashFromTop"); }
-    void hideWelcome() override { m_log.calls << QStringLiteral("hideWelcome"); }
-    void familyFileClosed() override { m_log.calls << QStringLiteral("familyFileClosed"); }
-
-private:
-    HookLog &m_log;
-};
-
 class RecordingProgress : public store::Progress {
 public:
     explicit RecordingProgress(HookLog &log) : m_log(log) {}
@@ -41,13 +30,7 @@ private:
 
 void resetSharedState()
 {
-    if (store::cnnFamilyFile->isOpen())
-        store::cnnFamilyFile->close();
-    store::catFamilyFile.setActiveConnection(nullptr);
-    store::strFamilyFilePath.clear();
-    store::strOpenFamilyFilePath.clear();
-    store::blnFamilyFileOpen = false;
-    store::blnOpeningFamilyFile = false;
+    testsupport::ResetFamilyFileSession();
 }
 
 } // namespace
@@ -59,7 +42,20 @@ void StoreTest::SetUp()
     platform::app::setProgramFolder(programFolder);
     resetSharedState();
     store::InstallUpgradeChain({});
-    store::installFrontend(std::make_unique<RecordingFrontend>(hooks));
+    notices = std::make_unique<QObject>();
+    store::FamilyFileNotices &n = store::session().notices;
+    using N = store::FamilyFileNotices;
+    const std::pair<void (N::*)(), const char *> recorded[] = {
+        {&N::unloadSplash, "unloadSplash"},
+        {&N::releaseSplashFromTop, "releaseSplashFromTop"},
+        {&N::hideWelcome, "hideWelcome"},
+        {&N::familyFileClosed, "familyFileClosed"},
+        {&N::thumbnailsOutdated, "thumbnailsOutdated"},
+    };
+    for (const auto &[signal, word] : recorded) {
+        const QString name = QString::fromLatin1(word);
+        QObject::connect(&n, signal, notices.get(), [this, name] { hooks.calls << name; });
+    }
     store::installProgress(std::make_unique<RecordingProgress>(hooks));
 }
 
@@ -67,7 +63,8 @@ void StoreTest::TearDown()
 {
     resetSharedState();
     store::InstallUpgradeChain({});
-    store::installFrontend(nullptr);
+    notices.reset();
+    store::session().notices.displayPicture = store::DisplayStoredPicture;
     store::installProgress(nullptr);
     platform::app::setProgramFolder(QString());
 }
@@ -75,8 +72,9 @@ void StoreTest::TearDown()
 QString StoreTest::newFamilyFile(const QString &name)
 {
     const QString path = scratch.file(name);
-    store::strFamilyFilePath = path;
-    EXPECT_TRUE(store::CreateFamilyFile(store::strFamilyFilePath)) << ui->messages().join(u'|').toStdString();
+    store::session().strFamilyFilePath = path;
+    EXPECT_TRUE(store::CreateFamilyFile(store::session().strFamilyFilePath))
+        << ui->messages().join(u'|').toStdString();
     return path;
 }
 

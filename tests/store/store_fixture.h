@@ -4,11 +4,12 @@
 // clean shared state for every store test.
 
 #include "platform/ado/ado.h"
-#include "store/frontend.h"
+#include "store/session.h"
 #include "store/progress.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +42,8 @@ protected:
     testsupport::ScratchDir scratch;
     testsupport::ScriptedUiScope ui;
     HookLog hooks;
+    // Holds the subscriptions to the store's notices while a test runs.
+    std::unique_ptr<QObject> notices;
     QString programFolder;
 };
 

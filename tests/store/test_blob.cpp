@@ -3,7 +3,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/blob.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -78,12 +78,12 @@ protected:
     // The one picture record, holding these bytes and this description.
     void storeRecord(const QVariant &picture, const QVariant &descr = {})
     {
-        store::cnnFamilyFile->execute("DELETE FROM AlbumTOC");
-        store::cnnFamilyFile->execute(
+        store::session().cnnFamilyFile->execute("DELETE FROM AlbumTOC");
+        store::session().cnnFamilyFile->execute(
             "INSERT INTO AlbumTOC (Picture, PicDescr, Title) VALUES (?, ?, 'A title')", {picture, descr});
         if (rst.isOpen())
             rst.close();
-        rst.open("SELECT PicId, Picture, PicDescr, Title FROM AlbumTOC", store::cnnFamilyFile,
+        rst.open("SELECT PicId, Picture, PicDescr, Title FROM AlbumTOC", store::session().cnnFamilyFile,
                  CursorType::Static, LockType::Optimistic);
         rst.moveFirst();
     }

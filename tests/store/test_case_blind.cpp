@@ -6,7 +6,7 @@
 
 #include "platform/app/error.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/name_index.h"
 #include "tests/platform/ado/plain_sqlite.h"
 
@@ -20,11 +20,11 @@ using CaseBlindTest = StoreTest;
 
 void addPeople()
 {
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName) VALUES (1, 'émile', 'Zoë'), "
                        "(2, 'ÉMILE', 'anna'), (3, 'Ärger', 'b'), (4, 'ärger', 'A'), (5, 'БОРИС', 'x'), "
                        "(6, 'борис', 'Y'), (7, 'Zander', 'q')"));
-    store::cnnFamilyFile->execute(
+    store::session().cnnFamilyFile->execute(
         QStringLiteral("INSERT INTO SchemaIndi (Fact, Tag, Label) VALUES ('_FA1', 'EVEN', 'Éclair')"));
 }
 
@@ -48,24 +48,25 @@ void declareTheCollationAsBefore(const QString &path)
 QList<int> nameIndexIds()
 {
     QList<int> ids;
-    for (store::rstIndex->moveFirst(); !store::rstIndex->eof(); store::rstIndex->moveNext())
-        ids << store::rstIndex->value(QStringLiteral("Id")).toInt();
+    for (store::session().rstIndex->moveFirst(); !store::session().rstIndex->eof();
+         store::session().rstIndex->moveNext())
+        ids << store::session().rstIndex->value(QStringLiteral("Id")).toInt();
     return ids;
 }
 
 int foundId(store::NamePattern pattern, const QString &text)
 {
-    store::rstIndex->moveFirst();
-    if (!store::rstIndex->find(store::FullNameCriterion(pattern, text)))
+    store::session().rstIndex->moveFirst();
+    if (!store::session().rstIndex->find(store::FullNameCriterion(pattern, text)))
         return 0;
-    return store::rstIndex->value(QStringLiteral("Id")).toInt();
+    return store::session().rstIndex->value(QStringLiteral("Id")).toInt();
 }
 
 TEST_F(CaseBlindTest, AnySqliteToolReadsANewFamilyFile)
 {
     const QString path = newFamilyFile();
     addPeople();
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
 
     const plainsqlite::PlainConnection plain(path);
     EXPECT_EQ(plain.run(QStringLiteral("PRAGMA integrity_check")).rows, QStringList{"ok"});
@@ -116,14 +117,14 @@ TEST_F(CaseBlindTest, TheProgramsSortsSearchesAndKeysIgnoreCaseForEveryLetter)
             newFamilyFile(madeBefore ? QStringLiteral("before.kvx") : QStringLiteral("new.kvx"));
         addPeople();
         if (madeBefore) {
-            store::cnnFamilyFile->close();
+            store::session().cnnFamilyFile->close();
             declareTheCollationAsBefore(path);
             EXPECT_NE(plainsqlite::PlainConnection(path).run(QStringLiteral("PRAGMA integrity_check")).error,
                       QString())
                 << "the stock tools fail on such a file";
             ASSERT_TRUE(store::OpenFamilyFile(path));
             Recordset check;
-            check.open(QStringLiteral("PRAGMA integrity_check"), store::cnnFamilyFile);
+            check.open(QStringLiteral("PRAGMA integrity_check"), store::session().cnnFamilyFile);
             EXPECT_EQ(check.field(0).value().toString(), QStringLiteral("ok"));
         }
 
@@ -136,12 +137,13 @@ TEST_F(CaseBlindTest, TheProgramsSortsSearchesAndKeysIgnoreCaseForEveryLetter)
 
         int refused = 0;
         try {
-            store::cnnFamilyFile->execute(QStringLiteral("INSERT INTO SchemaIndi (Fact) VALUES ('_fa1')"));
+            store::session().cnnFamilyFile->execute(
+                QStringLiteral("INSERT INTO SchemaIndi (Fact) VALUES ('_fa1')"));
         } catch (const platform::Error &e) {
             refused = e.number();
         }
         EXPECT_EQ(refused, platform::err::DuplicateKey);
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "tests/store/store_fixture.h"
 
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/helpers.h"
 
 #include <QCoreApplication>
@@ -140,8 +140,9 @@ protected:
     {
         StoreTest::SetUp();
         path = newFamilyFile();
-        store::cnnFamilyFile->execute("INSERT INTO WebAddr (Id) VALUES (1), (2), (3)");
-        store::cnnFamilyFile->execute("INSERT INTO Pic2Person (PicId, PersId) VALUES (1, 1), (2, 2)");
+        store::session().cnnFamilyFile->execute("INSERT INTO WebAddr (Id) VALUES (1), (2), (3)");
+        store::session().cnnFamilyFile->execute(
+            "INSERT INTO Pic2Person (PicId, PersId) VALUES (1, 1), (2, 2)");
     }
     QString path;
 };
@@ -149,7 +150,7 @@ protected:
 TEST_F(DeleteAllRecordsTest, OptimisticDeletesEveryRowLastFirst)
 {
     Recordset rst;
-    rst.open("SELECT * FROM WebAddr ORDER BY Id", store::cnnFamilyFile, CursorType::Static,
+    rst.open("SELECT * FROM WebAddr ORDER BY Id", store::session().cnnFamilyFile, CursorType::Static,
              LockType::Optimistic);
     Removals removals;
     rst.addListener(&removals);
@@ -166,7 +167,7 @@ TEST_F(DeleteAllRecordsTest, OptimisticDeletesEveryRowLastFirst)
 TEST_F(DeleteAllRecordsTest, OnlyTheRowsTheRecordsetShows)
 {
     Recordset rst;
-    rst.open("SELECT * FROM WebAddr WHERE Id >= 2", store::cnnFamilyFile, CursorType::Static,
+    rst.open("SELECT * FROM WebAddr WHERE Id >= 2", store::session().cnnFamilyFile, CursorType::Static,
              LockType::Optimistic);
     store::DeleteAllRecords(rst);
     rst.close();
@@ -178,7 +179,8 @@ TEST_F(DeleteAllRecordsTest, OnlyTheRowsTheRecordsetShows)
 TEST_F(DeleteAllRecordsTest, BatchDeletionsWaitForTheBatch)
 {
     Recordset rst;
-    rst.open("WebAddr", store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic, Source::Table);
+    rst.open("WebAddr", store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
+             Source::Table);
     store::DeleteAllRecords(rst);
     EXPECT_EQ(rst.recordCount(), 0);
     EXPECT_EQ(rows(path, "WebAddr").size(), 3u);
@@ -193,7 +195,7 @@ TEST_F(DeleteAllRecordsTest, BatchDeletionsWaitForTheBatch)
 TEST_F(DeleteAllRecordsTest, AnEmptyRecordsetIsLeftAlone)
 {
     Recordset rst;
-    rst.open("SELECT * FROM WebAddr WHERE Id > 10", store::cnnFamilyFile, CursorType::Static,
+    rst.open("SELECT * FROM WebAddr WHERE Id > 10", store::session().cnnFamilyFile, CursorType::Static,
              LockType::Optimistic);
     store::DeleteAllRecords(rst);
     EXPECT_EQ(rst.recordCount(), 0);

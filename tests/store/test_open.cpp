@@ -4,7 +4,7 @@
 #include "tests/store/store_fixture.h"
 
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,7 +119,7 @@ protected:
     QString fileOfVersion(const QString &name, const QVariant &version)
     {
         const QString path = newFamilyFile(name);
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
         setVersion(path, version);
         return path;
     }
@@ -128,7 +128,7 @@ protected:
     QString openPrevious()
     {
         const QString path = newFamilyFile(QStringLiteral("previous.kvx"));
-        store::blnFamilyFileOpen = true;
+        store::session().blnFamilyFileOpen = true;
         return path;
     }
 
@@ -138,7 +138,7 @@ protected:
         for (const QString &bound : bounds) {
             chain.push_back({bound, [this, bound] {
                                  ran << bound;
-                                 openingWhileRunning = store::blnOpeningFamilyFile;
+                                 openingWhileRunning = store::session().blnOpeningFamilyFile;
                                  promptsBeforeSteps = qMin(promptsBeforeSteps, int(ui->prompts().size()));
                              }});
         }
@@ -147,18 +147,18 @@ protected:
 
     void expectStillOpen(const QString &previous)
     {
-        EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-        EXPECT_EQ(store::cnnFamilyFile->path(), previous);
-        EXPECT_EQ(store::strOpenFamilyFilePath, previous);
-        EXPECT_TRUE(store::blnFamilyFileOpen);
+        EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+        EXPECT_EQ(store::session().cnnFamilyFile->path(), previous);
+        EXPECT_EQ(store::session().strOpenFamilyFilePath, previous);
+        EXPECT_TRUE(store::session().blnFamilyFileOpen);
     }
 
     void expectNoFileOpen()
     {
-        EXPECT_FALSE(store::cnnFamilyFile->isOpen());
-        EXPECT_TRUE(store::strOpenFamilyFilePath.isEmpty());
-        EXPECT_FALSE(store::blnFamilyFileOpen);
-        EXPECT_FALSE(store::blnOpeningFamilyFile);
+        EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
+        EXPECT_TRUE(store::session().strOpenFamilyFilePath.isEmpty());
+        EXPECT_FALSE(store::session().blnFamilyFileOpen);
+        EXPECT_FALSE(store::session().blnOpeningFamilyFile);
         EXPECT_TRUE(hooks.calls.contains("familyFileClosed"));
     }
 
@@ -171,15 +171,15 @@ TEST_F(OpenTest, CurrentVersionOpensWithoutQuestionOrStep)
 {
     const QString path = fileOfVersion("family.kvx", programVersion());
     installRecordingChain(realBounds);
-    store::strFamilyFilePath = path;
-    EXPECT_TRUE(store::OpenFamilyFile(store::strFamilyFilePath));
+    store::session().strFamilyFilePath = path;
+    EXPECT_TRUE(store::OpenFamilyFile(store::session().strFamilyFilePath));
     EXPECT_TRUE(ui->prompts().empty());
     EXPECT_TRUE(ran.isEmpty());
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-    EXPECT_EQ(store::cnnFamilyFile->path(), path);
-    EXPECT_EQ(store::catFamilyFile.activeConnection(), store::cnnFamilyFile);
-    EXPECT_EQ(store::strOpenFamilyFilePath, path);
-    EXPECT_FALSE(store::blnOpeningFamilyFile);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().cnnFamilyFile->path(), path);
+    EXPECT_EQ(store::session().catFamilyFile.activeConnection(), store::session().cnnFamilyFile);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
+    EXPECT_FALSE(store::session().blnOpeningFamilyFile);
 }
 
 TEST_F(OpenTest, OldFileYesMakesTheBackupBeforeAnyStep)
@@ -205,7 +205,7 @@ TEST_F(OpenTest, OldFileYesMakesTheBackupBeforeAnyStep)
     EXPECT_EQ(promptsBeforeSteps, 2);
     EXPECT_EQ(ran, realBounds);
     EXPECT_TRUE(openingWhileRunning);
-    EXPECT_FALSE(store::blnOpeningFamilyFile);
+    EXPECT_FALSE(store::session().blnOpeningFamilyFile);
     EXPECT_EQ(versionOf(path).toString(), programVersion());
     // The backup is the file as it was, a family file of its own.
     EXPECT_EQ(versionOf(backup).toString(), "2.0");
@@ -228,12 +228,13 @@ TEST_F(OpenTest, OldFileCancelLeavesEverythingAsItWas)
     const QString path = fileOfVersion("family.kvx", "2.0");
     const QString previous = openPrevious();
     Recordset list;
-    list.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
+    list.open("AlbumTOC", store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+              Source::Table);
     installRecordingChain(realBounds);
 
     ui->answer(Answer::Cancel);
-    store::strFamilyFilePath = path;
-    EXPECT_FALSE(store::OpenFamilyFile(store::strFamilyFilePath));
+    store::session().strFamilyFilePath = path;
+    EXPECT_FALSE(store::OpenFamilyFile(store::session().strFamilyFilePath));
     EXPECT_EQ(ui->prompts().size(), 1u);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_TRUE(hooks.calls.isEmpty());
@@ -257,11 +258,12 @@ TEST_F(OpenTest, ReopeningTheOpenFileOpensItAgain)
 {
     const QString path = newFamilyFile();
     Recordset list;
-    list.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
+    list.open("AlbumTOC", store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+              Source::Table);
     EXPECT_TRUE(store::OpenFamilyFile(path));
     EXPECT_FALSE(list.isOpen());
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-    EXPECT_EQ(store::strOpenFamilyFilePath, path);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
 }
 
 TEST_F(OpenTest, AMissingFileIsReportedAndThePreviousStaysOpen)
@@ -269,8 +271,8 @@ TEST_F(OpenTest, AMissingFileIsReportedAndThePreviousStaysOpen)
     const QString previous = openPrevious();
     const QString missing = scratch.file("gone.kvx");
     ui->answer(Answer::OK);
-    store::strFamilyFilePath = missing;
-    EXPECT_FALSE(store::OpenFamilyFile(store::strFamilyFilePath));
+    store::session().strFamilyFilePath = missing;
+    EXPECT_FALSE(store::OpenFamilyFile(store::session().strFamilyFilePath));
     EXPECT_EQ(ui->last().text, "Couldn't find the family file " + missing +
                                    ".\r\nCheck whether it was moved to "
                                    "another location.");
@@ -279,7 +281,7 @@ TEST_F(OpenTest, AMissingFileIsReportedAndThePreviousStaysOpen)
     EXPECT_EQ(hooks.calls, QStringList{"unloadSplash"});
     expectStillOpen(previous);
     // The tried path is remembered apart from the open one.
-    EXPECT_EQ(store::strFamilyFilePath, missing);
+    EXPECT_EQ(store::session().strFamilyFilePath, missing);
 }
 
 QString openingError(const QString &path)
@@ -340,7 +342,7 @@ TEST_F(OpenTest, ADatabaseWithoutTheVersionOrWithoutGenInfoIsNotAFamilyFile)
         EXPECT_EQ(ui->last().title, "Not a Kelvoran Family File");
         EXPECT_EQ(ui->last().style, mb::OKOnly | mb::Exclamation);
         expectStillOpen(previous);
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
         QFile::remove(previous);
     }
 }
@@ -388,7 +390,7 @@ TEST_F(OpenTest, OtherFailuresShowTheirOwnDescriptionInAPlainBox)
         EXPECT_EQ(ui->last().style, mb::OKOnly);
         EXPECT_EQ(hooks.calls, QStringList{"unloadSplash"});
         expectStillOpen(previous);
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
         QFile::remove(previous);
     }
 }
@@ -400,8 +402,9 @@ TEST_F(OpenTest, AFailedStepLeavesTheFileAsItWasAndNoFileOpen)
     UpgradeChain chain = {
         {"2.2.9930",
          [] {
-             store::catFamilyFile.table("GenInfo").appendColumn({"Extra", DataType::Integer, true, false});
-             store::cnnFamilyFile->execute("INSERT INTO WebAddr (Id, Email1) VALUES (7, 'a@b.c')");
+             store::session().catFamilyFile.table("GenInfo").appendColumn(
+                 {"Extra", DataType::Integer, true, false});
+             store::session().cnnFamilyFile->execute("INSERT INTO WebAddr (Id, Email1) VALUES (7, 'a@b.c')");
          }},
         {"2.2.9940", [] { throw platform::Error(3022, "The changes were not successful."); }},
     };
@@ -438,7 +441,8 @@ TEST_F(OpenTest, AStepThatFindsAnItemMissingMeansNotAFamilyFile)
 {
     const QString path = fileOfVersion("family.kvx", "2.2.9935");
     store::InstallUpgradeChain(
-        {{"2.2.9940", [] { store::catFamilyFile.table("WebSiteInfo").deleteColumn("AncestorId"); }}});
+        {{"2.2.9940",
+          [] { store::session().catFamilyFile.table("WebSiteInfo").deleteColumn("AncestorId"); }}});
     ui->answer(Answer::OK);
     EXPECT_FALSE(store::OpenFamilyFile(path));
     EXPECT_EQ(ui->last().title, "Not a Kelvoran Family File");
@@ -450,7 +454,8 @@ TEST_F(OpenTest, AnObjectInTheWayIsClosedAndTheChainRunOnceMore)
     const QString path = fileOfVersion("family.kvx", "2.2.9935");
     int runs = 0;
     store::InstallUpgradeChain({{"2.2.9940", [&runs] {
-                                     store::cnnFamilyFile->execute("INSERT INTO WebAddr (Id) VALUES (1)");
+                                     store::session().cnnFamilyFile->execute(
+                                         "INSERT INTO WebAddr (Id) VALUES (1)");
                                      if (++runs == 1)
                                          throw platform::Error(platform::err::ObjectOpen, "in the way");
                                  }}});

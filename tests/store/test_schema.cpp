@@ -2,10 +2,11 @@
 
 #include "tests/store/store_fixture.h"
 
+#include "platform/app/clock.h"
 #include "platform/app/settings.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/schema.h"
 
 #include <QDate>
@@ -238,7 +239,7 @@ std::vector<Table> importTables()
 void expectTable(const Table &expected)
 {
     SCOPED_TRACE(expected.name.toStdString());
-    const auto table = store::catFamilyFile.table(expected.name);
+    const auto table = store::session().catFamilyFile.table(expected.name);
     const QList<ColumnDef> columns = table.columns();
     ASSERT_EQ(columns.size(), qsizetype(expected.columns.size()));
     for (size_t i = 0; i < expected.columns.size(); ++i) {
@@ -282,7 +283,7 @@ TEST_F(SchemaTest, NewFileHasTheSixteenTablesInOrderWithEveryColumnAndIndex)
     QStringList names;
     for (const Table &t : newFileTables())
         names << t.name;
-    EXPECT_EQ(store::catFamilyFile.tableNames(), names);
+    EXPECT_EQ(store::session().catFamilyFile.tableNames(), names);
     for (const Table &t : newFileTables())
         expectTable(t);
 }
@@ -290,27 +291,27 @@ TEST_F(SchemaTest, NewFileHasTheSixteenTablesInOrderWithEveryColumnAndIndex)
 TEST_F(SchemaTest, LoopBuiltColumnsStandWhereTheyShould)
 {
     newFamilyFile();
-    const auto indi = store::catFamilyFile.table("Indi").columns();
+    const auto indi = store::session().catFamilyFile.table("Indi").columns();
     ASSERT_EQ(indi.size(), 115);
     EXPECT_EQ(indi[0].name, "Id");
     EXPECT_EQ(indi[7].name, "BIRT_Date");
     EXPECT_EQ(indi[11].name, "_FA1_Date");
     EXPECT_EQ(indi[110].name, "_FA50_Place");
     EXPECT_EQ(indi[114].name, "PageOwnerId");
-    const auto fam = store::catFamilyFile.table("Fam").columns();
+    const auto fam = store::session().catFamilyFile.table("Fam").columns();
     ASSERT_EQ(fam.size(), 48);
     EXPECT_EQ(fam[6].name, "_FA1_Date");
     EXPECT_EQ(fam[45].name, "_FA20_Place");
     EXPECT_EQ(fam[47].name, "_MEND");
-    EXPECT_EQ(store::catFamilyFile.table("PicListQueries").columns().size(), 48);
+    EXPECT_EQ(store::session().catFamilyFile.table("PicListQueries").columns().size(), 48);
 }
 
 TEST_F(SchemaTest, ImportWorkTablesAreMadeOnlyByTheirCreators)
 {
     newFamilyFile();
-    EXPECT_FALSE(store::catFamilyFile.hasTable("PreV2Indi"));
-    store::CreatePreV2IndiTable();
-    store::CreatePreV2Pic2PersonTable();
+    EXPECT_FALSE(store::session().catFamilyFile.hasTable("PreV2Indi"));
+    store::CreatePreV2IndiTable(store::session().catFamilyFile);
+    store::CreatePreV2Pic2PersonTable(store::session().catFamilyFile);
     for (const Table &t : importTables())
         expectTable(t);
 }
@@ -319,7 +320,7 @@ TEST_F(SchemaTest, ReCreatingAnExistingTableFailsAndKeepsItsRows)
 {
     const QString path = newFamilyFile();
     try {
-        store::CreateTreeHeadsTable();
+        store::CreateTreeHeadsTable(store::session().catFamilyFile);
         FAIL() << "the second TreeHeads was made";
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), platform::err::TableExists);
@@ -344,7 +345,8 @@ TEST_F(SchemaTest, TheEmptyTextIsRefusedOnlyWhereAllowEmptyIsOff)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
         Recordset rst;
-        rst.open(c.table, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+        rst.open(c.table, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                 Source::Table);
         rst.addNew();
         if (QString(c.table) == "Indi2Page")
             rst.setValue("IndiId", 1);
@@ -371,7 +373,8 @@ TEST_F(SchemaTest, TextColumnsTakeLongValuesWhole)
     const QString longTitle = QString(1000, QChar(u'\u00e4')) + "end";
     {
         Recordset rst;
-        rst.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+        rst.open("AlbumTOC", store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                 Source::Table);
         rst.addNew();
         rst.setValue("Title", longTitle);
         rst.update();
@@ -403,13 +406,15 @@ TEST_F(DefaultRowsTest, VersionRecord)
 TEST_F(DefaultRowsTest, TheQueryInitialAndTheDefaultQuerySetting)
 {
     platform::app::SaveSetting("PicListQueries", "DefaultPicListQuery", "Holidays");
+    // The dates come from the program's clock.
+    const platform::app::FixedClock clock(QDateTime(QDate(2003, 7, 14), QTime(9, 30)));
     const QString path = newFamilyFile();
     EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Initial");
 
     const auto queries = rows(path, "PicListQueries");
     ASSERT_EQ(queries.size(), 1u);
     QVariantMap q = queries[0];
-    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const QDateTime today(QDate(2003, 7, 14), QTime(0, 0));
     const QVariantMap expected = {
         {"QueryName", "Initial"},   {"IdShow", true},
         {"IdFilter", false},        {"IdSort", 1},
@@ -536,7 +541,8 @@ TEST_F(DefaultRowsTest, RowsFilledAndDroppedLeaveNothing)
                           {"TreeHeads", store::SetDefaultTreeHeadFields}};
     for (const Case &c : cases) {
         Recordset rst;
-        rst.open(c.table, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+        rst.open(c.table, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                 Source::Table);
         rst.addNew();
         c.fill(rst, "Dropped");
         rst.cancelUpdate();
@@ -549,7 +555,7 @@ TEST_F(DefaultRowsTest, ItemsOfANewSetupWaitForTheBatch)
 {
     const QString path = newFamilyFile();
     Recordset rst;
-    rst.open("SelectedItems", store::cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
+    rst.open("SelectedItems", store::session().cnnFamilyFile, CursorType::Static, LockType::BatchOptimistic,
              Source::Table);
     store::AddDefaultSelectedItems(rst, "Second");
     EXPECT_EQ(rst.recordCount(), 10);
@@ -568,11 +574,11 @@ TEST_F(CreateTest, NewFileIsOpenWithoutAnyQuestion)
 {
     const QString path = newFamilyFile();
     EXPECT_TRUE(ui->prompts().empty());
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-    EXPECT_EQ(store::cnnFamilyFile->path(), path);
-    EXPECT_EQ(store::strOpenFamilyFilePath, path);
-    EXPECT_EQ(store::catFamilyFile.activeConnection(), store::cnnFamilyFile);
-    EXPECT_FALSE(store::blnOpeningFamilyFile);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().cnnFamilyFile->path(), path);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
+    EXPECT_EQ(store::session().catFamilyFile.activeConnection(), store::session().cnnFamilyFile);
+    EXPECT_FALSE(store::session().blnOpeningFamilyFile);
     // Nothing of the building is left beside it.
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"family.kvx"});
 }
@@ -594,9 +600,9 @@ TEST_F(CreateTest, OverAnExistingFileTheProviderRefusesAndTheFileStays)
     EXPECT_EQ(ui->last().text, refusal);
     EXPECT_EQ(ui->last().style, platform::mb::OKOnly);
     EXPECT_EQ(scratch.read("existing.kvx"), QByteArray("precious bytes"));
-    EXPECT_TRUE(store::cnnFamilyFile->isOpen());
-    EXPECT_EQ(store::cnnFamilyFile->path(), open);
-    EXPECT_EQ(store::strOpenFamilyFilePath, open);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().cnnFamilyFile->path(), open);
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, open);
 }
 
 TEST_F(CreateTest, OverALinkToNothingNothingIsMadeWhereItPoints)
@@ -631,7 +637,8 @@ TEST_F(CreateTest, AFailureHalfWayLeavesNoFileAndKeepsThePreviousOne)
         GTEST_SKIP() << "no short-reading file here";
     const QString open = newFamilyFile("open.kvx");
     Recordset list;
-    list.open("AlbumTOC", store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Table);
+    list.open("AlbumTOC", store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+              Source::Table);
     platform::app::SaveSetting("PicListQueries", "DefaultPicListQuery", "Holidays");
     QDir().mkpath(programFolder + "/graphics");
     ASSERT_TRUE(QFile::link(shortReader, programFolder + "/graphics/tree.gif"));
@@ -643,8 +650,8 @@ TEST_F(CreateTest, AFailureHalfWayLeavesNoFileAndKeepsThePreviousOne)
     EXPECT_FALSE(QFileInfo::exists(scratch.file("new.kvx")));
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"open.kvx"});
     EXPECT_TRUE(list.isOpen());
-    EXPECT_EQ(store::cnnFamilyFile->path(), open);
-    EXPECT_EQ(store::catFamilyFile.activeConnection(), store::cnnFamilyFile);
+    EXPECT_EQ(store::session().cnnFamilyFile->path(), open);
+    EXPECT_EQ(store::session().catFamilyFile.activeConnection(), store::session().cnnFamilyFile);
     EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Holidays");
     list.close();
 }

@@ -5,8 +5,8 @@
 #include "platform/app/settings.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/frontend.h"
-#include "store/globals.h"
+#include "store/session.h"
+#include "store/session.h"
 #include "store/progress.h"
 #include "store/thumbnail.h"
 #include "tests/store/store_fixture.h"
@@ -106,25 +106,16 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-class RecordingFrontend : public store::Frontend {
-public:
-    explicit RecordingFrontend(QStringList &calls) : m_calls(calls) {}
-    void unloadSplash() override { m_calls << QStringLiteral("unloadSplash"); }
-    void releaseSplashFromTop() override { m_calls << QStringLiteral("releaseSplashFromTop"); }
-    void hideWelcome() override { m_calls << QStringLiteral("hideWelcome"); }
-    void familyFileClosed() override { m_calls << QStringLiteral("familyFileClosed"); }
-    void thumbnailsOutdated() override { m_calls << QStringLiteral("thumbnailsOutdated"); }
-    store::PictureMeasure displayPicture(const QByteArray &picture, const QString &picType) override
+// The thumbnail step's display of a picture, failing at the one asked for.
+struct FailingDisplay {
+    int failAtPicture = 0;
+    int shown = 0;
+    store::PictureMeasure operator()(const QByteArray &picture, const QString &picType)
     {
         if (failAtPicture > 0 && ++shown == failAtPicture)
             throw platform::Error(61, QStringLiteral("Disk full"));
-        return Frontend::displayPicture(picture, picType);
+        return store::DisplayStoredPicture(picture, picType);
     }
-    int failAtPicture = 0;
-    int shown = 0;
-
-private:
-    QStringList &m_calls;
 };
 
 class RecordingProgress : public store::Progress {
@@ -150,9 +141,11 @@ protected:
     {
         StoreTest::SetUp();
         store::InstallUpgradeChain(store::DefaultUpgradeChain());
-        auto recording = std::make_unique<RecordingFrontend>(hooks.calls);
-        window = recording.get();
-        store::installFrontend(std::move(recording));
+        window = std::make_shared<FailingDisplay>();
+        store::session().notices.displayPicture = [display = window](const QByteArray &picture,
+                                                                     const QString &picType) {
+            return (*display)(picture, picType);
+        };
         store::installProgress(std::make_unique<RecordingProgress>(hooks.calls, percents));
         files = scratch.file(QStringLiteral("files"));
         QDir().mkpath(files);
@@ -175,7 +168,7 @@ protected:
     void makeNewFile()
     {
         const QString path = newFamilyFile(QStringLiteral("made-new.kvx"));
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
         newLayout = layoutOf(path);
         newQueries = rows(path, QStringLiteral("PicListQueries"));
         ui->clear();
@@ -194,12 +187,12 @@ protected:
     // The shared connection as OpenFamilyFile leaves it for a step.
     void openForStep(const QString &path)
     {
-        store::strFamilyFilePath = path;
-        store::cnnFamilyFile->open(path);
-        store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
-        store::blnOpeningFamilyFile = true;
+        store::session().strFamilyFilePath = path;
+        store::session().cnnFamilyFile->open(path);
+        store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);
+        store::session().blnOpeningFamilyFile = true;
     }
-    void closeAfterStep() { store::cnnFamilyFile->close(); }
+    void closeAfterStep() { store::session().cnnFamilyFile->close(); }
 
     // Schema and every row of every table.
     static std::string dumpOf(const QString &path)
@@ -232,7 +225,7 @@ protected:
         return found;
     }
 
-    RecordingFrontend *window = nullptr;
+    std::shared_ptr<FailingDisplay> window;
     QList<int> percents;
     QString files;
     OldFamilyFile sample;
@@ -268,7 +261,7 @@ TEST_P(ChainTest, EndsInTheLayoutOfANewFileWithTheRowsMoved)
     ASSERT_TRUE(store::OpenFamilyFile(path)) << ui->messages().join(u'|').toStdString();
     EXPECT_EQ(ui->pending(), 0);
     EXPECT_EQ(int(ui->prompts().size()), int(below("2.2.9920")) + int(below("2.1.2")));
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
 
     EXPECT_EQ(layoutOf(path), newLayout);
     const auto genInfo = rows(path, "GenInfo");
@@ -356,7 +349,7 @@ TEST_P(ChainTest, EndsInTheLayoutOfANewFileWithTheRowsMoved)
         EXPECT_EQ(columnsOf(copies[0], "WebSiteInfo").contains("MaxTotalGens"), !below("2.1"));
     }
     EXPECT_EQ(hooks.calls.contains("thumbnailsOutdated"), below("2.2.9920"));
-    EXPECT_FALSE(store::blnOpeningFamilyFile);
+    EXPECT_FALSE(store::session().blnOpeningFamilyFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -384,7 +377,7 @@ TEST_F(UpgradeTest, AFileOf2_2_9925RunsOnlyTheLastTwoStepsUnasked)
     EXPECT_TRUE(ui->prompts().empty());
     EXPECT_EQ(ran, (QStringList{"2.2.9930", "2.2.9940"}));
     EXPECT_FALSE(QFileInfo::exists(store::BackupFilePath(path)));
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     EXPECT_TRUE(columnsOf(path, "GenInfo").contains("ImportDate"));
     EXPECT_EQ(rows(path, "TreeHeads").size(), 2u);
 }
@@ -405,7 +398,7 @@ TEST_F(UpgradeTest, AStepThatFailsHalfwayLeavesTheFileAsItWas)
     EXPECT_FALSE(store::OpenFamilyFile(path));
     EXPECT_EQ(ui->last().text, "Disk full");
     EXPECT_EQ(ui->last().style, mb::OKOnly);
-    EXPECT_FALSE(store::cnnFamilyFile->isOpen());
+    EXPECT_FALSE(store::session().cnnFamilyFile->isOpen());
     EXPECT_TRUE(hooks.calls.contains("familyFileClosed"));
     EXPECT_EQ(dumpOf(path), before);
     EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Mine");
@@ -416,7 +409,7 @@ TEST_F(UpgradeTest, AStepThatFailsHalfwayLeavesTheFileAsItWas)
     answerOpening("2.0");
     ASSERT_TRUE(store::OpenFamilyFile(path)) << ui->messages().join(u'|').toStdString();
     EXPECT_EQ(platform::app::GetSetting("PicListQueries", "DefaultPicListQuery"), "Initial");
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     makeNewFile();
     EXPECT_EQ(layoutOf(path), newLayout);
 }
@@ -444,7 +437,7 @@ TEST_F(UpgradeTest, AChainRunAgainAfterAnObjectInTheWayCopiesAndTellsOnce)
     EXPECT_EQ(versionOf(path).toString(), platform::app::versionText());
 
     // The next opening of an old file tells and copies again.
-    store::cnnFamilyFile->close();
+    store::session().cnnFamilyFile->close();
     ui->clear();
     store::InstallUpgradeChain({{QStringLiteral("2.1.2"), store::UpgradeTo_2_1_2}});
     const QString other = write(testsupport::SampleOldFamilyFile("2.1.1", files), "other.kvx");
@@ -618,13 +611,13 @@ TEST_F(UpgradeTest, Step2_2_9900KeysTheItemsBySetupAndGivesPointersASize)
     const QString path = oldFile("2.2");
     openForStep(path);
     store::UpgradeTo_2_2_9900();
-    auto items = store::catFamilyFile.table("SelectedItems");
+    auto items = store::session().catFamilyFile.table("SelectedItems");
     QStringList indexes;
     for (const IndexDef &i : items.indexes())
         indexes << describe(i);
     EXPECT_EQ(indexes, QStringList{"index SetupName(SetupName)"});
     // Pointer sizes take the empty text; an arrow has none.
-    EXPECT_NO_THROW(store::cnnFamilyFile->execute("UPDATE Pic2Person SET Width = '', Height = ''"));
+    EXPECT_NO_THROW(store::session().cnnFamilyFile->execute("UPDATE Pic2Person SET Width = '', Height = ''"));
     closeAfterStep();
 
     for (const QVariantMap &item : rows(path, "SelectedItems")) {

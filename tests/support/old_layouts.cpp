@@ -3,7 +3,7 @@
 #include "platform/ado/ado.h"
 #include "store/defaults.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/columns.h"
 #include "store/schema.h"
 #include "store/thumbnail.h"
@@ -143,50 +143,27 @@ TableDef selectedItems(const Layout &v)
              IndexDef{QStringLiteral("ItemValue"), QStringLiteral("ItemValue"), false, false}}};
 }
 
-// The creators stand for the file being written while it is built.
-class SharedConnectionFor {
-public:
-    explicit SharedConnectionFor(std::shared_ptr<Connection> building)
-        : m_connection(store::cnnFamilyFile), m_catalogConnection(store::catFamilyFile.activeConnection())
-    {
-        store::cnnFamilyFile = std::move(building);
-        store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
-    }
-    ~SharedConnectionFor()
-    {
-        store::cnnFamilyFile = m_connection;
-        store::catFamilyFile.setActiveConnection(m_catalogConnection);
-    }
-    SharedConnectionFor(const SharedConnectionFor &) = delete;
-    SharedConnectionFor &operator=(const SharedConnectionFor &) = delete;
-
-private:
-    std::shared_ptr<Connection> m_connection;
-    std::shared_ptr<Connection> m_catalogConnection;
-};
-
-void createTables(const Layout &v)
+void createTables(Catalog &catalog, const Layout &v)
 {
-    Catalog &catalog = store::catFamilyFile;
     catalog.appendTable(genInfo(v));
-    store::CreateIndiTable();
-    store::CreateFamTable();
+    store::CreateIndiTable(catalog);
+    store::CreateFamTable(catalog);
     catalog.appendTable(albumToc(v));
     if (v.has("2.2.9910"))
-        store::CreatePicListQueriesTable();
-    store::CreateSchemaIndiTable();
-    store::CreateSchemaFamTable();
-    store::CreateFam2ChildTable();
-    store::CreateSpouse2FamTable();
+        store::CreatePicListQueriesTable(catalog);
+    store::CreateSchemaIndiTable(catalog);
+    store::CreateSchemaFamTable(catalog);
+    store::CreateFam2ChildTable(catalog);
+    store::CreateSpouse2FamTable(catalog);
     catalog.appendTable(pic2Person(v));
-    store::CreateWebAddrTable();
+    store::CreateWebAddrTable(catalog);
     catalog.appendTable(webSiteInfo(v));
     catalog.appendTable(selectedItems(v));
     if (v.has("2.2.9940")) {
-        store::CreateTreeHeadsTable();
-        store::CreateIndi2PageTable();
+        store::CreateTreeHeadsTable(catalog);
+        store::CreateIndi2PageTable(catalog);
     }
-    store::CreateUniqueIdsTable();
+    store::CreateUniqueIdsTable(catalog);
 }
 
 class Rows {
@@ -411,8 +388,8 @@ void WriteOldFamilyFile(const QString &path, const OldFamilyFile &content)
     const Layout v(content.version);
     std::shared_ptr<Connection> cnn = Catalog::createDatabase(path);
     {
-        SharedConnectionFor building(cnn);
-        createTables(v);
+        Catalog catalog(cnn);
+        createTables(catalog, v);
     }
     writeRows(cnn, v, content);
     cnn->close();

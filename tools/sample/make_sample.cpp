@@ -9,7 +9,7 @@
 #include "platform/forms/ui.h"
 #include "store/datecode.h"
 #include "store/familyfile.h"
-#include "store/globals.h"
+#include "store/session.h"
 #include "store/thumbnail.h"
 
 #include <QDateTime>
@@ -58,7 +58,8 @@ class Table {
 public:
     explicit Table(const QString &name)
     {
-        m_rst.open(name, store::cnnFamilyFile, CursorType::Static, LockType::Optimistic, Source::Table);
+        m_rst.open(name, store::session().cnnFamilyFile, CursorType::Static, LockType::Optimistic,
+                   Source::Table);
     }
     ~Table() { m_rst.close(); }
     Recordset &rst() { return m_rst; }
@@ -155,12 +156,12 @@ int build(const QString &folder, const QString &target)
         return 1;
     // Named as the file beside the pictures, not by the path of this build.
     if (!import::ImportGedcom(QStringLiteral("cats.ged"), SampleTime)) {
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
         QFile::remove(aside);
         return 1;
     }
     try {
-        store::cnnFamilyFile->beginTrans();
+        store::session().cnnFamilyFile->beginTrans();
         {
             Builder builder(folder);
             QTextStream in(&source);
@@ -171,11 +172,11 @@ int build(const QString &folder, const QString &target)
                 builder.line(text.split(QLatin1Char('|')));
             }
         }
-        store::cnnFamilyFile->commitTrans();
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->commitTrans();
+        store::session().cnnFamilyFile->close();
     } catch (const platform::Error &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
-        store::cnnFamilyFile->close();
+        store::session().cnnFamilyFile->close();
         QFile::remove(aside);
         return 1;
     }

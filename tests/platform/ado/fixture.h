@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/ado.h"
+#include "tests/support/errors.h"
 #include "tests/support/scratch.h"
 
 #include <gtest/gtest.h>
@@ -65,15 +66,7 @@ protected:
     }
 };
 
-inline int errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const platform::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 // Records every notification as one line.
 class Log : public RecordsetListener {

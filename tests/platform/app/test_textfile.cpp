@@ -1,10 +1,12 @@
 #include "platform/app/clock.h"
+#include "tests/support/errors.h"
 #include "platform/app/error.h"
 #include "platform/app/textfile.h"
 #include "tests/support/scratch.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -12,15 +14,7 @@ using namespace platform::app;
 
 namespace {
 
-int errorOf(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const platform::Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 } // namespace
 
@@ -64,6 +58,15 @@ TEST(TextFile, FailuresCarryTheRuntimeNumbers)
     // A folder standing where the file should go.
     QDir().mkpath(dir.file(QStringLiteral("taken")));
     EXPECT_NE(errorOf([&] { WriteTextFile(dir.file(QStringLiteral("taken")), QStringLiteral("x")); }), 0);
+
+    // A device is written in place and never replaced by a file: a full
+    // disk is reported as one.
+    if (QFileInfo(QStringLiteral("/dev/full")).exists()) {
+        EXPECT_EQ(errorOf([&] { WriteTextFile(QStringLiteral("/dev/full"), QStringLiteral("x")); }), 61);
+        const QFileInfo device(QStringLiteral("/dev/full"));
+        EXPECT_FALSE(device.isFile());
+        EXPECT_TRUE(device.exists());
+    }
 
     TextBuffer buffer;
     buffer.writeLine(QStringLiteral("a"));

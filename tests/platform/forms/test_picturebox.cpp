@@ -1,4 +1,5 @@
 #include "platform/forms/picturebox.h"
+#include "tests/support/errors.h"
 
 #include "platform/app/error.h"
 #include "tests/support/scratch.h"
@@ -63,15 +64,7 @@ QImage rgb(const QImage &image)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-int errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 } // namespace
 

@@ -201,7 +201,7 @@ TEST(FileFilters, BarSeparatedPairsBecomeQtFilters)
 TEST(FileDialogs, ShowTheFiltersAsWrittenAndAddTheDefaultExtension)
 {
     testsupport::ScratchDir scratch;
-    std::unique_ptr<platform::Ui> scripted = platform::installUi(nullptr);
+    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
     platform::FileDialogRequest request;
     request.filter = QStringLiteral("Pictures (*.gif; *.jpg)|*.gif; *.jpg|All Files|*.*");
     request.initialFolder = scratch.path();

@@ -1,4 +1,5 @@
 #include "platform/ado/jet_reader.h"
+#include "tests/support/errors.h"
 
 #include "tests/support/scratch.h"
 
@@ -25,15 +26,7 @@ QString album(const char *name)
     return testsupport::testDataPath(QStringLiteral("mdb/%1").arg(QLatin1String(name)));
 }
 
-int errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Error &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::errorOf;
 
 QDateTime at(int y, int mo, int d, int h, int mi, int s)
 {

@@ -1,4 +1,4 @@
-#include "import/frmMatchingNames.h"
+#include "import/windows/frmMatchingNames.h"
 
 #include "ui_frmMatchingNames.h"
 
@@ -36,7 +36,7 @@ frmMatchingNames::frmMatchingNames(QWidget *parent)
     ui->setupUi(this);
     setFixedSize(size());
     // The table follows the shared recordset as it opens and closes per name.
-    ui->dtgMatchingNames->setRecordset(rstMatchingNames);
+    ui->dtgMatchingNames->setRecordset(store::session().rstMatchingNames);
 
     connect(ui->cmdAccept, &QPushButton::clicked, this, &frmMatchingNames::cmdAccept_Click);
     connect(ui->cmdNext, &QPushButton::clicked, this, &frmMatchingNames::cmdNext_Click);
@@ -86,7 +86,7 @@ void frmMatchingNames::cmdAccept_Click()
         answer(MatchAccept, store::lngSelIndiId, store::strSelIndiName);
         return;
     }
-    platform::ado::Recordset &candidates = *rstMatchingNames;
+    platform::ado::Recordset &candidates = *store::session().rstMatchingNames;
     if (!candidates.isOpen() || candidates.bof() || candidates.eof())
         return;
     answer(MatchAccept, candidates.value(QStringLiteral("Id")).toInt(),

@@ -1,8 +1,8 @@
-#include "import/frmImpPreV2Album.h"
+#include "import/windows/frmImpPreV2Album.h"
 
 #include "ui_frmImpPreV2Album.h"
 
-#include "import/frmIndisInOldAlbum.h"
+#include "import/windows/frmIndisInOldAlbum.h"
 #include "import/oldalbum.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"

@@ -1,9 +1,9 @@
-#include "import/frmIndisInOldAlbum.h"
+#include "import/windows/frmIndisInOldAlbum.h"
 
 #include "ui_frmIndisInOldAlbum.h"
 #include "ui_frmMatchingNames.h"
 
-#include "import/frmMatchingNames.h"
+#include "import/windows/frmMatchingNames.h"
 #include "import/oldalbum.h"
 #include "platform/app/error.h"
 #include "platform/forms/flexgrid.h"
@@ -11,7 +11,7 @@
 #include "store/name_index.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
-#include "store/globals.h"
+#include "store/session.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -64,7 +64,7 @@ void frmIndisInOldAlbum::LoadNames()
 {
     platform::forms::FlexGrid *grid = ui->hfgIndisInOldAlbum;
     grid->setRows(0);
-    Recordset &names = *rstPreV2Indi;
+    Recordset &names = *store::session().rstPreV2Indi;
     if (!names.isOpen())
         return;
     names.setSort(QStringLiteral("Name ASC"));
@@ -81,7 +81,7 @@ void frmIndisInOldAlbum::LoadNames()
 void frmIndisInOldAlbum::fitNameColumn()
 {
     platform::forms::FlexGrid *grid = ui->hfgIndisInOldAlbum;
-    grid->setColWidth(0, platform::forms::FlexGrid::TwipsPerPixel * grid->viewport()->width());
+    grid->setColWidth(0, platform::TwipsPerPixel * grid->viewport()->width());
     grid->setColWidth(1, 0);
 }
 
@@ -123,8 +123,8 @@ void frmIndisInOldAlbum::cmdMatch_Click()
     try {
         matchAll();
     } catch (const platform::Error &e) {
-        if (rstMatchingNames->isOpen())
-            rstMatchingNames->close();
+        if (store::session().rstMatchingNames->isOpen())
+            store::session().rstMatchingNames->close();
         platform::MsgBox(e.description());
     }
 }
@@ -132,16 +132,16 @@ void frmIndisInOldAlbum::cmdMatch_Click()
 void frmIndisInOldAlbum::matchAll()
 {
     Recordset pic2Person;
-    pic2Person.open(QStringLiteral("Pic2Person"), store::cnnFamilyFile, CursorType::Keyset,
+    pic2Person.open(QStringLiteral("Pic2Person"), store::session().cnnFamilyFile, CursorType::Keyset,
                     LockType::Optimistic, Source::Table);
     Recordset fullNames;
     fullNames.open(QStringLiteral("SELECT ") + FullNameSql() +
                        QStringLiteral(" AS FullName, BIRT_Date, DEAT_Date, Id FROM Indi") +
                        store::NameOrderSql(),
-                   store::cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
+                   store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text);
 
     auto &dialog = platform::forms::Get<frmMatchingNames>();
-    Recordset &names = *rstPreV2Indi;
+    Recordset &names = *store::session().rstPreV2Indi;
     if (names.isOpen() && names.recordCount() > 0)
         names.moveFirst();
     for (int row = 0; names.isOpen() && !names.eof(); names.moveNext(), ++row) {
@@ -155,8 +155,8 @@ void frmIndisInOldAlbum::matchAll()
         dialog.Prepare(oldName, match.outcome);
         SetupDatagrid();
         platform::ui().showModal(&dialog, nullptr);
-        if (rstMatchingNames->isOpen())
-            rstMatchingNames->close();
+        if (store::session().rstMatchingNames->isOpen())
+            store::session().rstMatchingNames->close();
 
         if (intMatchResult == MatchCancel) {
             if (platform::MsgBox(kStopQuestion, mb::YesNo | mb::Question) == Answer::Yes) {

@@ -1,18 +1,22 @@
-#include "store/runtime_errors.h"
+#include "platform/app/runtime_errors.h"
 
 #include <QFileDevice>
 #include <QDir>
 #include <QFileInfo>
 
-namespace store {
+namespace platform::app {
 
 namespace {
 
 QString descriptionOf(int number)
 {
     switch (number) {
+    case rterr::InvalidProcedureCall:
+        return QStringLiteral("Invalid procedure call or argument");
     case rterr::Overflow:
         return QStringLiteral("Overflow");
+    case rterr::OutOfMemory:
+        return QStringLiteral("Out of memory");
     case rterr::TypeMismatch:
         return QStringLiteral("Type mismatch");
     case rterr::FileNotFound:
@@ -29,6 +33,8 @@ QString descriptionOf(int number)
         return QStringLiteral("Path not found");
     case rterr::InvalidUseOfNull:
         return QStringLiteral("Invalid use of Null");
+    case rterr::InvalidPicture:
+        return QStringLiteral("Invalid picture");
     default:
         return QStringLiteral("Path/File access error");
     }
@@ -78,4 +84,4 @@ platform::Error WriteError(const QIODevice &device)
     return RuntimeError(numberOf(device));
 }
 
-} // namespace store
+} // namespace platform::app

@@ -1,0 +1,44 @@
+#pragma once
+
+// The runtime's errors (files, conversions) in the numbering the program's
+// handlers test, beside the database ones of platform::err: the one table
+// of them, with their descriptions.
+
+#include "platform/app/error.h"
+
+#include <QString>
+
+class QFileDevice;
+class QIODevice;
+
+namespace platform {
+
+namespace rterr {
+constexpr int InvalidProcedureCall = 5;
+constexpr int Overflow = 6;
+constexpr int OutOfMemory = 7;
+constexpr int TypeMismatch = 13;
+constexpr int FileNotFound = 53;
+constexpr int FileAlreadyExists = 58;
+constexpr int DiskFull = 61;
+constexpr int InputPastEndOfFile = 62;
+constexpr int PermissionDenied = 70;
+constexpr int PathFileAccessError = 75;
+constexpr int PathNotFound = 76;
+constexpr int InvalidUseOfNull = 94;
+constexpr int InvalidPicture = 481;
+} // namespace rterr
+
+namespace app {
+
+// The error with the runtime's description of its number.
+platform::Error RuntimeError(int number);
+
+platform::Error OpenForReadingError(const QFileDevice &file, const QString &path);
+platform::Error OpenForWritingError(const QFileDevice &file, const QString &path);
+platform::Error ReadError(const QIODevice &device);
+platform::Error WriteError(const QIODevice &device);
+
+} // namespace app
+
+} // namespace platform
