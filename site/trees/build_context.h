@@ -6,6 +6,7 @@
 
 #include "site/trees/family_tables.h"
 #include "site/trees/item_list.h"
+#include "site/trees/work_tables.h"
 
 #include <QList>
 #include <QString>
@@ -59,6 +60,9 @@ struct BuildContext {
     int intCurrentYear = 0;
 
     FamilyTables family;
+
+    // Indi2Page, UniqueIds and Indi.PageOwnerId as the generators write them.
+    WorkTables work;
 };
 
 // "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".
