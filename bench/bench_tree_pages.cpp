@@ -1,10 +1,11 @@
-// bench_tree_pages GEDCOM DISPLAY
+// bench_tree_pages GEDCOM DISPLAY [FOLDER]
 //
 // Imports a GEDCOM file into a scratch family file and builds one tree of
 // the display DISPLAY, headed by the individual with the most descendants,
 // into a scratch folder, with the default items and personal-page links.
 // Prints, as its last line, the persons placed, the pages written and the
-// time of the tree alone, its work-table rows included.
+// time of the tree alone, its work-table rows included. The pages go into
+// FOLDER when one is given, to be looked at.
 
 #include "bench/bench_support.h"
 #include "import/gedcom_import.h"
@@ -87,10 +88,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const TreeDisplay *display = nullptr;
     for (const TreeDisplay &d : Displays)
-        if (args.size() == 3 && args.at(2) == QLatin1String(d.name))
+        if ((args.size() == 3 || args.size() == 4) && args.at(2) == QLatin1String(d.name))
             display = &d;
     if (!display) {
-        std::fprintf(stderr, "usage: bench_tree_pages GEDCOM DISPLAY (");
+        std::fprintf(stderr, "usage: bench_tree_pages GEDCOM DISPLAY [FOLDER] (");
         for (const TreeDisplay &d : Displays)
             std::fprintf(stderr, " %s", d.name);
         std::fprintf(stderr, " )\n");
@@ -109,7 +110,8 @@ int main(int argc, char **argv)
     for (const QString &value : store::DefaultItemValues())
         items.push_back(site::ItemRecord::parse(value));
     ctx.items = site::ItemList::fromRecords(std::move(items));
-    ctx.strOutputFolder = QDir(scratch.path()).filePath(QStringLiteral("site"));
+    ctx.strOutputFolder = args.size() == 4 ? QFileInfo(args.at(3)).absoluteFilePath()
+                                           : QDir(scratch.path()).filePath(QStringLiteral("site"));
     QDir().mkpath(ctx.strOutputFolder);
     ctx.intTreeNumber = 1;
     ctx.strTreeIconFile = site::TreeIconFile(10);

@@ -162,8 +162,7 @@ tree_page_graphics() {
     -fill '#2f7f3f' -stroke '#1f5f2f' -strokewidth 1 -draw 'polygon 9,5 15,9 9,13' \
     "$g/desc.gif"
   # A quiet paper tile behind the tree pages.
-  im -size 64x64 xc:'#fffdf7' -fill '#fbf6ea' -draw 'rectangle 0,0 63,0' -draw 'rectangle 0,32 63,32' \
-    -colors 4 "$g/center.gif"
+  im -size 8x8 xc:'#fffdf7' "$g/center.gif"
   # Ten tree icons, one colour each.
   local colours=('#3f8f3f' '#2f6fbf' '#bf4f2f' '#8f3fbf' '#bf9f1f' '#1f9f9f' '#bf2f7f' '#6f6f6f' '#7f5f2f' '#2f2f8f')
   local i
