@@ -144,6 +144,43 @@ TEST_F(Outline, CousinsWhoMarriedGiveOneEntryAndOneDuplicate)
     EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))).size(), 1);
 }
 
+TEST_F(Outline, SecondFamiliesAndASpouseOfTwoDescendants)
+{
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 8, 9})
+        addPerson(id, person(QStringLiteral("N%1").arg(id)));
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 3, 9);
+    addChild(11, 5);
+    addFamily(12, 4, 9); // the same wife for the second son
+    addChild(12, 6);
+    addFamily(13, 1, 8);
+    addChild(13, 7);
+    // Placed in an earlier tree of this build: its link icons are kept.
+    ctx.work.addIndi2Page({8,
+                           QStringLiteral("99"),
+                           QStringLiteral("4"),
+                           QStringLiteral("99"),
+                           QStringLiteral("Outline"),
+                           {},
+                           {},
+                           {},
+                           QStringLiteral("<I>earlier</I>"),
+                           {}});
+    ASSERT_EQ(buildTree(1), 0);
+
+    const QString text = page(QStringLiteral("Outline_5_1.html"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<B>+ </B> <B>N9</B> <B>Berg</B> <A HREF=\"Outline_5_1.html#9\">"
+                                             "(Duplicate: go to the main entry of this person)</A></FONT>")));
+    EXPECT_FALSE(text.contains(QStringLiteral("N6 Berg")));
+    const qsizetype second = text.indexOf(QStringLiteral("<B>2nd Wife of  N1 Berg</B></FONT>\r\n"));
+    ASSERT_GT(second, text.indexOf(QStringLiteral("N5 Berg")));
+    EXPECT_GT(text.indexOf(QStringLiteral("N7 Berg")), second);
+    EXPECT_TRUE(text.contains(QStringLiteral("<A NAME=\"8\"></A></FONT><I>earlier</I>\r\n")));
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^9 "))).size(), 2);
+}
+
 TEST_F(Outline, ALoopOrAChildListedTwiceEndsAsADuplicate)
 {
     addPerson(1, person(QStringLiteral("Head")));
