@@ -6,6 +6,7 @@
 
 #include "site/trees/family_tables.h"
 #include "site/trees/item_list.h"
+#include "site/trees/work_tables.h"
 
 #include <QHash>
 #include <QList>
@@ -81,6 +82,9 @@ struct BuildContext {
     int intCurrentYear = 0;
 
     FamilyTables family;
+
+    // Indi2Page, UniqueIds and Indi.PageOwnerId as the generators write them.
+    WorkTables work;
 };
 
 // "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".

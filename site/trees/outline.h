@@ -1,0 +1,35 @@
+#pragma once
+
+// Outline pages: a tree as indented, numbered lines, the spouses of every
+// family above that family's children, cut into pages every
+// intMaxGenOnPage generations. Every placed person gets an Indi2Page row.
+
+#include "platform/app/textfile.h"
+#include "site/trees/build_context.h"
+#include "site/trees/page_blocks.h"
+
+#include <QString>
+
+namespace site {
+
+namespace result {
+constexpr int FamilylessGoOn = 1; // the tree is skipped
+constexpr int FamilylessStop = 2; // the build stops
+constexpr int MissingFamily = 3;  // the build stops
+} // namespace result
+
+// Writes the person of generation intGen with everything below to tsPage,
+// continuation pages into strFolder; blnPageRoot when the person heads
+// tsPage. Returns 0, or a result code of the build after its message.
+// Reads ctx.colAncestorChain and the page-owner lists, which it leaves as it
+// found them.
+int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
+                       bool blnPageRoot, const QString &strFolder);
+
+// One Outline tree headed by treeHeadId: its first page
+// "Outline_{intTreeNumber}_{treeHeadId}.html" in ctx.strOutputFolder with
+// everything below. The caller has set the tree's number, icon and name and
+// re-created UniqueIds (and, once per build, Indi2Page).
+int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId);
+
+} // namespace site

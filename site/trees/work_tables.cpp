@@ -1,0 +1,75 @@
+#include "site/trees/work_tables.h"
+
+#include "site/trees/family_tables.h"
+#include "store/globals.h"
+#include "store/schema.h"
+
+namespace site {
+
+void WorkTables::addUnique(qint32 id)
+{
+    store::cnnFamilyFile->execute(
+        QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"), {id, false});
+    m_uniqueIds.insert(id, false);
+}
+
+void WorkTables::setDuplicatesAlreadyFound(qint32 id)
+{
+    store::cnnFamilyFile->execute(
+        QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
+    m_uniqueIds.insert(id, true);
+}
+
+void WorkTables::addIndi2Page(const Indi2PageRow &row)
+{
+    store::cnnFamilyFile->execute(
+        QStringLiteral(
+            "INSERT INTO Indi2Page (IndiId, AncestorId, TreeNumber, PageOwnerId, GenDisplayType, Name, "
+            "Name4Index, AfterName, Links2Info, AncestorChain) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {row.IndiId, row.AncestorId, row.TreeNumber, row.PageOwnerId, row.GenDisplayType, row.Name,
+         row.Name4Index, row.AfterName, row.Links2Info, row.AncestorChain});
+    if (!m_firstLinks.contains(row.IndiId))
+        m_firstLinks.insert(row.IndiId, row.Links2Info);
+    ++m_indi2PageRows;
+}
+
+const QString *WorkTables::firstLinks2Info(qint32 id) const
+{
+    const auto it = m_firstLinks.constFind(id);
+    return it == m_firstLinks.cend() ? nullptr : &*it;
+}
+
+void WorkTables::setPageOwnerId(FamilyTables &family, int indiRow, qint32 id, const QString &ownerId)
+{
+    store::cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
+                                  {ownerId, id});
+    family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), ownerId);
+}
+
+namespace {
+
+void recreate(const QString &table, void (*create)())
+{
+    store::catFamilyFile.setActiveConnection(store::cnnFamilyFile);
+    try {
+        store::catFamilyFile.deleteTable(table);
+    } catch (const platform::Error &e) {
+        if (e.number() != platform::err::ItemNotFound)
+            throw;
+    }
+    create();
+}
+
+} // namespace
+
+void RecreateIndi2PageTable()
+{
+    recreate(QStringLiteral("Indi2Page"), store::CreateIndi2PageTable);
+}
+
+void RecreateUniqueIdsTable()
+{
+    recreate(QStringLiteral("UniqueIds"), store::CreateUniqueIdsTable);
+}
+
+} // namespace site
