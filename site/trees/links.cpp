@@ -172,4 +172,12 @@ QString PersonLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &st
     return links;
 }
 
+QString PlacementLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &strName,
+                       const QString &strFolder)
+{
+    if (const QString *earlier = ctx.work.firstLinks2Info(lngIndiId))
+        return *earlier;
+    return PersonLinks(ctx, lngIndiId, strName, strFolder);
+}
+
 } // namespace site

@@ -21,5 +21,9 @@ void AddContactLinks(const BuildContext &ctx, QString &strLinks, qint32 lngIndiI
 // Both, starting from "": the links of a person placed for the first time.
 QString PersonLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &strName,
                     const QString &strFolder);
+// The links of the person's first Indi2Page row of this build when the
+// person was placed before, else PersonLinks.
+QString PlacementLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &strName,
+                       const QString &strFolder);
 
 } // namespace site

@@ -74,37 +74,6 @@ private:
     bool m_ownerPushed = false;
 };
 
-int familylessAncestor(const BuildContext &ctx)
-{
-    const platform::Answer answer = platform::MsgBox(
-        QStringLiteral("Can't build the tree because the selected ancestor, ") + CRLF + CRLF +
-            ctx.strSelIndiName + CRLF + CRLF + QStringLiteral("has no families. ") + CRLF + CRLF +
-            QStringLiteral("Click OK to continue building web pages, Cancel to abort the operation"),
-        platform::mb::Question | platform::mb::OKCancel, QStringLiteral("Family-less Ancestor"));
-    return answer == platform::Answer::OK ? result::FamilylessGoOn : result::FamilylessStop;
-}
-
-int missingFamily(qint64 famId)
-{
-    const QString id = QString::number(famId);
-    platform::MsgBox(QStringLiteral("Error: Could not find family record # ") + id + QStringLiteral(".") +
-                         CRLF + CRLF + QStringLiteral("Please check your GEDCOM file for line") + CRLF +
-                         CRLF + QStringLiteral("0 @F") + id + QStringLiteral("@ FAM") + CRLF + CRLF +
-                         QStringLiteral("If that line is missing, then your GEDCOM file is corrupt "
-                                        "and you must re-create it; otherwise please email "
-                                        "that file to the support of the program that wrote it."),
-                     platform::mb::Critical | platform::mb::OKOnly, QStringLiteral("Missing family record"));
-    return result::MissingFamily;
-}
-
-// The links of a person placed earlier in this build are taken over.
-QString linksOf(const BuildContext &ctx, qint32 id, const QString &name, const QString &folder)
-{
-    if (const QString *earlier = ctx.work.firstLinks2Info(id))
-        return *earlier;
-    return PersonLinks(ctx, id, name, folder);
-}
-
 struct Spouse {
     qint64 id = 0;
     int row = -1; // -1: the family has no spouse to show
@@ -194,7 +163,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
         return 0;
     }
 
-    const QString links = linksOf(ctx, lngPersonId, texts.strNameText, strFolder);
+    const QString links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
     const QString treeNumber = QString::number(ctx.intTreeNumber);
     if (!continuationRoot)
         work.addIndi2Page({lngPersonId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
@@ -205,7 +174,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     if (families.isEmpty()) {
         if (blnPageRoot) {
             scope.popOwner();
-            return familylessAncestor(ctx);
+            return AskFamilyLessAncestor(ctx);
         }
         tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId, false,
                                      false, strOwnerId, links, NoLink) +
@@ -231,7 +200,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
         const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
         const int famRow = family.famRow(famId);
         if (famRow < 0)
-            return missingFamily(famId);
+            return ReportMissingFamily(famId);
         bool blnSpouseHidden = false;
         bool blnSpouseDuplicate = false;
 
@@ -255,7 +224,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                 const SpouseLine line =
                     BuildSpouseLine(ctx, intGen, intMarriageNo, spouse.role, texts.strNameText, blnPageRoot,
                                     blnSpouseDuplicate, spouse.row, famRow);
-                const QString spouseLinks = linksOf(ctx, spouseId, line.strNameText, strFolder);
+                const QString spouseLinks = PlacementLinks(ctx, spouseId, line.strNameText, strFolder);
                 if (!continuationRoot)
                     work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
@@ -312,6 +281,7 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     ctx.colPageOwnerIds.clear();
     ctx.colPageOwnerNames.clear();
     ctx.colAncestorChain.clear();
+    WorkTransaction transaction;
     ctx.work.startTree();
     PageWriter first(ctx.strOutputFolder, outlinePage(ctx, treeHeadId));
     const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.strOutputFolder);
@@ -320,6 +290,7 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
         WriteTreePageTail(first);
         first.commit();
     }
+    transaction.commit();
     return code;
 }
 

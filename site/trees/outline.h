@@ -12,12 +12,6 @@
 
 namespace site {
 
-namespace result {
-constexpr int FamilylessGoOn = 1; // the tree is skipped
-constexpr int FamilylessStop = 2; // the build stops
-constexpr int MissingFamily = 3;  // the build stops
-} // namespace result
-
 // Writes the person of generation intGen with everything below to tsPage,
 // continuation pages into strFolder; blnPageRoot when the person heads
 // tsPage. Returns 0, or a result code of the build after its message.
@@ -29,7 +23,9 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
 // One Outline tree headed by treeHeadId: its first page
 // "Outline_{intTreeNumber}_{treeHeadId}.html" in ctx.strOutputFolder with
 // everything below. The caller has set the tree's number, icon and name and
-// re-created UniqueIds (and, once per build, Indi2Page).
+// re-created Indi2Page once per build; the tree's UniqueIds are started
+// anew, and the work tables are written inside the build's transaction, or
+// one of this tree's own when none is open.
 int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId);
 
 } // namespace site

@@ -6,6 +6,12 @@
 
 namespace site {
 
+void WorkTables::startTree()
+{
+    store::cnnFamilyFile->execute(QStringLiteral("DELETE FROM UniqueIds"));
+    m_uniqueIds.clear();
+}
+
 void WorkTables::addUnique(qint32 id)
 {
     store::cnnFamilyFile->execute(
@@ -15,9 +21,21 @@ void WorkTables::addUnique(qint32 id)
 
 void WorkTables::setDuplicatesAlreadyFound(qint32 id)
 {
+    if (m_uniqueIds.value(id, false))
+        return;
     store::cnnFamilyFile->execute(
         QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
     m_uniqueIds.insert(id, true);
+}
+
+bool WorkTables::placeAgain(qint32 id)
+{
+    if (!isUnique(id)) {
+        addUnique(id);
+        return false;
+    }
+    setDuplicatesAlreadyFound(id);
+    return true;
 }
 
 void WorkTables::addIndi2Page(const Indi2PageRow &row)
@@ -44,6 +62,33 @@ void WorkTables::setPageOwnerId(FamilyTables &family, int indiRow, qint32 id, co
     store::cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
                                   {ownerId, id});
     family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), ownerId);
+}
+
+WorkTransaction::WorkTransaction()
+{
+    if (!store::cnnFamilyFile->inTransaction()) {
+        store::cnnFamilyFile->beginTrans();
+        m_open = true;
+    }
+}
+
+WorkTransaction::~WorkTransaction()
+{
+    if (m_open) {
+        try {
+            store::cnnFamilyFile->rollbackTrans();
+        } catch (...) {
+            // Nothing more can be done on the way out.
+        }
+    }
+}
+
+void WorkTransaction::commit()
+{
+    if (m_open) {
+        m_open = false;
+        store::cnnFamilyFile->commitTrans();
+    }
 }
 
 namespace {

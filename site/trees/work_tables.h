@@ -28,13 +28,16 @@ struct Indi2PageRow {
 class WorkTables {
 public:
     // UniqueIds of the tree being built: forgets the persons of the last
-    // tree. The caller has re-created the table.
-    void startTree() { m_uniqueIds.clear(); }
+    // tree, in the file too.
+    void startTree();
     bool noneUnique() const { return m_uniqueIds.isEmpty(); }
     bool isUnique(qint32 id) const { return m_uniqueIds.contains(id); }
     void addUnique(qint32 id);
     bool duplicatesAlreadyFound(qint32 id) const { return m_uniqueIds.value(id, false); }
     void setDuplicatesAlreadyFound(qint32 id);
+    // Whether the person was placed in this tree before (and is now marked
+    // a duplicate); else adds the person.
+    bool placeAgain(qint32 id);
 
     // Indi2Page of the build.
     void addIndi2Page(const Indi2PageRow &row);
@@ -49,6 +52,20 @@ private:
     QHash<qint32, bool> m_uniqueIds;
     QHash<qint32, QString> m_firstLinks;
     int m_indi2PageRows = 0;
+};
+
+// Runs a tree's writes to the work tables in one transaction, unless the
+// build holds one already; rolled back unless committed.
+class WorkTransaction {
+public:
+    WorkTransaction();
+    ~WorkTransaction();
+    WorkTransaction(const WorkTransaction &) = delete;
+    WorkTransaction &operator=(const WorkTransaction &) = delete;
+    void commit();
+
+private:
+    bool m_open = false;
 };
 
 // Drop the work table when it exists and append it anew, empty.

@@ -151,9 +151,7 @@ TEST_F(FanvineTest, LinkIconsOfAnEarlierPlacementAreTakenAsStored)
 {
     smallTree();
     const QString icon = QStringLiteral("<A HREF=\"PicPage7.html\"><IMG SRC=\"graphics/photo.gif\"></A>");
-    insert(QStringLiteral("Indi2Page"), {{QStringLiteral("IndiId"), 2},
-                                         {QStringLiteral("GenDisplayType"), QStringLiteral("Outline")},
-                                         {QStringLiteral("Links2Info"), icon}});
+    ctx.work.addIndi2Page({2, {}, {}, {}, QStringLiteral("Outline"), {}, {}, {}, icon, {}});
     ASSERT_EQ(build(), 0);
     EXPECT_TRUE(rows().contains(nb(5) + QStringLiteral("<B>+  Eve Eden</B> <A NAME=\"2\"></A>") + icon +
                                 QStringLiteral("<BR>")));
