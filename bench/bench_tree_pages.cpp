@@ -9,7 +9,10 @@
 
 #include "bench/bench_support.h"
 #include "import/gedcom_import.h"
+#include "platform/app/program.h"
 #include "site/trees/build_context.h"
+#include "site/trees/desctree.h"
+#include "site/trees/fanvine.h"
 #include "site/trees/outline.h"
 #include "site/trees/work_tables.h"
 #include "store/defaults.h"
@@ -38,6 +41,8 @@ struct TreeDisplay {
 };
 constexpr TreeDisplay Displays[] = {
     {"Outline", site::BuildOutlineTree},
+    {"DescTree", [](site::BuildContext &ctx, qint32 head) { return site::BuildDescTree(ctx, head); }},
+    {"Fanvine", site::WriteFanvineTree},
 };
 
 // The number of descendants of every person, by a walk that counts a person
@@ -85,6 +90,10 @@ int main(int argc, char **argv)
     QTemporaryDir scratch;
     bench::useUserFoldersIn(scratch.path());
     QApplication app(argc, argv);
+    // The page templates stand beside the program, one folder up from here.
+    const QDir up(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    if (up.exists(QStringLiteral("html")))
+        platform::app::setProgramFolder(up.absolutePath());
     const QStringList args = app.arguments();
     const TreeDisplay *display = nullptr;
     for (const TreeDisplay &d : Displays)

@@ -421,6 +421,25 @@ TEST_F(DescTreeTest, AMissingFamilyRecordStopsTheTreeWithAMessage)
     EXPECT_TRUE(ctx.colAncestorChain.isEmpty());
 }
 
+TEST_F(DescTreeTest, ABoxCarriesThePersonsMailAndWebIcons)
+{
+    for (qint32 id : {1, 2, 3})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    insert(QStringLiteral("WebAddr"), {{QStringLiteral("Id"), 3},
+                                       {QStringLiteral("Email1"), QStringLiteral("n3@x.org")},
+                                       {QStringLiteral("WebPage"), QStringLiteral("x.org/n3")}});
+    ASSERT_EQ(build(1), 0);
+    const QString html = page(QStringLiteral("1"));
+    EXPECT_TRUE(html.contains(QStringLiteral("\t\t\t<DIV ALIGN=\"CENTER\"><A HREF=\"mailto:n3@x.org\"><IMG "
+                                             "SRC=\"graphics/email.gif\"")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<A HREF=\"http://x.org/n3\" TARGET=\"_blank\">")));
+    for (const Indi2PageRow &row : indi2PageRows())
+        EXPECT_EQ(row.Links2Info.contains(QStringLiteral("mailto:n3@x.org")), row.IndiId == 3) << row.IndiId;
+}
+
 TEST_F(DescTreeTest, APersonMetAgainIsADuplicateAndEveryLoopEnds)
 {
     // 1 + 2 -> 3 twice; 3 + 4 -> 1, the head as its own descendant.
