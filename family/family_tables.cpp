@@ -37,11 +37,18 @@ void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado
         m_byName.insert(rst.fieldName(c).toLower(), c);
     }
     m_rows = rst.recordCount();
-    m_cells.clear();
-    m_cells.reserve(size_t(m_rows) * size_t(width));
-    for (int row = 0; row < m_rows; ++row)
-        for (int c = 0; c < width; ++c)
-            m_cells.push_back(rst.valueAt(row, c));
+    m_cells.assign(size_t(width), {});
+    for (int row = 0; row < m_rows; ++row) {
+        for (int c = 0; c < width; ++c) {
+            Value v = rst.valueAt(row, c);
+            if (v.isNull())
+                continue;
+            std::vector<Value> &cells = m_cells[size_t(c)];
+            if (cells.empty())
+                cells.resize(size_t(m_rows));
+            cells[size_t(row)] = std::move(v);
+        }
+    }
     rst.close();
 
     m_keys.clear();
@@ -78,7 +85,9 @@ const Value &FamilyTable::value(int row, int column) const
         throw platform::Error(
             platform::err::NoCurrentRecord,
             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-    return m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
+    static const Value null;
+    const std::vector<Value> &cells = m_cells[size_t(column)];
+    return cells.empty() ? null : cells[size_t(row)];
 }
 
 QString FamilyTable::text(int row, const QString &name) const
@@ -91,7 +100,13 @@ void FamilyTable::setValue(int row, const QString &name, const Value &v)
 {
     const int c = requireColumn(name);
     (void)value(row, c);
-    m_cells[size_t(row) * size_t(m_columns.size()) + size_t(c)] = v;
+    std::vector<Value> &cells = m_cells[size_t(c)];
+    if (cells.empty()) {
+        if (v.isNull())
+            return;
+        cells.resize(size_t(m_rows));
+    }
+    cells[size_t(row)] = v;
 }
 
 const QList<int> &FamilyTable::rowsWith(const QString &keyColumn, qint64 key) const

@@ -49,7 +49,9 @@ public:
 private:
     QStringList m_columns;
     QHash<QString, int> m_byName;
-    std::vector<Value> m_cells;
+    // By column, then row; a column without any value holds no cells (most
+    // of Indi's fact columns), so a large family costs little memory.
+    std::vector<std::vector<Value>> m_cells;
     int m_rows = 0;
     QHash<QString, QHash<qint64, QList<int>>> m_keys;
 };

@@ -206,6 +206,41 @@ im -size 36x36 xc:none -fill "$sea" -draw 'roundrectangle 0,0 35,35 8,8' \
     "$mem/btn_pic.gif"
 }
 picture_page_and_style_graphics
+# ---- Tree page and link icons: the person link icons (photo, e-mail, web),
+# the descendants arrow, the page background and the ten tree icons.
+tree_page_graphics() {
+  local g="$top/graphics"
+  # A small framed photograph.
+  im -size 16x16 xc:none -fill '#f8f4ea' -stroke '#5a4a3a' -draw 'rectangle 1,2 14,13' \
+    -fill '#8cc4ec' -stroke none -draw 'rectangle 3,4 12,11' \
+    -fill '#4f8f3a' -draw 'polygon 3,11 6,7 8,9 10,6 12,9 12,11' -fill '#f0d020' -draw 'circle 10,5 11,5' \
+    "$g/photo.gif"
+  # An envelope.
+  im -size 16x16 xc:none -fill '#fffdf4' -stroke '#5a4a3a' -draw 'rectangle 1,3 14,12' \
+    -fill none -stroke '#a0522d' -draw 'polyline 1,3 7.5,8.5 14,3' -draw 'line 1,12 6,7' -draw 'line 14,12 9,7' \
+    "$g/email.gif"
+  # A globe.
+  im -size 16x16 xc:none -fill '#5aa0d8' -stroke '#1f4f7f' -draw 'circle 7.5,7.5 7.5,1' \
+    -fill '#4f9f3a' -stroke none -draw 'polygon 4,4 8,3 9,6 6,8 4,7' -draw 'polygon 9,9 12,8 12,11 9,12' \
+    -fill none -stroke '#d8ecf8' -draw 'ellipse 7.5,7.5 3,6.5 0,360' -draw 'line 1,7.5 14,7.5' \
+    "$g/www.gif"
+  # A branch going down to the next page.
+  im -size 16x16 xc:none -fill none -stroke '#6b4423' -strokewidth 2 -draw 'polyline 3,1 3,9 10,9' \
+    -fill '#2f7f3f' -stroke '#1f5f2f' -strokewidth 1 -draw 'polygon 9,5 15,9 9,13' \
+    "$g/desc.gif"
+  # A quiet paper tile behind the tree pages.
+  im -size 8x8 xc:'#fffdf7' "$g/center.gif"
+  # Ten tree icons, one colour each.
+  local colours=('#3f8f3f' '#2f6fbf' '#bf4f2f' '#8f3fbf' '#bf9f1f' '#1f9f9f' '#bf2f7f' '#6f6f6f' '#7f5f2f' '#2f2f8f')
+  local i
+  for i in $(seq 0 9); do
+    im -size 20x20 xc:none -fill '#6b4423' -stroke none -draw 'rectangle 8,12 11,19' \
+      -fill "${colours[$i]}" -stroke '#202020' -draw 'polygon 10,1 18,13 2,13' \
+      "$g/icons_tree_0$i.gif"
+  done
+}
+tree_page_graphics
+
 # No time stamps inside the PNG files, so that drawing them again changes
 # nothing that was not redrawn.
 for f in "$icons"/*.png "$bar"/*.png; do

@@ -2,10 +2,10 @@
 
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
-#include "site/build/picpages_gallery.h"
 #include "site/trees/escape.h"
+#include "site/trees/gallery.h"
 #include "site/trees/page_writer.h"
-#include "site/trees/personal_links.h"
+#include "site/trees/treelist.h"
 #include "site/trees/template_fill.h"
 #include "store/blob.h"
 #include "store/session.h"
@@ -332,7 +332,9 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
     const PicNameSources src{ctx, rstSiteIndex, rows};
     PageWriter list(strFolder, QStringLiteral("ListOfPics.html"));
     list.write(readHtml(QStringLiteral("piclisttop.html")));
-    std::unique_ptr<PageWriter> gallery;
+    GalleryStream gallery;
+    const int pictureCount = int(pictures.recordCount());
+    int galleryPosition = 0;
 
     for (pictures.moveFirst(); !pictures.eof(); pictures.moveNext()) {
         const qint32 picId = pictures.value(QStringLiteral("PicId")).toInt();
@@ -396,7 +398,8 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
         page.commit();
 
         writeListRow(list, picId, dateText, placeText, titleText);
-        AddThumbToGallery(strFolder, gallery, pictures, -1, QString());
+        AddThumbToGallery(strFolder, gallery, {picId, pictures.value(QStringLiteral("Title"))},
+                          ++galleryPosition, pictureCount, AllPicturesOwner, QString());
     }
     list.write(QStringLiteral("</TABLE>\r\n</FONT>\r\n</BODY>\r\n</HTML>\r\n"));
     list.commit();

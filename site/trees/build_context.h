@@ -6,8 +6,8 @@
 
 #include "family/family_tables.h"
 #include "site/trees/item_list.h"
+#include "site/trees/work_tables.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,20 +23,6 @@ struct BuiltTree {
     QString GenDisplayType;
     qint16 TreeNumber = 0;
     qint16 IconNo = 0;
-};
-
-// A row of Indi2Page: where a person stands on the tree pages.
-struct Indi2PageRow {
-    qint32 IndiId = 0;
-    QString AncestorId;
-    QString TreeNumber;
-    QString PageOwnerId;
-    QString GenDisplayType;
-    QString Name;
-    QString Name4Index;
-    QString AfterName;
-    QString Links2Info;
-    QString AncestorChain;
 };
 
 struct BuildContext {
@@ -70,17 +56,14 @@ struct BuildContext {
 
     std::vector<BuiltTree> atBuiltTrees;
 
-    // Work tables the generators fill and the build stores; a person's
-    // Indi.PageOwnerId is kept in family.Indi.
-    std::vector<Indi2PageRow> Indi2Page;
-    // Person id -> DuplicatesAlreadyFound, for the persons placed in the
-    // tree being built.
-    QHash<qint32, bool> UniqueIds;
-
     // Taken from the clock when the build starts.
     int intCurrentYear = 0;
 
     FamilyTables family;
+
+    // Indi2Page, UniqueIds and Indi.PageOwnerId as the generators write them;
+    // it lives for the whole build.
+    WorkTables work;
 };
 
 // "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".

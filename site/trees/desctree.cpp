@@ -71,8 +71,8 @@ private:
 // The person's UniqueIds row and first page.
 void registerPerson(BuildContext &ctx, qint32 id, int row, const QString &ownerId)
 {
-    ctx.UniqueIds.insert(id, false);
-    ctx.family.Indi.setValue(row, QStringLiteral("PageOwnerId"), ownerId);
+    ctx.work.addUnique(id);
+    ctx.work.setPageOwnerId(ctx.family, row, id, ownerId);
 }
 
 // One family's partner as the layout sees it.
@@ -231,15 +231,14 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
         }
     };
 
-    if (ctx.UniqueIds.isEmpty()) {
+    if (ctx.work.noneUnique()) {
         registerPerson(ctx, id, personRow, ownerId);
         scope.addToChain(id);
     } else if (!pageRoot) {
-        const auto found = ctx.UniqueIds.find(id);
-        if (found != ctx.UniqueIds.end()) {
+        if (ctx.work.isUnique(id)) {
             // Met again, also through a line that loops back on itself:
             // its descendants stand where it was placed first.
-            found.value() = true;
+            ctx.work.setDuplicatesAlreadyFound(id);
             put(*grid, c, next, desc::Duplicate, id);
             next += 2;
             handBack();
@@ -281,14 +280,13 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             if (ctx.intHideLiving == 1 && ctx.blnIsLiving) {
                 spouseHidden = true;
             } else {
-                const auto found = ctx.UniqueIds.find(partner.id);
-                if (found == ctx.UniqueIds.end()) {
+                if (!ctx.work.isUnique(partner.id)) {
                     registerPerson(ctx, partner.id, partner.row, ownerId);
                 } else if (pageRoot || (j > 1 && continued)) {
-                    spouseDuplicate = found.value();
+                    spouseDuplicate = ctx.work.duplicatesAlreadyFound(partner.id);
                 } else {
                     spouseDuplicate = true;
-                    found.value() = true;
+                    ctx.work.setDuplicatesAlreadyFound(partner.id);
                 }
             }
         }
@@ -452,7 +450,8 @@ int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platf
 
 int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObserver &observer)
 {
-    ctx.UniqueIds.clear();
+    WorkTransaction transaction;
+    ctx.work.startTree();
     ctx.colAncestorChain.clear();
     PageWriter page(ctx.strOutputFolder, DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
     DescTreeGrid cells;
@@ -462,6 +461,7 @@ int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObs
     const int done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.strOutputFolder, cells, next,
                                          top, bottom, ctx.strSelIndiName, ctx.colAncestorChain, observer);
     page.commit();
+    transaction.commit();
     return done;
 }
 

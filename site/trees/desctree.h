@@ -70,7 +70,7 @@ using DescTreePageObserver =
 // then neither read nor set); any other call places into atCells, starting
 // at lngNextRow, and gives back the next free row, its own box's row and
 // the last row of its block. Continuation pages are written into strFolder.
-// The tree head's call finds ctx.UniqueIds empty.
+// The tree head's call finds the tree's UniqueIds empty.
 // 0 done; 1 or 2 the tree head has no family (go on / stop); 3 a family
 // record is missing; else the page head's result.
 int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
@@ -86,8 +86,10 @@ void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, De
 
 // The whole Descendant Tree of ctx.intTreeNumber for its head, starting
 // with "DescTree_{TreeNumber}_{head}.html" in ctx.strOutputFolder: the
-// tree's work tables are started anew. The first page is kept whatever the
-// result; the result is BuildDescTreeBranch's.
+// tree's UniqueIds are started anew, and the work tables are written inside
+// the build's transaction, or one of this tree's own when none is open. The
+// first page is kept whatever the result; the result is
+// BuildDescTreeBranch's.
 int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObserver &observer = {});
 
 // "DescTree_{TreeNumber}_{id}.html"

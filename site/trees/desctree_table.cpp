@@ -4,7 +4,7 @@
 #include "platform/app/error.h"
 #include "platform/forms/hourglass.h"
 #include "site/trees/desctree.h"
-#include "site/trees/desctree_links.h"
+#include "site/trees/links.h"
 #include "site/trees/escape.h"
 #include "site/trees/person_texts.h"
 #include "store/progress.h"
@@ -72,7 +72,7 @@ private:
         row.AfterName = texts.strItemText;
         row.Links2Info = links;
         row.AncestorChain = chain;
-        m_ctx.Indi2Page.push_back(std::move(row));
+        m_ctx.work.addIndi2Page(row);
     }
     int personRow(qint32 id) const
     {
@@ -110,7 +110,7 @@ void TableWriter::personBox(QString &out, DescTreeCell &cell, const QString &wid
     else
         line(out, TAB3, QStringLiteral("<DIV ALIGN=\"CENTER\"><B>") + name + QStringLiteral("</B></DIV>"));
     items(out, texts.colItemTexts);
-    cell.LinkHtml = DescTreeLinkText(m_ctx, id, texts.strNameText, m_folder);
+    cell.LinkHtml = PersonLinks(m_ctx, id, texts.strNameText, m_folder);
     // A continuation page's root has its row from the page that continues here.
     const QString idText = QString::number(id);
     if (idText == m_ctx.colPageOwnerIds.value(0) || idText != m_ownerId)
@@ -164,7 +164,7 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, int column, const 
              QStringLiteral("<DIV ALIGN=\"CENTER\"><B>") + anchor + name + QStringLiteral("</B></DIV>"));
     items(out, texts.colItemTexts);
     if (texts.lngSpouseId > 0) {
-        cell.LinkHtml = DescTreeLinkText(m_ctx, texts.lngSpouseId, texts.strNameText, m_folder);
+        cell.LinkHtml = PersonLinks(m_ctx, texts.lngSpouseId, texts.strNameText, m_folder);
         // The partners of a continuation page's root have theirs from the page before.
         if (m_ctx.colPageOwnerIds.size() == 1 || column > 0)
             addRow(texts.lngSpouseId, texts, cell.LinkHtml, QString());

@@ -5,7 +5,7 @@
 #include "platform/app/program.h"
 #include "platform/forms/hourglass.h"
 #include "site/trees/escape.h"
-#include "site/trees/fanvine_links.h"
+#include "site/trees/links.h"
 #include "site/trees/page_blocks.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
@@ -16,10 +16,6 @@
 namespace site {
 
 namespace {
-
-using platform::ado::CursorType;
-using platform::ado::LockType;
-using platform::ado::Recordset;
 
 const QString Nbsp = QStringLiteral("&nbsp;");
 const QString BR = QStringLiteral("<BR>");
@@ -57,38 +53,6 @@ QString pageTop(const BuildContext &ctx, const QString &headName)
                          {QStringLiteral("$TreeIconFile"), jsString(urlPath(ctx.strTreeIconFile))}});
 }
 
-// Runs the tree's writes in one transaction unless the build holds one.
-class OwnTransaction {
-public:
-    explicit OwnTransaction(platform::ado::Connection &connection) : m_connection(connection)
-    {
-        if (!connection.inTransaction()) {
-            connection.beginTrans();
-            m_open = true;
-        }
-    }
-    ~OwnTransaction()
-    {
-        if (m_open) {
-            try {
-                m_connection.rollbackTrans();
-            } catch (...) {
-            }
-        }
-    }
-    void commit()
-    {
-        if (m_open) {
-            m_open = false;
-            m_connection.commitTrans();
-        }
-    }
-
-private:
-    platform::ado::Connection &m_connection;
-    bool m_open = false;
-};
-
 } // namespace
 
 QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool blnHasFamilies,
@@ -115,74 +79,11 @@ QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const 
     return row + htmlText(strItems) + anchor(lngId);
 }
 
-CTreeWorkTables::CTreeWorkTables(BuildContext &ctx) : m_ctx(ctx)
-{
-    Recordset placed;
-    placed.open(QStringLiteral("SELECT IndiId, Links2Info FROM Indi2Page"), store::session().cnnFamilyFile);
-    for (; !placed.eof(); placed.moveNext()) {
-        const qint32 id = placed.value(QStringLiteral("IndiId")).toInt();
-        if (!m_links.contains(id))
-            m_links.insert(id, placed.value(QStringLiteral("Links2Info")).toString());
-    }
-    Recordset unique;
-    unique.open(QStringLiteral("SELECT Id, DuplicatesAlreadyFound FROM UniqueIds"),
-                store::session().cnnFamilyFile);
-    for (; !unique.eof(); unique.moveNext())
-        m_unique.insert(unique.value(QStringLiteral("Id")).toInt(),
-                        unique.value(QStringLiteral("DuplicatesAlreadyFound")).toBool());
-}
-
-const QString *CTreeWorkTables::placedLinks(qint32 id) const
-{
-    const auto it = m_links.constFind(id);
-    return it == m_links.cend() ? nullptr : &it.value();
-}
-
-bool CTreeWorkTables::placeInTree(qint32 id)
-{
-    const auto it = m_unique.find(id);
-    if (it == m_unique.end()) {
-        store::session().cnnFamilyFile->execute(
-            QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"), {id, false});
-        m_unique.insert(id, false);
-        return false;
-    }
-    if (!it.value()) {
-        store::session().cnnFamilyFile->execute(
-            QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
-        it.value() = true;
-    }
-    return true;
-}
-
-void CTreeWorkTables::addIndi2Page(qint32 id, qint32 headId, const QString &name, const QString &indexName,
-                                   const QString &afterName, const QString &links,
-                                   const QString &ancestorChain)
-{
-    const QString head = QString::number(headId);
-    store::session().cnnFamilyFile->execute(
-        QStringLiteral(
-            "INSERT INTO Indi2Page (IndiId, AncestorId, TreeNumber, PageOwnerId, GenDisplayType, Name, "
-            "Name4Index, AfterName, Links2Info, AncestorChain) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {id, head, QString::number(m_ctx.intTreeNumber), head, GenDisplayType, name, indexName, afterName,
-         links, ancestorChain});
-    if (!m_links.contains(id))
-        m_links.insert(id, links);
-}
-
-void CTreeWorkTables::setPageOwner(qint32 id, int indiRow, qint32 headId)
-{
-    const QString head = QString::number(headId);
-    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
-                                            {head, id});
-    m_ctx.family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), head);
-}
-
-int CreateCTreeBranch(BuildContext &ctx, CTreeWorkTables &work, qint32 lngPersonId, int intGen,
-                      platform::app::TextWriter &tsPage, const QString &strFolder,
-                      QList<qint32> &colAncestorChain)
+int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
+                      const QString &strFolder, QList<qint32> &colAncestorChain)
 {
     FamilyTables &family = ctx.family;
+    WorkTables &work = ctx.work;
     const int personRow = family.indiRow(lngPersonId);
     if (personRow < 0)
         throw platform::Error(3021, QStringLiteral("No current record."));
@@ -204,23 +105,17 @@ int CreateCTreeBranch(BuildContext &ctx, CTreeWorkTables &work, qint32 lngPerson
     store::progress().refresh();
     platform::forms::DoEvents();
 
-    if (work.placeInTree(lngPersonId) || onChain) {
+    if (work.placeAgain(lngPersonId) || onChain) {
         tsPage.writeLine(
             CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText) + BR);
         return result::Written;
     }
 
-    auto linksOf = [&](qint32 id, const QString &name) {
-        if (const QString *stored = work.placedLinks(id))
-            return *stored;
-        QString links;
-        AddPictureLinks(ctx, links, id, name, strFolder);
-        AddContactLinks(ctx, links, id);
-        return links;
-    };
-    const QString links = linksOf(lngPersonId, texts.strNameText);
-    work.addIndi2Page(lngPersonId, headId, texts.strNameText, texts.strIndexName, texts.strItemText, links,
-                      BuildAncestorChain(colAncestorChain));
+    const QString head = QString::number(headId);
+    const QString tree = QString::number(ctx.intTreeNumber);
+    const QString links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
+    work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText, texts.strIndexName,
+                       texts.strItemText, links, BuildAncestorChain(colAncestorChain)});
 
     const QList<int> &families = family.familyRowsOf(lngPersonId);
     if (families.isEmpty()) {
@@ -256,12 +151,13 @@ int CreateCTreeBranch(BuildContext &ctx, CTreeWorkTables &work, qint32 lngPerson
             const SpouseTexts spouse = GetSpouseTreeTexts(ctx, spouseCode, famRow);
             ctx.blnIsLiving = IsLiving(ctx, spouse.spouseRow);
             if (!(ctx.intHideLiving == 1 && ctx.blnIsLiving)) {
-                spousePlaced = work.placeInTree(spouse.lngSpouseId);
+                spousePlaced = work.placeAgain(spouse.lngSpouseId);
                 if (!spousePlaced)
-                    work.setPageOwner(spouse.lngSpouseId, spouse.spouseRow, headId);
-                const QString spouseLinks = linksOf(spouse.lngSpouseId, spouse.strNameText);
-                work.addIndi2Page(spouse.lngSpouseId, headId, spouse.strNameText, spouse.strIndexName,
-                                  spouse.strItemText, spouseLinks, QString());
+                    work.setPageOwnerId(family, spouse.spouseRow, spouse.lngSpouseId, head);
+                const QString spouseLinks =
+                    PlacementLinks(ctx, spouse.lngSpouseId, spouse.strNameText, strFolder);
+                work.addIndi2Page({spouse.lngSpouseId, head, tree, head, GenDisplayType, spouse.strNameText,
+                                   spouse.strIndexName, spouse.strItemText, spouseLinks, QString()});
                 tsPage.writeLine(
                     CTreeSpouseRow(ctx, spouse.lngSpouseId, intGen, spouse.strNameText, spouse.strItemText) +
                     spouseLinks + BR);
@@ -281,7 +177,7 @@ int CreateCTreeBranch(BuildContext &ctx, CTreeWorkTables &work, qint32 lngPerson
             if (ctx.intHideLiving == 1 && ctx.blnIsLiving)
                 continue;
             const int result =
-                CreateCTreeBranch(ctx, work, childId, intGen + 1, tsPage, strFolder, colAncestorChain);
+                CreateCTreeBranch(ctx, childId, intGen + 1, tsPage, strFolder, colAncestorChain);
             if (colAncestorChain.size() > 1 && colAncestorChain.last() == childId)
                 colAncestorChain.removeLast();
             if (result != result::Written)
@@ -302,11 +198,11 @@ QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId)
 
 int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
 {
-    OwnTransaction transaction(*store::session().cnnFamilyFile);
-    CTreeWorkTables work(ctx);
+    WorkTransaction transaction;
+    ctx.work.startTree();
     PageWriter page(ctx.strOutputFolder, CTreePageName(ctx, lngTreeHeadId));
     QList<qint32> chain;
-    const int result = CreateCTreeBranch(ctx, work, lngTreeHeadId, 1, page, ctx.strOutputFolder, chain);
+    const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.strOutputFolder, chain);
     if (result == result::Written || result == result::FamilylessGoOn)
         page.commit();
     transaction.commit();

@@ -5,7 +5,7 @@
 #include "site/trees/escape.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
-#include "site/trees/personal_links.h"
+#include "site/trees/treelist.h"
 #include "site/trees/template_fill.h"
 
 #include <QSet>

@@ -86,6 +86,19 @@ void SiteTest::addChild(qint32 famId, qint32 childId, const QVariantMap &columns
     insert(QStringLiteral("Fam2Child"), all);
 }
 
+std::vector<site::Indi2PageRow> SiteTest::indi2PageRows() const
+{
+    std::vector<site::Indi2PageRow> rows;
+    platform::ado::Recordset rst;
+    rst.open(QStringLiteral("SELECT * FROM Indi2Page ORDER BY rowid"), store::session().cnnFamilyFile);
+    auto text = [&rst](const char *column) { return rst.value(QString::fromLatin1(column)).toString(); };
+    for (; !rst.eof(); rst.moveNext())
+        rows.push_back({rst.value(QStringLiteral("IndiId")).toInt(), text("AncestorId"), text("TreeNumber"),
+                        text("PageOwnerId"), text("GenDisplayType"), text("Name"), text("Name4Index"),
+                        text("AfterName"), text("Links2Info"), text("AncestorChain")});
+    return rows;
+}
+
 void SiteTest::loadFamily()
 {
     ctx.family.load(store::session().cnnFamilyFile);

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace sitetest {
@@ -32,6 +34,8 @@ protected:
     // Reads the family into ctx.family; call after the rows are in.
     void loadFamily();
     int row(qint32 id) const { return ctx.family.indiRow(id); }
+    // The Indi2Page rows the family file holds, in stored order.
+    std::vector<site::Indi2PageRow> indi2PageRows() const;
 
     testsupport::ScratchDir scratch;
     testsupport::ScriptedUiScope ui;

@@ -1,6 +1,7 @@
 #include "platform/app/error.h"
 #include "site/trees/desctree.h"
 #include "site/trees/page_blocks.h"
+#include "store/session.h"
 #include "tests/site/site_fixture.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ protected:
     QStringList placements() const
     {
         QStringList out;
-        for (const Indi2PageRow &row : ctx.Indi2Page)
+        for (const Indi2PageRow &row : indi2PageRows())
             out << QStringLiteral("%1@%2").arg(row.IndiId).arg(row.PageOwnerId);
         return out;
     }
@@ -225,12 +226,22 @@ TEST_F(DescTreeTest, APersonInTheLastColumnIsContinuedOnAPageOfItsOwn)
     EXPECT_EQ(placements(), QStringList({QStringLiteral("8@6"), QStringLiteral("9@6"), QStringLiteral("1@1"),
                                          QStringLiteral("3@1"), QStringLiteral("6@1"), QStringLiteral("2@1"),
                                          QStringLiteral("5@1"), QStringLiteral("7@1")}));
-    EXPECT_EQ(ctx.Indi2Page.at(0).AncestorChain, QStringLiteral("8|6|3|1"));
-    EXPECT_EQ(ctx.Indi2Page.at(0).AncestorId, QStringLiteral("1"));
-    EXPECT_EQ(ctx.Indi2Page.at(0).GenDisplayType, QStringLiteral("DescTree"));
-    EXPECT_EQ(ctx.Indi2Page.at(7).AncestorChain, QString());
+    const std::vector<Indi2PageRow> stored = indi2PageRows();
+    ASSERT_GE(stored.size(), 8u);
+    EXPECT_EQ(stored.at(0).AncestorChain, QStringLiteral("8|6|3|1"));
+    EXPECT_EQ(stored.at(0).AncestorId, QStringLiteral("1"));
+    EXPECT_EQ(stored.at(0).GenDisplayType, QStringLiteral("DescTree"));
+    EXPECT_EQ(stored.at(7).AncestorChain, QString());
     EXPECT_EQ(ctx.family.Indi.text(row(8), QStringLiteral("PageOwnerId")), QStringLiteral("6"));
     EXPECT_EQ(ctx.family.Indi.text(row(7), QStringLiteral("PageOwnerId")), QStringLiteral("1"));
+    platform::ado::Recordset owners;
+    owners.open(QStringLiteral("SELECT Id, PageOwnerId FROM Indi WHERE Id IN (7, 8) ORDER BY Id"),
+                store::session().cnnFamilyFile);
+    ASSERT_FALSE(owners.eof());
+    EXPECT_EQ(owners.value(QStringLiteral("PageOwnerId")).toString(), QStringLiteral("1"));
+    owners.moveNext();
+    ASSERT_FALSE(owners.eof());
+    EXPECT_EQ(owners.value(QStringLiteral("PageOwnerId")).toString(), QStringLiteral("6"));
 }
 
 TEST_F(DescTreeTest, EveryGenerationAfterTheFirstEndsAPageWithTwoGenerationsAPage)
@@ -334,8 +345,8 @@ TEST_F(DescTreeTest, HiddenLivingPersonsLeaveTheirFamiliesAndBranchesOut)
               QStringList({QStringLiteral("P1 11 P4 . . ."), QStringLiteral(". . . . . ."),
                            QStringLiteral(". . . . . .")}));
     EXPECT_EQ(placements(), QStringList({QStringLiteral("1@1"), QStringLiteral("4@1")}));
-    EXPECT_FALSE(ctx.UniqueIds.contains(2));
-    EXPECT_FALSE(ctx.UniqueIds.contains(3));
+    EXPECT_FALSE(ctx.work.isUnique(2));
+    EXPECT_FALSE(ctx.work.isUnique(3));
 }
 
 TEST_F(DescTreeTest, PrivateItemsOfLivingPersonsAndTheirFamiliesAreLeftOut)
@@ -405,9 +416,28 @@ TEST_F(DescTreeTest, AMissingFamilyRecordStopsTheTreeWithAMessage)
                        "Please check your GEDCOM file for line\r\n\r\n0 @F98@ FAM\r\n")))
         << prompt.text.toStdString();
     EXPECT_TRUE(pages.isEmpty());
-    EXPECT_TRUE(ctx.Indi2Page.empty());
+    EXPECT_TRUE(indi2PageRows().empty());
     EXPECT_TRUE(ctx.colPageOwnerIds.isEmpty());
     EXPECT_TRUE(ctx.colAncestorChain.isEmpty());
+}
+
+TEST_F(DescTreeTest, ABoxCarriesThePersonsMailAndWebIcons)
+{
+    for (qint32 id : {1, 2, 3})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    insert(QStringLiteral("WebAddr"), {{QStringLiteral("Id"), 3},
+                                       {QStringLiteral("Email1"), QStringLiteral("n3@x.org")},
+                                       {QStringLiteral("WebPage"), QStringLiteral("x.org/n3")}});
+    ASSERT_EQ(build(1), 0);
+    const QString html = page(QStringLiteral("1"));
+    EXPECT_TRUE(html.contains(QStringLiteral("\t\t\t<DIV ALIGN=\"CENTER\"><A HREF=\"mailto:n3@x.org\"><IMG "
+                                             "SRC=\"graphics/email.gif\"")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<A HREF=\"http://x.org/n3\" TARGET=\"_blank\">")));
+    for (const Indi2PageRow &row : indi2PageRows())
+        EXPECT_EQ(row.Links2Info.contains(QStringLiteral("mailto:n3@x.org")), row.IndiId == 3) << row.IndiId;
 }
 
 TEST_F(DescTreeTest, APersonMetAgainIsADuplicateAndEveryLoopEnds)
@@ -432,8 +462,8 @@ TEST_F(DescTreeTest, APersonMetAgainIsADuplicateAndEveryLoopEnds)
                                                     QStringLiteral(". . . . . . . ."),
                                                     QStringLiteral(". . . . . . . ."),
                                                 }));
-    EXPECT_TRUE(ctx.UniqueIds.value(1));
-    EXPECT_TRUE(ctx.UniqueIds.value(3));
+    EXPECT_TRUE(ctx.work.duplicatesAlreadyFound(1));
+    EXPECT_TRUE(ctx.work.duplicatesAlreadyFound(3));
     const QString html = page(QStringLiteral("1"));
     EXPECT_TRUE(
         html.contains(QStringLiteral("\t\t\t<B><DIV ALIGN=\"CENTER\"> N1</DIV ></B>\r\n"
@@ -463,13 +493,13 @@ TEST_F(DescTreeTest, APartnerPlacedBeforeIsADuplicateBoxLinkingToItsPlace)
     EXPECT_TRUE(grid.contains(QStringLiteral("D8"))) << grid.toStdString();
     EXPECT_TRUE(grid.contains(QStringLiteral("W12")));
     EXPECT_EQ(grid.count(QStringLiteral("P9")), 1);
-    EXPECT_TRUE(ctx.UniqueIds.value(8));
+    EXPECT_TRUE(ctx.work.duplicatesAlreadyFound(8));
     const QString html = page(QStringLiteral("1"));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert('x')&lt;/script&gt; &amp; \"Ørsted\"")));
     EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<A HREF=\"DescTree_1_1.html#8\">")));
     int rowsOf8 = 0;
-    for (const Indi2PageRow &row : ctx.Indi2Page)
+    for (const Indi2PageRow &row : indi2PageRows())
         rowsOf8 += row.IndiId == 8 ? 1 : 0;
     EXPECT_EQ(rowsOf8, 1);
 }

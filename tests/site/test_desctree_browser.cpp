@@ -76,7 +76,8 @@ TEST_F(DescTreeBrowserTest, TheBoxesOfAThreeGenerationChartStandInTheirColumns)
 
     QWebEngineView view;
     sitetest::ConsolePage page(&view);
-    ASSERT_TRUE(sitetest::loadInto(view, page, QUrl::fromLocalFile(folder + QStringLiteral("/DescTree_1_1.html"))));
+    ASSERT_TRUE(
+        sitetest::loadInto(view, page, QUrl::fromLocalFile(folder + QStringLiteral("/DescTree_1_1.html"))));
 
     // Every named anchor of a box, with its cell's column and row and its
     // box's left edge.

@@ -148,13 +148,26 @@ TEST_F(FanvineTest, NamesAreEscapedForTheScriptAndForTheRows)
     EXPECT_TRUE(text.contains(QStringLiteral("<B>+  Мария &lt;b&gt;bold&lt;/b&gt;</B>")));
 }
 
+TEST_F(FanvineTest, APersonWithContactDetailsCarriesTheMailAndWebIcons)
+{
+    smallTree();
+    insert(QStringLiteral("WebAddr"), {{QStringLiteral("Id"), 3},
+                                       {QStringLiteral("Email1"), QStringLiteral("cain@x.org")},
+                                       {QStringLiteral("WebPage"), QStringLiteral("x.org/cain")}});
+    ASSERT_EQ(build(), 0);
+    const QString text = page();
+    EXPECT_TRUE(text.contains(QStringLiteral("<A NAME=\"3\"></A><A HREF=\"mailto:cain@x.org\"><IMG "
+                                             "SRC=\"graphics/email.gif\"")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("<A HREF=\"http://x.org/cain\" TARGET=\"_blank\">")));
+    EXPECT_EQ(text.count(QStringLiteral("graphics/email.gif")), 1);
+}
+
 TEST_F(FanvineTest, LinkIconsOfAnEarlierPlacementAreTakenAsStored)
 {
     smallTree();
     const QString icon = QStringLiteral("<A HREF=\"PicPage7.html\"><IMG SRC=\"graphics/photo.gif\"></A>");
-    insert(QStringLiteral("Indi2Page"), {{QStringLiteral("IndiId"), 2},
-                                         {QStringLiteral("GenDisplayType"), QStringLiteral("Outline")},
-                                         {QStringLiteral("Links2Info"), icon}});
+    ctx.work.addIndi2Page({2, {}, {}, {}, QStringLiteral("Outline"), {}, {}, {}, icon, {}});
     ASSERT_EQ(build(), 0);
     EXPECT_TRUE(rows().contains(nb(5) + QStringLiteral("<B>+  Eve Eden</B> <A NAME=\"2\"></A>") + icon +
                                 QStringLiteral("<BR>")));

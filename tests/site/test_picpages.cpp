@@ -201,14 +201,23 @@ TEST_F(PicturePagesTest, TheListTakesPicturesByDateCodeAndOnlyThoseOfThisSiteWhe
     EXPECT_TRUE(list.endsWith(QStringLiteral("</TR>\r\n</TABLE>\r\n</FONT>\r\n</BODY>\r\n</HTML>\r\n")));
     EXPECT_FALSE(exists(QStringLiteral("PicPage4.html")));
     EXPECT_FALSE(exists(QStringLiteral("PicPage3.html")));
+    // The gallery of all pictures holds the same pictures as the list.
+    const QString gallery = page(QStringLiteral("Thumbs_All_1.html"));
+    EXPECT_EQ(gallery.count(QStringLiteral("HREF=\"PicPage")), 1) << gallery.toStdString();
+    EXPECT_TRUE(gallery.contains(QStringLiteral("HREF=\"PicPage6.html\"")));
+    EXPECT_TRUE(gallery.contains(QStringLiteral("Thumbnail Gallery")));
 
     ASSERT_TRUE(write(false));
+    // Pictures 5, 6, 4 by date code, 3 left out, on the list and in the gallery.
+    for (const QString &name : {QStringLiteral("ListOfPics.html"), QStringLiteral("Thumbs_All_1.html")}) {
+        const QString text = page(name);
+        const qsizetype p5 = text.indexOf(QStringLiteral("PicPage5.html"));
+        const qsizetype p6 = text.indexOf(QStringLiteral("PicPage6.html"));
+        const qsizetype p4 = text.indexOf(QStringLiteral("PicPage4.html"));
+        EXPECT_TRUE(p5 > 0 && p5 < p6 && p6 < p4) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("PicPage3.html")));
+    }
     list = page(QStringLiteral("ListOfPics.html"));
-    const qsizetype p5 = list.indexOf(QStringLiteral("PicPage5.html"));
-    const qsizetype p6 = list.indexOf(QStringLiteral("PicPage6.html"));
-    const qsizetype p4 = list.indexOf(QStringLiteral("PicPage4.html"));
-    EXPECT_TRUE(p5 > 0 && p5 < p6 && p6 < p4) << list.toStdString();
-    EXPECT_FALSE(list.contains(QStringLiteral("PicPage3.html")));
     // A picture without title or names.
     EXPECT_TRUE(list.contains(QStringLiteral("<TD WIDTH=42%>\r\n\t\t&nbsp;\r\n")));
     const QString untitled = page(QStringLiteral("PicPage5.html"));

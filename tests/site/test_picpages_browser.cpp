@@ -8,17 +8,10 @@
 #include "tests/site/test_picpages_fixture.h"
 
 #include <QBuffer>
-#include <QEventLoop>
 #include <QImage>
-#include <QTimer>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace site;
 
@@ -77,19 +70,7 @@ protected:
 
     void load(const QString &file)
     {
-        view.setPage(&browser);
-        browser.settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-        view.resize(1280, 800);
-        std::optional<bool> loaded;
-        QEventLoop loop;
-        QObject::connect(&browser, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
-            loaded = ok;
-            loop.quit();
-        });
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        browser.load(QUrl::fromLocalFile(site + u'/' + file));
-        loop.exec();
-        ASSERT_TRUE(loaded.value_or(false));
+        ASSERT_TRUE(sitetest::loadInto(view, browser, QUrl::fromLocalFile(site + u'/' + file)));
         // The picture has its size once it is decoded.
         for (int i = 0; i < 100 && run(QStringLiteral("document.getElementById('picture').complete")) != true;
              ++i) {

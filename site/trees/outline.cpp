@@ -1,0 +1,297 @@
+#include "site/trees/outline.h"
+
+#include "platform/forms/hourglass.h"
+#include "platform/forms/ui.h"
+#include "site/trees/links.h"
+#include "site/trees/page_writer.h"
+#include "site/trees/person_texts.h"
+#include "store/progress.h"
+
+#include <QElapsedTimer>
+
+namespace site {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString NoLink = QStringLiteral("NoLink");
+const QString Outline = QStringLiteral("Outline");
+
+QString outlinePage(const BuildContext &ctx, qint64 ownerId)
+{
+    return QStringLiteral("Outline_%1_%2.html").arg(ctx.intTreeNumber).arg(ownerId);
+}
+
+// The progress window repaints now and then, not once per person: a large
+// family would spend its time in the event loop.
+void showProgress(const QString &name)
+{
+    static QElapsedTimer lastRepaint;
+    store::progress().setNewsFlash(name);
+    if (lastRepaint.isValid() && lastRepaint.elapsed() < 50)
+        return;
+    store::progress().refresh();
+    platform::forms::DoEvents();
+    lastRepaint.start();
+}
+
+// What a call put on the shared lists comes off again however it ends.
+class BranchScope {
+public:
+    BranchScope(BuildContext &ctx, qint32 person) : m_ctx(ctx), m_person(person) {}
+    ~BranchScope()
+    {
+        if (m_chainPushed && !m_ctx.colAncestorChain.isEmpty() && m_ctx.colAncestorChain.last() == m_person)
+            m_ctx.colAncestorChain.removeLast();
+        popOwner();
+    }
+    void pushChain()
+    {
+        m_ctx.colAncestorChain.append(m_person);
+        m_chainPushed = true;
+    }
+    // The tree head stays on the chain for the tree's whole recursion.
+    void keepChain() { m_chainPushed = false; }
+    void pushOwner(const QString &id, const QString &name)
+    {
+        m_ctx.colPageOwnerIds.append(id);
+        m_ctx.colPageOwnerNames.append(name);
+        m_ownerPushed = true;
+    }
+    void popOwner()
+    {
+        if (!m_ownerPushed)
+            return;
+        m_ctx.colPageOwnerIds.removeLast();
+        m_ctx.colPageOwnerNames.removeLast();
+        m_ownerPushed = false;
+    }
+
+private:
+    BuildContext &m_ctx;
+    qint32 m_person;
+    bool m_chainPushed = false;
+    bool m_ownerPushed = false;
+};
+
+struct Spouse {
+    qint64 id = 0;
+    int row = -1; // -1: the family has no spouse to show
+    QString role;
+};
+
+Spouse spouseOf(const FamilyTables &family, int famRow, qint64 person)
+{
+    const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
+    const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
+    Spouse spouse;
+    if (husband.isNull() || wife.isNull())
+        return spouse;
+    if (husband.toLongLong() == person) {
+        spouse.id = wife.toLongLong();
+        spouse.role = QStringLiteral("Wife");
+    } else {
+        spouse.id = husband.toLongLong();
+        spouse.role = QStringLiteral("Husband");
+    }
+    const QString status = family.Fam.text(famRow, QStringLiteral("_MSTAT"));
+    if (status.compare(QLatin1String("Partners"), Qt::CaseInsensitive) == 0)
+        spouse.role = QStringLiteral("Partner");
+    else if (status.compare(QLatin1String("Friends"), Qt::CaseInsensitive) == 0)
+        spouse.role = QStringLiteral("Friend");
+    // An unreadable cross-reference, or an id naming nobody, is no spouse.
+    if (spouse.id > 0)
+        spouse.row = family.indiRow(spouse.id);
+    return spouse;
+}
+
+} // namespace
+
+int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
+                       bool blnPageRoot, const QString &strFolder)
+{
+    FamilyTables &family = ctx.family;
+    const int row = family.indiRow(lngPersonId);
+    (void)family.Indi.value(row, 0); // 3021 for an id naming nobody
+    ctx.blnIsLiving = IsLiving(ctx, row);
+    const PersonTexts texts = GetIndiTreeTexts(ctx, row);
+    const QString personId = QString::number(lngPersonId);
+
+    BranchScope scope(ctx, lngPersonId);
+    QString strOwnerId;
+    QString strOwnerName;
+    if (blnPageRoot) {
+        const int head = WriteTreePageHead(ctx, tsPage, texts.strNameText, Outline);
+        if (head != result::Written)
+            return head;
+        strOwnerId = personId;
+        strOwnerName = texts.strNameText;
+        scope.pushOwner(strOwnerId, strOwnerName);
+        if (ctx.colPageOwnerIds.size() == 1) {
+            scope.pushChain();
+            scope.keepChain();
+        }
+    } else {
+        strOwnerId = ctx.colPageOwnerIds.last();
+        strOwnerName = ctx.colPageOwnerNames.last();
+        scope.pushChain();
+    }
+    const bool treeHead = blnPageRoot && ctx.colPageOwnerIds.size() == 1;
+    const bool continuationRoot = blnPageRoot && !treeHead;
+
+    showProgress(texts.strNameText);
+
+    WorkTables &work = ctx.work;
+    bool duplicate = false;
+    if (work.noneUnique()) {
+        work.addUnique(lngPersonId);
+        work.setPageOwnerId(family, row, lngPersonId, strOwnerId);
+    } else if (blnPageRoot) {
+        work.setPageOwnerId(family, row, lngPersonId, personId);
+    } else if (work.isUnique(lngPersonId)) {
+        // Also ends a branch that leads back to one of its own ancestors.
+        duplicate = true;
+    } else {
+        work.addUnique(lngPersonId);
+        work.setPageOwnerId(family, row, lngPersonId, strOwnerId);
+    }
+
+    if (duplicate) {
+        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                     blnPageRoot, true, family.Indi.text(row, QStringLiteral("PageOwnerId")),
+                                     QString(), NoLink));
+        return 0;
+    }
+
+    const QString links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
+    const QString treeNumber = QString::number(ctx.intTreeNumber);
+    if (!continuationRoot)
+        work.addIndi2Page({lngPersonId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
+                           texts.strNameText, texts.strIndexName, texts.strItemText, links,
+                           BuildAncestorChain(ctx.colAncestorChain)});
+
+    const QList<int> families = family.familyRowsOf(lngPersonId);
+    if (families.isEmpty()) {
+        if (blnPageRoot) {
+            scope.popOwner();
+            return AskFamilyLessAncestor(ctx);
+        }
+        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId, false,
+                                     false, strOwnerId, links, NoLink) +
+                     CRLF);
+        return 0;
+    }
+
+    bool blnLinePending = true;
+    bool blnPageSplit = false;
+    QStringList colPendingSpouseLines;
+    const auto writeOwnLine = [&](const QString &descLink) {
+        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                     blnPageRoot, false, strOwnerId, links, descLink) +
+                     CRLF);
+        for (const QString &line : colPendingSpouseLines)
+            tsPage.write(line);
+        colPendingSpouseLines.clear();
+        blnLinePending = false;
+    };
+
+    int intMarriageNo = 1;
+    for (const int spouseToFamily : families) {
+        const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
+        const int famRow = family.famRow(famId);
+        if (famRow < 0)
+            return ReportMissingFamily(famId);
+        bool blnSpouseHidden = false;
+        bool blnSpouseDuplicate = false;
+
+        const Spouse spouse = spouseOf(family, famRow, lngPersonId);
+        if (spouse.row >= 0) {
+            const qint32 spouseId = qint32(spouse.id);
+            ctx.blnIsLiving = IsLiving(ctx, spouse.row);
+            if (ctx.intHideLiving == 1 && ctx.blnIsLiving) {
+                blnSpouseHidden = true;
+            } else {
+                if (!work.isUnique(spouseId)) {
+                    work.addUnique(spouseId);
+                    work.setPageOwnerId(family, spouse.row, spouseId, strOwnerId);
+                } else if (blnPageRoot || (intMarriageNo > 1 && blnPageSplit)) {
+                    // Placed on the continuation page this person heads.
+                    blnSpouseDuplicate = work.duplicatesAlreadyFound(spouseId);
+                } else {
+                    blnSpouseDuplicate = true;
+                    work.setDuplicatesAlreadyFound(spouseId);
+                }
+                const SpouseLine line =
+                    BuildSpouseLine(ctx, intGen, intMarriageNo, spouse.role, texts.strNameText, blnPageRoot,
+                                    blnSpouseDuplicate, spouse.row, famRow);
+                const QString spouseLinks = PlacementLinks(ctx, spouseId, line.strNameText, strFolder);
+                if (!continuationRoot)
+                    work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
+                                       line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
+                                       QString()});
+                const QString text = line.strLine + spouseLinks + CRLF;
+                if (blnLinePending)
+                    colPendingSpouseLines << text;
+                else
+                    tsPage.write(text);
+            }
+        }
+
+        if (intGen < ctx.intMaxTotalGens && !blnPageSplit && !blnSpouseDuplicate && !blnSpouseHidden) {
+            const QList<int> children = family.childRowsOf(famId);
+            for (const int childRow : children) {
+                const qint64 childId =
+                    family.Fam2Child.value(childRow, QStringLiteral("ChildId")).toLongLong();
+                const int indiRow = family.indiRow(childId);
+                if (indiRow < 0)
+                    continue; // a child id naming nobody
+                ctx.blnIsLiving = IsLiving(ctx, indiRow);
+                if (ctx.intHideLiving == 1 && ctx.blnIsLiving)
+                    continue;
+                if (blnPageSplit)
+                    break;
+                int inner;
+                if (intGen % ctx.intMaxGenOnPage != 0 || blnPageRoot) {
+                    if (blnLinePending)
+                        writeOwnLine(NoLink);
+                    inner = WriteOutlineBranch(ctx, qint32(childId), intGen + 1, tsPage, false, strFolder);
+                } else {
+                    blnPageSplit = true;
+                    PageWriter page(strFolder, outlinePage(ctx, lngPersonId));
+                    inner = WriteOutlineBranch(ctx, lngPersonId, intGen, page, true, strFolder);
+                    if (inner == 0) {
+                        WriteTreePageTail(page);
+                        page.commit();
+                    }
+                }
+                if (inner != 0)
+                    return inner;
+            }
+        }
+        ++intMarriageNo;
+    }
+
+    if (blnLinePending)
+        writeOwnLine(blnPageSplit ? outlinePage(ctx, lngPersonId) : NoLink);
+    return 0;
+}
+
+int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
+{
+    ctx.colPageOwnerIds.clear();
+    ctx.colPageOwnerNames.clear();
+    ctx.colAncestorChain.clear();
+    WorkTransaction transaction;
+    ctx.work.startTree();
+    PageWriter first(ctx.strOutputFolder, outlinePage(ctx, treeHeadId));
+    const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.strOutputFolder);
+    ctx.colAncestorChain.clear();
+    if (code == 0 || code == result::FamilylessGoOn || code == result::FamilylessStop) {
+        WriteTreePageTail(first);
+        first.commit();
+    }
+    transaction.commit();
+    return code;
+}
+
+} // namespace site
