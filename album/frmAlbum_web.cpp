@@ -3,6 +3,7 @@
 #include "platform/ado/ado.h"
 #include "platform/forms/ui.h"
 #include "site/wizard/frmSelectSetup4Browser.h"
+#include "site/wizard/setups.h"
 #include "site/wizard/frmUpload.h"
 #include "site/wizard/frmWebBrowser.h"
 
@@ -11,8 +12,7 @@ namespace album {
 void frmAlbum::mnuViewMyWebPages_Click()
 {
     try {
-        platform::ado::Recordset rstWebSiteInfo;
-        site::wizard::ShowSelectSetup4Browser(this, rstWebSiteInfo);
+        site::wizard::ShowSelectSetup4Browser(this, *site::wizard::rstWebSiteInfo);
     } catch (const platform::Error &e) {
         platform::MsgBox(e.description());
     }

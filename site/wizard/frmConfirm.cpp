@@ -1,4 +1,5 @@
 #include "site/wizard/frmConfirm.h"
+#include "site/wizard/numbered_texts.h"
 #include "ui_frmConfirm.h"
 
 #include "platform/forms/registry.h"
@@ -17,6 +18,7 @@ frmConfirm::frmConfirm(QWidget *parent)
       m_form(std::make_unique<Ui::frmConfirm>())
 {
     m_form->setupUi(this);
+    ApplyResourceCaptions(this);
     setFixedSize(size());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());

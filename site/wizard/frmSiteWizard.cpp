@@ -2,7 +2,8 @@
 #include "ui_frmSiteWizard.h"
 
 #include "site/build/site_build.h"
-#include "site/wizard/items2include.h"
+#include "site/wizard/frmItems2Include.h"
+#include "site/wizard/frmSelFolder.h"
 #include "site/wizard/numbered_texts.h"
 #include "site/wizard/setups.h"
 #include "site/wizard/style_sample.h"
@@ -461,15 +462,21 @@ void frmSiteWizard::cmdSample_Click()
 
 void frmSiteWizard::cmdSelectItems_Click()
 {
-    ShowItems2Include(this, rstWebSiteInfo->value(QStringLiteral("SetupName")).toString(),
-                      strWizardMode == QLatin1String("New"));
+    const QString setup = rstWebSiteInfo->value(QStringLiteral("SetupName")).toString();
+    // A new setup's items stay pending with the rest of it; an existing
+    // setup's are stored by the window's OK.
+    if (strWizardMode == QLatin1String("New")) {
+        ShowItems2Include(this, setup, *rstSelectedItems);
+        return;
+    }
+    platform::ado::Recordset stored;
+    ShowItems2Include(this, setup, stored);
 }
 
 void frmSiteWizard::cmdBrowse_Click()
 {
-    const std::optional<QString> folder = platform::ui().chooseFolder(m_form->txtWebPageFolder->text());
-    if (folder)
-        m_form->txtWebPageFolder->setText(*folder);
+    PresetSelFolder(m_form->txtWebPageFolder->text());
+    ShowSelFolder(this, m_form->txtWebPageFolder);
 }
 
 void frmSiteWizard::GoToStep(int intStep, int /*intDirection*/)

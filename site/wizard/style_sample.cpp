@@ -1,10 +1,7 @@
 #include "site/wizard/style_sample.h"
 
 #include "platform/app/program.h"
-#include "platform/forms/ui.h"
-
-#include <QVBoxLayout>
-#include <QWebEngineView>
+#include "site/wizard/frmWebBrowser.h"
 
 namespace site::wizard {
 
@@ -17,28 +14,9 @@ QUrl StyleSampleUrl(int position)
                                QStringLiteral("/tree.html"));
 }
 
-StyleSampleWindow::StyleSampleWindow(const QUrl &url, QWidget *parent) : QDialog(parent), m_url(url)
-{
-    setWindowTitle(QStringLiteral("View Sample"));
-    resize(900, 640);
-    setLayout(new QVBoxLayout);
-    layout()->setContentsMargins(0, 0, 0, 0);
-}
-
-void StyleSampleWindow::showEvent(QShowEvent *event)
-{
-    if (!m_view) {
-        m_view = new QWebEngineView(this);
-        layout()->addWidget(m_view);
-        m_view->load(m_url);
-    }
-    QDialog::showEvent(event);
-}
-
 void ShowStyleSample(QWidget *owner, const QUrl &url)
 {
-    StyleSampleWindow window(url, owner);
-    platform::ui().showModal(&window, owner);
+    ShowWebBrowser(url, owner, true);
 }
 
 } // namespace site::wizard

@@ -1,7 +1,9 @@
 // The wizard over one setup: its load, the writers of its fields, the steps
 // and their checks, the first-page picture, the colours and the trees.
 
+#include "site/wizard/frmSelFolder.h"
 #include "site/wizard/setups.h"
+#include "ui_frmSelFolder.h"
 #include "tests/site/test_wizard_fixture.h"
 
 #include "platform/app/program.h"
@@ -9,6 +11,8 @@
 #include "store/session.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QListWidget>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -90,13 +94,24 @@ TEST_F(WizardWindowTest, LoadsEveryFieldIntoItsControl)
 TEST_F(WizardWindowTest, EveryControlWritesItsFieldAndSaveStoresThem)
 {
     editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
-        ui->color(QColor(1, 2, 3)).color(QColor(10, 20, 30)).folder(QStringLiteral("/chosen/folder"));
+        ui->color(QColor(1, 2, 3)).color(QColor(10, 20, 30));
+        const QString chosen = QDir::cleanPath(scratch.file(QStringLiteral("chosen")));
+        QDir().mkpath(chosen + QStringLiteral("/folder"));
+        ui->modal([&](QWidget *picker) {
+            auto &f = *static_cast<frmSelFolder &>(*picker).form();
+            const QList<QListWidgetItem *> folder =
+                f.dirSelFolder->findItems(QStringLiteral("folder"), Qt::MatchEndsWith);
+            ASSERT_EQ(folder.size(), 1);
+            f.dirSelFolder->setCurrentItem(folder.front());
+            f.cmdOK->click();
+        });
         control<QRadioButton>(&w, "optSubsite")->click();
         EXPECT_EQ(pending(QStringLiteral("Standalone")), false);
         EXPECT_TRUE(w.navButton(2)->isEnabled());
         control<QLineEdit>(&w, "txtHomePage")->setText(QStringLiteral("parent.html"));
         control<QLineEdit>(&w, "txtSiteTitle")->setText(QStringLiteral("Title <&>"));
         control<QPlainTextEdit>(&w, "txtTitleStory")->setPlainText(QStringLiteral("Story"));
+        control<QLineEdit>(&w, "txtWebPageFolder")->setText(chosen);
         control<QLineEdit>(&w, "mskAge")->setText(QStringLiteral("70"));
         control<QSpinBox>(&w, "updMaxTotalGens")->setValue(7);
         control<QLineEdit>(&w, "mskMaxGensOnPage")->setText(QStringLiteral("3"));
@@ -109,7 +124,7 @@ TEST_F(WizardWindowTest, EveryControlWritesItsFieldAndSaveStoresThem)
         click(&w, "cmdTextColor");
         click(&w, "cmdBgColor");
         click(&w, "cmdBrowse");
-        EXPECT_EQ(text(&w, "txtWebPageFolder"), QStringLiteral("/chosen/folder"));
+        EXPECT_EQ(text(&w, "txtWebPageFolder"), chosen + QStringLiteral("/folder"));
         // Nothing is stored before Save.
         EXPECT_EQ(stored(QStringLiteral("Default"), QStringLiteral("SiteTitle")),
                   QStringLiteral("Family Tree and Photo Album"));
@@ -131,7 +146,7 @@ TEST_F(WizardWindowTest, EveryControlWritesItsFieldAndSaveStoresThem)
         {"PageStyle", 1},
         {"CellFg", 1 + (2 << 8) + (3 << 16)},
         {"CellBg", 10 + (20 << 8) + (30 << 16)},
-        {"WebPageFolder", QStringLiteral("/chosen/folder")},
+        {"WebPageFolder", QDir::cleanPath(scratch.file(QStringLiteral("chosen"))) + QStringLiteral("/folder")},
     };
     for (const auto &[column, value] : expected)
         EXPECT_EQ(stored(QStringLiteral("Default"), QLatin1String(column)).toString(), value.toString())

@@ -1,5 +1,6 @@
 // The page-style samples in the sample window's browser engine.
 
+#include "site/wizard/frmWebBrowser.h"
 #include "site/wizard/style_sample.h"
 
 #include "platform/app/program.h"
@@ -26,19 +27,20 @@ TEST(StyleSample, EachStyleShowsItsOwnSamplePage)
     for (const auto &[position, title] : styles) {
         const QUrl url = site::wizard::StyleSampleUrl(position);
         ASSERT_TRUE(QFileInfo::exists(url.toLocalFile())) << url.toLocalFile().toStdString();
-        site::wizard::StyleSampleWindow window(url);
-        window.show();
-        ASSERT_NE(window.view(), nullptr);
+        QWebEngineView *view = site::wizard::WebBrowser().webWindow();
+        ASSERT_NE(view, nullptr);
         QEventLoop loop;
         bool loaded = false;
-        QObject::connect(window.view(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+        const auto connection = QObject::connect(view, &QWebEngineView::loadFinished, &loop, [&](bool ok) {
             loaded = ok;
             loop.quit();
         });
+        site::wizard::WebBrowser().Navigate(url);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         loop.exec();
+        QObject::disconnect(connection);
         EXPECT_TRUE(loaded);
-        EXPECT_EQ(window.view()->page()->title(), QLatin1String(title));
+        EXPECT_EQ(view->page()->title(), QLatin1String(title));
     }
     EXPECT_TRUE(site::wizard::StyleSampleUrl(2).toLocalFile().endsWith(QStringLiteral("/BgDemo//tree.html")));
     platform::app::setProgramFolder(QString());
