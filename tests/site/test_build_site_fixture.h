@@ -27,6 +27,7 @@ inline QStringList BrokenLinks(const QString &folder)
     static const QRegularExpression scriptBody(
         QStringLiteral("(?<=>)[^<]*(?:<(?!/SCRIPT)[^<]*)*(?=</SCRIPT>)"),
         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z][^>]*>"));
     QHash<QString, QString> texts;
     QDirIterator it(folder, {QStringLiteral("*.html"), QStringLiteral("*.js"), QStringLiteral("*.css")},
                     QDir::Files, QDirIterator::Subdirectories);
@@ -40,7 +41,11 @@ inline QStringList BrokenLinks(const QString &folder)
         // script's own SRC stays.
         if (!path.endsWith(QStringLiteral(".js")))
             text.remove(scriptBody);
-        texts.insert(QDir(folder).relativeFilePath(path), text);
+        // Only the tags: a page's text may say "src=" too.
+        QString tags;
+        for (auto m = tag.globalMatch(text); m.hasNext();)
+            tags += m.next().captured(0);
+        texts.insert(QDir(folder).relativeFilePath(path), path.endsWith(QStringLiteral(".js")) ? text : tags);
     }
     QHash<QString, QSet<QString>> anchors;
     auto anchorsOf = [&](const QString &page) -> const QSet<QString> & {
