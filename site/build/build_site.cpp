@@ -575,7 +575,11 @@ BuildOutcome BuildSite(const QString &setupName, const BuildOptions &options)
         // A build never ends the program.
         platform::MsgBox(QStringLiteral("The web pages could not be built: ") + describe(e),
                          platform::mb::OKOnly + platform::mb::Exclamation);
+    } catch (...) {
+        platform::MsgBox(QStringLiteral("The web pages could not be built."),
+                         platform::mb::OKOnly + platform::mb::Exclamation);
     }
+    store::progress().unload();
     BuildOutcome failed;
     failed.end = BuildEnd::Stopped;
     return failed;

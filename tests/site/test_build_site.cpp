@@ -5,6 +5,7 @@
 #include "import/gedcom_import.h"
 #include "platform/app/settings.h"
 #include "site/build/site_build.h"
+#include "store/progress.h"
 #include "store/familyfile.h"
 #include "tests/site/test_build_site_fixture.h"
 
@@ -342,6 +343,68 @@ TEST_F(SmallFamily, TheWizardsRequestStoresTheSetupFirstAndBuildsItsTrees)
     EXPECT_TRUE(stored);
     EXPECT_TRUE(QFileInfo::exists(request.strOutputFolder + QStringLiteral("/CTree_1_1.html")));
     EXPECT_EQ(confirmed, QStringList({request.strOutputFolder}));
+}
+
+// Every text the build gives the progress window, in order.
+class ProgressLog : public store::Progress {
+public:
+    explicit ProgressLog(QStringList &log) : m_log(log) {}
+    void setWhatsOn(const QString &text) override { m_log << QStringLiteral("whatsOn:") + text; }
+    void setNewsFlash(const QString &text) override
+    {
+        if (!text.contains(u','))
+            m_log << QStringLiteral("news:") + text;
+    }
+    void setBarVisible(bool visible) override { m_log << QStringLiteral("bar:%1").arg(visible); }
+    void setNewsFlashVisible(bool visible) override
+    {
+        m_log << QStringLiteral("newsVisible:%1").arg(visible);
+    }
+    void unload() override { m_log << QStringLiteral("unload"); }
+
+private:
+    QStringList &m_log;
+};
+
+TEST_F(SmallFamily, TheProgressWindowFollowsTheBuild)
+{
+    addTree(1, 1, QStringLiteral("Tom Berg "), 1, Fanvine);
+    QStringList log;
+    store::installProgress(std::make_unique<ProgressLog>(log));
+    platform::ado::Recordset setups;
+    setups.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = 'Default'"),
+                store::cnnFamilyFile);
+    site::SiteBuildRequest request;
+    request.rstWebSiteInfo = &setups;
+    request.blnPersPages = true;
+    request.strOutputFolder = site;
+    request.storeSetup = [&] { log << QStringLiteral("stored"); };
+    EXPECT_TRUE(site::RunSiteBuild(request));
+    store::installProgress(nullptr);
+    const QStringList expected = {
+        QStringLiteral("news:Saving the setup..."),
+        QStringLiteral("bar:0"),
+        QStringLiteral("newsVisible:1"),
+        QStringLiteral("stored"),
+        QStringLiteral("whatsOn:Initializing..."),
+        QStringLiteral("news:Preparing the output folder..."),
+        QStringLiteral("bar:0"),
+        QStringLiteral("newsVisible:1"),
+        QStringLiteral("news:Loading the pictures into memory..."),
+        QStringLiteral("news:Copying standard files to output folder..."),
+        QStringLiteral("news:Loading the list of individuals..."),
+        QStringLiteral("whatsOn:Fanvine for: Tom Berg. Entry of:"),
+    };
+    ASSERT_GE(log.size(), expected.size());
+    log.removeIf([](const QString &line) {
+        return line.startsWith(QStringLiteral("whatsOn:Fanvine for: ")) &&
+               line != QStringLiteral("whatsOn:Fanvine for: Tom Berg. Entry of:");
+    });
+    EXPECT_EQ(log.mid(0, expected.size()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_TRUE(log.contains(QStringLiteral("whatsOn:Building index of names and personal pages:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("whatsOn:Processing picture:")));
+    EXPECT_EQ(log.mid(log.size() - 3), QStringList({QStringLiteral("bar:1"), QStringLiteral("newsVisible:0"),
+                                                    QStringLiteral("unload")}));
 }
 
 // The sample family file with its ready setup.
