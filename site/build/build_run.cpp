@@ -1,18 +1,11 @@
 #include "site/build/build_site.h"
 #include "site/build/site_build.h"
-#include "store/progress.h"
 
 namespace site {
 
 bool RunSiteBuild(const SiteBuildRequest &request)
 {
-    store::Progress &progress = store::progress();
-    progress.setCaption(QStringLiteral("Building Web Pages"));
-    progress.setNewsFlash(QStringLiteral("Saving the setup..."));
-    progress.setBarVisible(false);
-    progress.setNewsFlashVisible(true);
-    progress.show(store::ProgressOwner::SiteWizard);
-    progress.refresh();
+    ShowBuildProgress(QStringLiteral("Saving the setup..."));
     // The build goes on whatever storing did: it builds what is stored.
     if (request.storeSetup) {
         try {

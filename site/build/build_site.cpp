@@ -172,13 +172,8 @@ private:
 BuildOutcome Build::run()
 {
     store::Progress &progress = store::progress();
-    progress.setCaption(QStringLiteral("Building Web Pages"));
     progress.setWhatsOn(QStringLiteral("Initializing..."));
-    progress.setNewsFlash(QStringLiteral("Preparing the output folder..."));
-    progress.setBarVisible(false);
-    progress.setNewsFlashVisible(true);
-    progress.show(store::ProgressOwner::SiteWizard);
-    progress.refresh();
+    ShowBuildProgress(QStringLiteral("Preparing the output folder..."));
 
     try {
         progress.setNewsFlash(QStringLiteral("Loading the pictures into memory..."));
@@ -450,8 +445,7 @@ void Build::buildTree(const TreeRow &tree)
                  [&] { result = display->build(m_ctx, tree.TreeHeadId); }))
         result = 1;
     if (result == 0) {
-        m_ctx.atBuiltTrees.push_back(
-            {tree.TreeHeadId, tree.TreeHeadName, tree.GenDisplayType, tree.TreeNumber, tree.IconNo});
+        m_ctx.atBuiltTrees.push_back(tree);
         return;
     }
     if (result == 1) {
@@ -539,6 +533,17 @@ void Build::writeIndexLines(Recordset &rstSiteIndex, platform::app::TextWriter *
 }
 
 } // namespace
+
+void ShowBuildProgress(const QString &newsFlash)
+{
+    store::Progress &progress = store::progress();
+    progress.setCaption(QStringLiteral("Building Web Pages"));
+    progress.setNewsFlash(newsFlash);
+    progress.setBarVisible(false);
+    progress.setNewsFlashVisible(true);
+    progress.show(store::ProgressOwner::SiteWizard);
+    progress.refresh();
+}
 
 TreeRow TreeRowAt(const Recordset &rst)
 {

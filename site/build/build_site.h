@@ -18,14 +18,8 @@
 
 namespace site {
 
-// One row of the setup's TreeHeads, in build order.
-struct TreeRow {
-    qint32 TreeHeadId = 0;
-    QString TreeHeadName;
-    QString GenDisplayType;
-    qint16 TreeNumber = 0;
-    qint16 IconNo = 0;
-};
+// A row of the setup's TreeHeads, with the fields a built tree keeps.
+using TreeRow = BuiltTree;
 
 // What a build takes besides the stored setup; each value left empty is
 // read from the setup's rows.
@@ -54,6 +48,9 @@ struct BuildOutcome {
     // What could not be made, one line each.
     QStringList failures;
 };
+
+// Shows the progress window of a build with its first news line.
+void ShowBuildProgress(const QString &newsFlash);
 
 // The TreeHeads row the recordset stands on.
 TreeRow TreeRowAt(const platform::ado::Recordset &rst);

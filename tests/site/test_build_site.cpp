@@ -413,12 +413,7 @@ protected:
     void SetUp() override
     {
         BuildSiteTest::SetUp();
-        store::cnnFamilyFile->close();
-        const QString copy = scratch.file(QStringLiteral("dododiro.kvx"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-        ASSERT_TRUE(store::OpenFamilyFile(copy));
-        useSetup(QStringLiteral("Cats"));
+        openSample();
     }
 };
 

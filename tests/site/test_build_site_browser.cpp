@@ -36,12 +36,7 @@ protected:
 
 TEST_F(BuiltSiteInBrowser, TheSamplesSiteLoadsWithoutAScriptError)
 {
-    store::cnnFamilyFile->close();
-    const QString copy = scratch.file(QStringLiteral("dododiro.kvx"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    ASSERT_TRUE(store::OpenFamilyFile(copy));
-    useSetup(QStringLiteral("Cats"));
+    openSample();
     ASSERT_EQ(site::BuildSite(QStringLiteral("Cats")).end, BuildEnd::Built);
 
     for (const QString &name : files().filter(QStringLiteral(".html")))

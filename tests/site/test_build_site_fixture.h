@@ -5,6 +5,7 @@
 // of the built pages.
 
 #include "site/build/build_site.h"
+#include "store/familyfile.h"
 #include "tests/site/test_picpages_fixture.h"
 
 #include <QDirIterator>
@@ -110,6 +111,18 @@ protected:
         store::cnnFamilyFile->execute(
             QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?, PersPages = ? WHERE SetupName = ?"),
             {site, persPages ? 1 : 0, setupName});
+    }
+
+    // Works in a copy of the sample family file, building its ready setup
+    // into the site folder.
+    void openSample()
+    {
+        store::cnnFamilyFile->close();
+        const QString copy = scratch.file(QStringLiteral("dododiro.kvx"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(store::OpenFamilyFile(copy));
+        useSetup(QStringLiteral("Cats"));
     }
 
     // A person with a given name and a surname; the FAMC of a child.
