@@ -179,7 +179,8 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
         QStringLiteral("<!-- ;"),
         TAB + QStringLiteral("function init()"),
         TAB + QStringLiteral("{"),
-        TAB + TAB + QStringLiteral("if (is_ie5up || is_gecko)"),
+        // Opened outside the frame set, the page has no title frame to fill.
+        TAB + TAB + QStringLiteral("if ((is_ie5up || is_gecko) && parent.frames[\"frmTopLeft\"])"),
         TAB + TAB + QStringLiteral("{"),
         TAB + TAB + TAB + frame + QStringLiteral("\"DocRoots\").innerHTML = \"") + crumbs +
             QStringLiteral("\";"),

@@ -208,7 +208,7 @@ TEST_F(PageBlocksTest, ThePageHeadWithItsBreadcrumb)
         QStringLiteral("<!-- ;"),
         QStringLiteral("\tfunction init()"),
         QStringLiteral("\t{"),
-        QStringLiteral("\t\tif (is_ie5up || is_gecko)"),
+        QStringLiteral("\t\tif ((is_ie5up || is_gecko) && parent.frames[\"frmTopLeft\"])"),
         QStringLiteral("\t\t{"),
         frame + QStringLiteral("\"DocRoots\").innerHTML = \"<A HREF='Outline_5_3.html'> Anna \\\"Annie\\\" "
                                "Berg</A>-><A HREF='Outline_5_12.html'> Erik Lund</A>->\";"),

@@ -146,7 +146,8 @@ TEST_F(WizardWindowTest, EveryControlWritesItsFieldAndSaveStoresThem)
         {"PageStyle", 1},
         {"CellFg", 1 + (2 << 8) + (3 << 16)},
         {"CellBg", 10 + (20 << 8) + (30 << 16)},
-        {"WebPageFolder", QDir::cleanPath(scratch.file(QStringLiteral("chosen"))) + QStringLiteral("/folder")},
+        {"WebPageFolder",
+         QDir::cleanPath(scratch.file(QStringLiteral("chosen"))) + QStringLiteral("/folder")},
     };
     for (const auto &[column, value] : expected)
         EXPECT_EQ(stored(QStringLiteral("Default"), QLatin1String(column)).toString(), value.toString())
@@ -482,7 +483,8 @@ TEST_F(WizardWindowTest, FinishStoresTheSetupAndHandsItToTheBuild)
             control<QLineEdit>(&w, "txtSiteTitle")->setText(QStringLiteral("Built"));
             for (int i = 0; i < 3; ++i)
                 next(w);
-            ui->answer(Answer::OK);
+            // The folder question, the tree head without families, the end warning.
+            ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
             click(&w, "cmdNav_5");
             EXPECT_EQ(w.end, WizardEnd::Finished);
         });
@@ -492,7 +494,8 @@ TEST_F(WizardWindowTest, FinishStoresTheSetupAndHandsItToTheBuild)
         EXPECT_TRUE(list.blnLoaded);
     });
     EXPECT_EQ(stored(QStringLiteral("Default"), QStringLiteral("SiteTitle")), QStringLiteral("Built"));
-    EXPECT_TRUE(ui->last().text.contains(QStringLiteral("no page was written")));
+    // The build ran: this test's program folder has no data folders to copy, so it ends with its warning.
+    EXPECT_TRUE(ui->last().text.startsWith(QStringLiteral("The web pages were written to")));
     // Shown again as it was left.
     showList([&](frmSetups &list) {
         EXPECT_TRUE(rstWebSiteInfo->isOpen());

@@ -8,6 +8,7 @@
 #include "platform/app/program.h"
 #include "platform/forms/ui.h"
 #include "store/datecode.h"
+#include "store/defaults.h"
 #include "store/familyfile.h"
 #include "store/session.h"
 #include "store/thumbnail.h"
@@ -142,6 +143,54 @@ private:
     int m_picId = 0;
 };
 
+// A setup ready to build: the eldest cats without parents head one tree of
+// each display, with personal pages.
+void addSampleSetup()
+{
+    const QString name = QStringLiteral("Cats");
+    {
+        Table setups(QStringLiteral("WebSiteInfo"));
+        setups.rst().addNew();
+        store::SetDefaultSetupFields(setups.rst(), name);
+        setups.rst().setValue(QStringLiteral("SiteTitle"), QStringLiteral("The Dodiro Cats"));
+        setups.rst().setValue(QStringLiteral("PersPages"), 1);
+        setups.rst().update();
+    }
+    {
+        Recordset items;
+        items.open(QStringLiteral("SelectedItems"), store::session().cnnFamilyFile, CursorType::Static,
+                   LockType::BatchOptimistic, Source::Table);
+        store::AddDefaultSelectedItems(items, name);
+        items.updateBatch();
+        items.close();
+    }
+    Recordset eldest;
+    eldest.open(
+        QStringLiteral("SELECT Id, GivenName, Surname FROM Indi WHERE FAMC IS NULL "
+                       "AND Id IN (SELECT SpouseId FROM Spouse2Fam) ORDER BY substr(BIRT_Date, -4), Id"),
+        store::session().cnnFamilyFile);
+    if (eldest.eof())
+        throw platform::Error(5, QStringLiteral("The sample has no cat to head a tree"));
+    Table trees(QStringLiteral("TreeHeads"));
+    int icon = 0;
+    for (const char *display : {"Outline", "Descendant Tree", "Fanvine"}) {
+        Recordset &t = trees.rst();
+        t.addNew();
+        store::SetDefaultTreeHeadFields(t, name);
+        t.setValue(QStringLiteral("TreeHeadId"), eldest.value(QStringLiteral("Id")));
+        t.setValue(QStringLiteral("TreeHeadName"),
+                   eldest.value(QStringLiteral("GivenName")).toString().trimmed() + QLatin1Char(' ') +
+                       eldest.value(QStringLiteral("Surname")).toString().trimmed());
+        t.setValue(QStringLiteral("GenDisplayType"), QLatin1String(display));
+        t.setValue(QStringLiteral("IconNo"), ++icon);
+        t.update();
+        eldest.moveNext();
+        if (eldest.eof())
+            eldest.moveFirst();
+    }
+    eldest.close();
+}
+
 int build(const QString &folder, const QString &target)
 {
     QFile source(folder + QStringLiteral("/cats.txt"));
@@ -172,6 +221,7 @@ int build(const QString &folder, const QString &target)
                 builder.line(text.split(QLatin1Char('|')));
             }
         }
+        addSampleSetup();
         store::session().cnnFamilyFile->commitTrans();
         store::session().cnnFamilyFile->close();
     } catch (const platform::Error &e) {

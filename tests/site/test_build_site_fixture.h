@@ -1,0 +1,163 @@
+#pragma once
+
+// Whole site builds: the program's own data folders in the program folder,
+// a setup to build into the test's site folder, and a check of every link
+// of the built pages.
+
+#include "site/build/build_site.h"
+#include "store/familyfile.h"
+#include "tests/site/test_picpages_fixture.h"
+
+#include <QDirIterator>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+namespace sitetest {
+
+// The local links of every page and script in the folder that lead
+// nowhere: a file that is not there, or an anchor its page does not have.
+inline QStringList BrokenLinks(const QString &folder)
+{
+    static const QRegularExpression link(
+        QStringLiteral("\\b(?:HREF|SRC)\\s*=\\s*(?:\"([^\"]*)\"|([^\\s>\"']+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name(QStringLiteral("\\b(?:NAME|ID)\\s*=\\s*\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scriptBody(
+        QStringLiteral("(?<=>)[^<]*(?:<(?!/SCRIPT)[^<]*)*(?=</SCRIPT>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z][^>]*>"));
+    QHash<QString, QString> texts;
+    QDirIterator it(folder, {QStringLiteral("*.html"), QStringLiteral("*.js"), QStringLiteral("*.css")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QString text = QString::fromUtf8(file.readAll());
+        // What a script puts together is followed in the browser; the
+        // script's own SRC stays.
+        if (!path.endsWith(QStringLiteral(".js")))
+            text.remove(scriptBody);
+        // Only the tags: a page's text may say "src=" too.
+        QString tags;
+        for (auto m = tag.globalMatch(text); m.hasNext();)
+            tags += m.next().captured(0);
+        texts.insert(QDir(folder).relativeFilePath(path), path.endsWith(QStringLiteral(".js")) ? text : tags);
+    }
+    QHash<QString, QSet<QString>> anchors;
+    auto anchorsOf = [&](const QString &page) -> const QSet<QString> & {
+        if (!anchors.contains(page)) {
+            QSet<QString> set;
+            for (auto m = name.globalMatch(texts.value(page)); m.hasNext();)
+                set.insert(m.next().captured(1));
+            anchors.insert(page, set);
+        }
+        return anchors[page];
+    };
+    QStringList broken;
+    for (auto page = texts.cbegin(); page != texts.cend(); ++page) {
+        const QString base = QFileInfo(page.key()).path();
+        for (auto m = link.globalMatch(page.value()); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            QString target = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
+            target.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            // Addresses of the web, and links a script puts together.
+            if (target.contains(u':') || target.contains(u'+') || target.contains(u'\'') || target.isEmpty())
+                continue;
+            const qsizetype hash = target.indexOf(u'#');
+            const QString file = QUrl::fromPercentEncoding((hash < 0 ? target : target.left(hash)).toUtf8());
+            const QString anchor = hash < 0 ? QString() : target.mid(hash + 1);
+            const QString resolved = file.isEmpty() ? page.key() : QDir::cleanPath(base + u'/' + file);
+            // The tree icons come with the tree links' graphics; until those
+            // are in the program's graphics folder, a link to one is no
+            // fault of the build.
+            if (resolved.startsWith(QStringLiteral("graphics/icons_tree_")) &&
+                !QFileInfo::exists(platform::app::programFolder() + u'/' + resolved))
+                continue;
+            if (!QFileInfo::exists(folder + u'/' + resolved)) {
+                broken << page.key() + QStringLiteral(" -> ") + target;
+                continue;
+            }
+            if (!anchor.isEmpty() && !anchorsOf(resolved).contains(anchor))
+                broken << page.key() + QStringLiteral(" -> ") + target + QStringLiteral(" (no anchor)");
+        }
+    }
+    broken.sort();
+    return broken;
+}
+
+class BuildSiteTest : public PagesTest {
+protected:
+    void SetUp() override
+    {
+        PagesTest::SetUp();
+        m_previousConfirm =
+            site::registerConfirmWindow([this](const QString &folder) { confirmed << folder; });
+        useSetup(QStringLiteral("Default"));
+    }
+    void TearDown() override
+    {
+        site::registerConfirmWindow(m_previousConfirm);
+        PagesTest::TearDown();
+    }
+
+    // Builds into the site folder, with personal pages when asked.
+    void useSetup(const QString &setupName, bool persPages = true)
+    {
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?, PersPages = ? WHERE SetupName = ?"),
+            {site, persPages ? 1 : 0, setupName});
+    }
+
+    // Works in a copy of the sample family file, building its ready setup
+    // into the site folder.
+    void openSample()
+    {
+        store::session().cnnFamilyFile->close();
+        const QString copy = scratch.file(QStringLiteral("dododiro.kvx"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(store::OpenFamilyFile(copy));
+        useSetup(QStringLiteral("Cats"));
+    }
+
+    // A person with a given name and a surname; the FAMC of a child.
+    void person(qint32 id, const QString &given, const QString &surname, const QVariant &famc = {})
+    {
+        addPerson(id, {{QStringLiteral("GivenName"), given},
+                       {QStringLiteral("Surname"), surname},
+                       {QStringLiteral("FAMC"), famc}});
+    }
+    void child(qint32 famId, qint32 id, const QString &given, const QString &surname)
+    {
+        person(id, given, surname, famId);
+        addChild(famId, id);
+    }
+
+    QStringList files() const
+    {
+        QStringList names = QDir(site).entryList(QDir::Files, QDir::Name);
+        return names;
+    }
+    QStringList siteIndexRows(const QString &column) const
+    {
+        QStringList values;
+        platform::ado::Recordset rst;
+        rst.open(QStringLiteral("SELECT * FROM Indi2Page ORDER BY IndiId, TreeNumber"),
+                 store::session().cnnFamilyFile);
+        for (; !rst.eof(); rst.moveNext())
+            values << rst.value(column).toString();
+        return values;
+    }
+
+    QStringList confirmed;
+
+private:
+    site::ConfirmWindow m_previousConfirm;
+};
+
+} // namespace sitetest
