@@ -1,6 +1,8 @@
 #include "site/wizard/frmSetups.h"
 #include "ui_frmSetups.h"
 
+#include "site/build/build_site.h"
+#include "site/wizard/frmConfirm.h"
 #include "site/wizard/frmNewSetup.h"
 #include "site/wizard/frmSiteWizard.h"
 #include "site/wizard/setups.h"
@@ -205,6 +207,8 @@ void frmSetups::cmdClose_Click()
 void ShowSetups(QWidget *owner, PersonPicker picker)
 {
     ShowPeople = std::move(picker);
+    // A finished build tells the user through the confirmation window.
+    site::registerConfirmWindow(ShowConfirm);
     const bool wasLoaded = platform::forms::IsLoaded<frmSetups>();
     frmSetups &list = platform::forms::Get<frmSetups>();
     // After a build the list comes back as it was left.
