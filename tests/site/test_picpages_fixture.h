@@ -36,17 +36,7 @@ protected:
         QDir().mkpath(site);
     }
 
-    static void copyTree(const QString &from, const QString &to)
-    {
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString target = to + file.mid(from.size());
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::remove(target);
-            QFile::copy(file, target);
-        }
-    }
+    static void copyTree(const QString &from, const QString &to) { testsupport::copyTree(from, to); }
 
     void addTree(int number, qint32 headId, const QString &headName, int iconNo,
                  const QString &display = QStringLiteral("Outline"))

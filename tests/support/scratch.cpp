@@ -1,6 +1,7 @@
 #include "tests/support/scratch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,6 +36,18 @@ QByteArray ScratchDir::read(const QString &name) const
 QString testDataPath(const QString &relative)
 {
     return QStringLiteral(KELVORAN_TESTDATA_DIR "/") + relative;
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QFile::copy(file, target);
+    }
 }
 
 } // namespace testsupport

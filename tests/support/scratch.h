@@ -24,4 +24,7 @@ private:
 // The bytes of a file of the shared test data ("gedcom/small/x.ged").
 QString testDataPath(const QString &relative);
 
+// Copies the files of a folder and its subfolders over those of another.
+void copyTree(const QString &from, const QString &to);
+
 } // namespace testsupport

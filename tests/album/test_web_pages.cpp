@@ -1,0 +1,136 @@
+// The whole way a user takes to a family web site: the main window on the
+// sample family file, its Web command, the setup list, the wizard to Finish,
+// the build, the confirmation and the built site in the browser window.
+
+#include "tests/album/album_fixture.h"
+
+#include "album/startup.h"
+#include "platform/app/program.h"
+#include "platform/forms/recordset_model.h"
+#include "site/wizard/frmConfirm.h"
+#include "site/wizard/frmSetups.h"
+#include "site/wizard/frmSiteWizard.h"
+#include "site/wizard/frmWebBrowser.h"
+#include "site/wizard/setups.h"
+#include "store/session.h"
+#include "tests/site/browser_support.h"
+#include "ui_frmAlbum.h"
+#include "ui_frmConfirm.h"
+#include "ui_frmWebBrowser.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <optional>
+
+namespace albumtest {
+namespace {
+
+using platform::Answer;
+using namespace site::wizard;
+
+void click(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    button->click();
+}
+
+class WebPagesRoad : public AlbumTest {
+protected:
+    void SetUp() override
+    {
+        AlbumTest::SetUp();
+        for (const char *dir : {"html", "graphics", "BgStyles"})
+            testsupport::copyTree(QStringLiteral(KELVORAN_SOURCE_DIR "/") + QLatin1String(dir),
+                                  platform::app::programFolder() + u'/' + QLatin1String(dir));
+        sample = scratch.file(QStringLiteral("dododiro.kvx"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), sample));
+        QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+        album::setCommandLine(sample);
+        album::Main();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(store::session().blnFamilyFileOpen);
+    }
+    void TearDown() override
+    {
+        for (platform::ado::Recordset *rst :
+             {rstWebSiteInfo.get(), rstTreeHeads.get(), rstSelectedItems.get()})
+            CloseIfOpen(*rst);
+        AlbumTest::TearDown();
+    }
+
+    QString sample;
+};
+
+TEST_F(WebPagesRoad, FromTheWebCommandThroughTheWizardToTheBuiltSiteInTheBrowser)
+{
+    // A folder that is not there yet: the build asks before it makes it.
+    const QString site = scratch.file(QStringLiteral("Cats site"));
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ? WHERE SetupName = ?"),
+        {site, QStringLiteral("Cats")});
+
+    std::optional<bool> loaded;
+    QUrl loadedUrl;
+    bool confirmed = false;
+    ui->modal([&](QWidget *w) {
+        auto &list = static_cast<frmSetups &>(*w);
+        auto *setups = list.findChild<platform::forms::DataList *>(QStringLiteral("dblSetups"));
+        ASSERT_NE(setups, nullptr);
+        ASSERT_TRUE(setups->setText(QStringLiteral("Cats")));
+        emit setups->click();
+        ui->modal([&](QWidget *wizardWindow) {
+            auto &wizard = static_cast<frmSiteWizard &>(*wizardWindow);
+            while (wizard.intCurStep < 3)
+                click(&wizard, "cmdNav_4");
+            ui->answer(Answer::OK); // create the output folder
+            ui->modal([&](QWidget *confirmWindow) {
+                auto &confirm = static_cast<frmConfirm &>(*confirmWindow);
+                confirmed = true;
+                EXPECT_EQ(confirm.windowTitle(), QStringLiteral("Web Pages Created"));
+                EXPECT_EQ(confirm.form()->lblConfirm_2->text(), site);
+                ui->modal([&](QWidget *browserWindow) {
+                    auto &browser = static_cast<frmWebBrowser &>(*browserWindow);
+                    browser.show();
+                    QEventLoop loop;
+                    QObject::connect(browser.webWindow(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+                        loaded = ok;
+                        loop.quit();
+                    });
+                    // Only a guard against a hang; the load ends the wait.
+                    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+                    loop.exec();
+                    loadedUrl = browser.webWindow()->url();
+                    browser.form()->cmdClose->click();
+                });
+                click(&confirm, "cmdBrowser");
+                click(&confirm, "cmdOK");
+            });
+            click(&wizard, "cmdNav_5");
+            EXPECT_EQ(wizard.end, WizardEnd::Finished);
+        });
+        click(&list, "cmdEditRun");
+    });
+
+    QAction *command = window().form()->mnuCreateWebPages;
+    ASSERT_EQ(command->text(), QStringLiteral("Create &Web Pages..."));
+    ASSERT_TRUE(command->isEnabled());
+    command->trigger();
+
+    EXPECT_EQ(ui->messages(), QStringList{QStringLiteral("The output folder ") + site +
+                                          QStringLiteral(" does not exist.\r\n\r\nClick OK to create the "
+                                                         "folder, Cancel otherwise.")});
+    EXPECT_TRUE(confirmed);
+    ASSERT_TRUE(loaded.has_value()) << "the browser window never finished its page";
+    EXPECT_TRUE(*loaded);
+    EXPECT_EQ(loadedUrl, QUrl::fromLocalFile(site + QStringLiteral("/index.html")));
+    EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/index.html")));
+}
+
+} // namespace
+} // namespace albumtest
