@@ -15,7 +15,7 @@
 #include "store/defaults.h"
 #include "store/session.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     bench::useOffscreenByDefault();
     QTemporaryDir user;
     bench::useUserFoldersIn(user.path());
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {
         std::fprintf(stderr, "usage: bench_site_build FAMILYFILE SETUP [OUTDIR]\n");

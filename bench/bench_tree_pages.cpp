@@ -18,7 +18,7 @@
 #include "store/defaults.h"
 #include "store/session.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     bench::useOffscreenByDefault();
     QTemporaryDir scratch;
     bench::useUserFoldersIn(scratch.path());
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     // The page templates stand beside the program, one folder up from here.
     const QDir up(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     if (up.exists(QStringLiteral("html")))

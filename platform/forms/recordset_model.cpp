@@ -26,26 +26,6 @@ bool isNumber(ado::DataType type)
     return type == ado::DataType::Integer || type == ado::DataType::BigInt || type == ado::DataType::Double;
 }
 
-// The locale's short date, but never with a two-digit year.
-QString shortDateFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
-
-QString dateText(const ado::Value &value)
-{
-    const QDateTime when = value.toDateTime();
-    if (!when.isValid())
-        return value.toString();
-    const QString day = QLocale().toString(when.date(), shortDateFormat());
-    if (when.time() == QTime(0, 0))
-        return day;
-    return day + QLatin1Char(' ') + QLocale().toString(when.time(), QStringLiteral("HH:mm:ss"));
-}
-
 } // namespace
 
 QString formatYesNo(const ado::Value &value)
@@ -53,22 +33,6 @@ QString formatYesNo(const ado::Value &value)
     if (value.isNull())
         return {};
     return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-QString displayText(const ado::Value &value, ado::DataType type)
-{
-    if (value.isNull() || type == ado::DataType::LongVarBinary)
-        return {};
-    switch (type) {
-    case ado::DataType::Boolean:
-        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case ado::DataType::Date:
-        return dateText(value);
-    case ado::DataType::Double:
-        return QString::number(value.toDouble(), 'g', 15);
-    default:
-        return value.toString();
-    }
 }
 
 // ---------------------------------------------------------------------------

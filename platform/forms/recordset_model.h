@@ -6,6 +6,7 @@
 // sorted or read again show up without any rebinding.
 
 #include "platform/ado/ado.h"
+#include "platform/ado/display.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -23,10 +24,7 @@ using Formatter = std::function<QString(const ado::Value &)>;
 
 // "Yes", "No", and "" for Null.
 QString formatYesNo(const ado::Value &value);
-// What a grid cell or a bound control shows for a value of the type: "" for
-// Null and for long binary data, dates in the short date form with the full
-// year (and the time when there is one), "True"/"False" for yes/no.
-QString displayText(const ado::Value &value, ado::DataType type);
+using ado::displayText;
 
 // Rows, bookmarks and fields of one recordset; the grid and list models
 // derive from it.

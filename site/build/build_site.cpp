@@ -4,7 +4,7 @@
 #include "platform/app/error.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "site/trees/desctree.h"
 #include "site/trees/outline.h"
 #include "site/trees/treelist.h"

@@ -1,7 +1,7 @@
 #include "site/build/picpages.h"
 
 #include "platform/app/program.h"
-#include "platform/forms/recordset_model.h"
+#include "platform/ado/display.h"
 #include "site/trees/escape.h"
 #include "site/trees/gallery.h"
 #include "site/trees/page_writer.h"
@@ -364,7 +364,7 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
             descr.isEmpty() ? Blank : htmlText(descr).replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
         const platform::ado::Value modified = pictures.value(QStringLiteral("ModificationDate"));
         const QString modifiedText =
-            htmlText(platform::forms::displayText(modified, platform::ado::DataType::Date));
+            htmlText(platform::ado::displayText(modified, platform::ado::DataType::Date));
         const bool rectangle = pictures.value(QStringLiteral("Rectangle")).toBool();
         const bool namesLeft = pictures.value(QStringLiteral("NamesLeft")).toBool();
 

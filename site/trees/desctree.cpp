@@ -1,8 +1,8 @@
 #include "site/trees/desctree.h"
 
 #include "platform/app/error.h"
-#include "platform/forms/hourglass.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/prompts.h"
 #include "site/trees/page_blocks.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
@@ -221,7 +221,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
     progress.setWhatsOn(QStringLiteral("Descendant tree for: ") + m_treeName + QStringLiteral(". Entry of:"));
     progress.setNewsFlash(texts.strNameText);
     progress.refresh();
-    platform::forms::DoEvents();
+    platform::DoEvents();
 
     auto handBack = [&] {
         if (!pageRoot) {

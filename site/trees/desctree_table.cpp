@@ -2,7 +2,7 @@
 // per grid column, the boxes' texts escaped, the line pieces as pictures.
 
 #include "platform/app/error.h"
-#include "platform/forms/hourglass.h"
+#include "platform/ui/hourglass.h"
 #include "site/trees/desctree.h"
 #include "site/trees/links.h"
 #include "site/trees/escape.h"
@@ -319,7 +319,7 @@ void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, De
     QString out;
     for (int i = 0; i <= lngLastRow; ++i) {
         progress.setValue(percent(i, lngLastRow));
-        platform::forms::DoEvents();
+        platform::DoEvents();
         out.clear();
         out += TAB + QStringLiteral("<TR><!--%1-->").arg(i) + CRLF;
         for (int k = 0; k < columns; ++k) {

@@ -3,7 +3,7 @@
 #include "platform/ado/ado.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
-#include "platform/forms/hourglass.h"
+#include "platform/ui/hourglass.h"
 #include "site/trees/escape.h"
 #include "site/trees/links.h"
 #include "site/trees/page_blocks.h"
@@ -103,7 +103,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
 
     store::progress().setNewsFlash(texts.strNameText);
     store::progress().refresh();
-    platform::forms::DoEvents();
+    platform::DoEvents();
 
     if (work.placeAgain(lngPersonId) || onChain) {
         tsPage.writeLine(

@@ -1,7 +1,7 @@
 #include "site/trees/outline.h"
 
-#include "platform/forms/hourglass.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/prompts.h"
 #include "site/trees/links.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
@@ -31,7 +31,7 @@ void showProgress(const QString &name)
     if (lastRepaint.isValid() && lastRepaint.elapsed() < 50)
         return;
     store::progress().refresh();
-    platform::forms::DoEvents();
+    platform::DoEvents();
     lastRepaint.start();
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/app/error.h"
 #include "platform/app/program.h"
-#include "platform/forms/ui.h"
+#include "platform/ui/prompts.h"
 #include "site/trees/escape.h"
 #include "site/trees/person_texts.h"
 
