@@ -558,8 +558,7 @@ TEST_F(DescTreeTest, EveryLinePieceAndTheArrowArePicturesOfTheGraphicsFolder)
                              QStringLiteral("dtGamma.png"),        QStringLiteral("dtEll.png"),
                              QStringLiteral("dtNun.png"),          QStringLiteral("dtArrow.png")};
     EXPECT_EQ(used, QSet<QString>(all.cbegin(), all.cend()));
-    const QDir graphics(
-        QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../graphics")));
+    const QDir graphics(QStringLiteral(KELVORAN_SOURCE_DIR "/graphics"));
     for (const QString &name : all) {
         QImage picture(graphics.filePath(name));
         EXPECT_FALSE(picture.isNull()) << name.toStdString();

@@ -17,8 +17,7 @@
 namespace {
 
 // The samples are read where the build copies them from.
-const QString sourceFolder =
-    QFileInfo(QStringLiteral(__FILE__)).dir().absoluteFilePath(QStringLiteral("../.."));
+const QString sourceFolder = QStringLiteral(KELVORAN_SOURCE_DIR);
 
 TEST(StyleSample, EachStyleShowsItsOwnSamplePage)
 {
