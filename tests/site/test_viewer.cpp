@@ -263,7 +263,7 @@ TEST_F(ViewerTest, FolderPickerReportsAnUnreadableFolderAndAnUnavailableVolume)
         f.drvSelDrive->setCurrentIndex(f.drvSelDrive->count() - 1);
         EXPECT_EQ(ui->last().title, QStringLiteral("Device not available"));
         EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
-        EXPECT_EQ(ui->last().text, QStringLiteral("/kelvoran-no-such-volume is  not accessible\r\n\r\n"
+        EXPECT_EQ(ui->last().text, QStringLiteral("/kelvoran-no-such-volume\\ is  not accessible\r\n\r\n"
                                                   "The device is not ready"));
         EXPECT_EQ(f.drvSelDrive->currentIndex(), remembered);
         // Still usable.
