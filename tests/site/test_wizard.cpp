@@ -296,11 +296,21 @@ TEST_F(WizardWindowTest, TreeEditsStayInTheBatchUntilSave)
 {
     people = {{-1, QString()}, {2, QStringLiteral("Oak, Mary")}};
     editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
+        // The head's boxes are filled from the index only, locked or not.
+        const auto headBoxesReadOnlyAndGrey = [&] {
+            for (const char *name : {"txtName", "txtTreeHeadId"}) {
+                const QLineEdit *box = control<QLineEdit>(&w, name);
+                EXPECT_TRUE(box->isReadOnly()) << name;
+                EXPECT_EQ(box->palette().color(QPalette::Base), w.palette().color(QPalette::Button)) << name;
+            }
+        };
+        headBoxesReadOnlyAndGrey();
         auto *icon = control<QComboBox>(&w, "imgcboIcon");
         EXPECT_EQ(icon->currentText(), QStringLiteral("Blue"));
         EXPECT_FALSE(control<QPushButton>(&w, "cmdApply")->isEnabled());
         // Add, then Cancel: the row goes, the one before comes back.
         click(&w, "cmdAdd");
+        headBoxesReadOnlyAndGrey();
         EXPECT_EQ(rstTreeHeads->recordCount(), 2);
         EXPECT_EQ(icon->currentText(), QStringLiteral("Navy"));
         EXPECT_FALSE(control<QWidget>(&w, "dtgTreeHeads")->isEnabled());
