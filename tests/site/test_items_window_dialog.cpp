@@ -7,6 +7,8 @@
 #include "ui_frmI2IOptions.h"
 #include "ui_frmItems2Include.h"
 
+#include <QStyleOptionViewItem>
+
 #include <gtest/gtest.h>
 
 using namespace site;
@@ -95,6 +97,7 @@ TEST_F(ItemsDialogTest, AddRefusesADuplicateAndAppendsANewItemAsCurrent)
         add(f, QStringLiteral("Surname"));
         EXPECT_EQ(ui->last().text, QStringLiteral("This item is already included."));
         EXPECT_EQ(ui->last().title, QStringLiteral("Items to Include"));
+        EXPECT_EQ(ui->last().icon(), platform::mb::Exclamation);
         EXPECT_EQ(f.hfgFullList->row(), fullRowOf(f, QStringLiteral("Surname"))); // did not advance
         EXPECT_EQ(labels(f), defaults);
 
@@ -244,6 +247,48 @@ TEST_F(ItemsDialogTest, OptionsFollowTheItemsKindAndAreStoredIntoTheRow)
         });
         f.cmdOptions->click();
         EXPECT_EQ(f.hfgSelected->textMatrix(6, 7), QString());
+        f.cmdCancel->click();
+    });
+}
+
+TEST_F(ItemsDialogTest, EveryCaptionOfTheHeaderAndOfTheItemOptionsShowsWhole)
+{
+    Recordset rst;
+    show(rst, [&](frmItems2Include &, Ui::frmItems2Include &f) {
+        platform::forms::FlexGrid &grid = *f.hfgSelected;
+        QStringList seen;
+        for (int row = 0; row < frmItems2Include::FirstItemRow; ++row) {
+            for (int col = 0; col < grid.cols(); ++col) {
+                if (grid.isColumnHidden(col) || grid.textMatrix(row, col).isEmpty())
+                    continue;
+                // What the cell's own drawing needs, within the cell as drawn.
+                const QModelIndex index = grid.model()->index(row, col);
+                QStyleOptionViewItem option;
+                option.initFrom(&grid);
+                option.widget = &grid;
+                option.font = grid.font();
+                option.rect = grid.visualRect(index);
+                const QSize needed = grid.itemDelegateForIndex(index)->sizeHint(option, index);
+                EXPECT_LE(needed.width(), option.rect.width()) << grid.textMatrix(row, col).toStdString();
+                EXPECT_LE(needed.height(), option.rect.height()) << grid.textMatrix(row, col).toStdString();
+                seen << grid.textMatrix(row, col);
+            }
+        }
+        EXPECT_TRUE(seen.contains(QStringLiteral("Before place/ event")));
+
+        ui->modal([&](QWidget *w) {
+            auto &options = static_cast<frmI2IOptions &>(*w);
+            for (QWidget *control : std::initializer_list<QWidget *>{
+                     options.form()->chkShowInTree, options.form()->chkPrivate, options.form()->lblBeforeItem,
+                     options.form()->lblBeforePlace, options.form()->lblAfterItem}) {
+                EXPECT_LE(control->sizeHint().width(), control->width())
+                    << control->objectName().toStdString();
+                EXPECT_LE(control->geometry().right(), options.width())
+                    << control->objectName().toStdString();
+            }
+            options.form()->cmdCancel->click();
+        });
+        f.cmdOptions->click();
         f.cmdCancel->click();
     });
 }
