@@ -50,8 +50,21 @@ private:
     QAbstractItemDelegate *m_own;
 };
 
-// Grows each header row that is too low for its captions, wrapped within
-// their cells; a caption merged down over both rows has room enough.
+// What a cell's drawing needs to show its whole text within the cell's
+// width (merged cells whole).
+QSize cellNeeds(const FlexGrid &grid, int row, int col)
+{
+    const QModelIndex index = grid.model()->index(row, col);
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.widget = &grid;
+    option.font = grid.font();
+    option.rect = grid.visualRect(index);
+    return grid.itemDelegateForIndex(index)->sizeHint(option, index);
+}
+
+// Grows each header row that is too low for its captions; a caption merged
+// down over both rows has room enough.
 void fitHeaderRows(FlexGrid &grid, int headerRows)
 {
     // A cell is drawn inside the grid line below it.
@@ -61,15 +74,7 @@ void fitHeaderRows(FlexGrid &grid, int headerRows)
         for (int col = 0; col < grid.cols(); ++col) {
             if (grid.textMatrix(row, col).isEmpty() || grid.isColumnHidden(col) || grid.rowSpan(row, col) > 1)
                 continue;
-            const QModelIndex index = grid.model()->index(row, col);
-            QStyleOptionViewItem option;
-            option.initFrom(&grid);
-            option.widget = &grid;
-            option.font = grid.font();
-            // The whole cell, for a caption merged across.
-            option.rect = grid.visualRect(index);
-            needed =
-                std::max(needed, grid.itemDelegateForIndex(index)->sizeHint(option, index).height() + line);
+            needed = std::max(needed, cellNeeds(grid, row, col).height() + line);
         }
         grid.setRowHeight(row, needed);
     }
@@ -194,6 +199,11 @@ ItemList frmItems2Include::Rows() const
         records.push_back(std::move(record));
     }
     return ItemList::fromRecords(std::move(records));
+}
+
+QSize frmItems2Include::SelectedCellNeeds(int row, int col) const
+{
+    return cellNeeds(*m_form->hfgSelected, row, col);
 }
 
 int frmItems2Include::lastRow() const

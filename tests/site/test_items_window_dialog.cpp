@@ -7,8 +7,6 @@
 #include "ui_frmI2IOptions.h"
 #include "ui_frmItems2Include.h"
 
-#include <QStyleOptionViewItem>
-
 #include <gtest/gtest.h>
 
 using namespace site;
@@ -254,24 +252,20 @@ TEST_F(ItemsDialogTest, OptionsFollowTheItemsKindAndAreStoredIntoTheRow)
 TEST_F(ItemsDialogTest, EveryCaptionOfTheHeaderAndOfTheItemOptionsShowsWhole)
 {
     Recordset rst;
-    show(rst, [&](frmItems2Include &, Ui::frmItems2Include &f) {
-        platform::forms::FlexGrid &grid = *f.hfgSelected;
+    show(rst, [&](frmItems2Include &window, Ui::frmItems2Include &f) {
+        const platform::forms::FlexGrid &grid = *f.hfgSelected;
         QStringList seen;
         for (int row = 0; row < frmItems2Include::FirstItemRow; ++row) {
             for (int col = 0; col < grid.cols(); ++col) {
-                if (grid.isColumnHidden(col) || grid.textMatrix(row, col).isEmpty())
+                const QString caption = grid.textMatrix(row, col);
+                if (grid.isColumnHidden(col) || caption.isEmpty())
                     continue;
-                // What the cell's own drawing needs, within the cell as drawn.
-                const QModelIndex index = grid.model()->index(row, col);
-                QStyleOptionViewItem option;
-                option.initFrom(&grid);
-                option.widget = &grid;
-                option.font = grid.font();
-                option.rect = grid.visualRect(index);
-                const QSize needed = grid.itemDelegateForIndex(index)->sizeHint(option, index);
-                EXPECT_LE(needed.width(), option.rect.width()) << grid.textMatrix(row, col).toStdString();
-                EXPECT_LE(needed.height(), option.rect.height()) << grid.textMatrix(row, col).toStdString();
-                seen << grid.textMatrix(row, col);
+                // The cell as drawn, a merged one whole.
+                const QRect cell = grid.visualRect(grid.model()->index(row, col));
+                const QSize needed = window.SelectedCellNeeds(row, col);
+                EXPECT_LE(needed.width(), cell.width()) << caption.toStdString();
+                EXPECT_LE(needed.height(), cell.height()) << caption.toStdString();
+                seen << caption;
             }
         }
         EXPECT_TRUE(seen.contains(QStringLiteral("Before place/ event")));
