@@ -9,7 +9,9 @@
 
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace site::wizard {
@@ -21,6 +23,61 @@ namespace {
 int share(int widthTwips, double part)
 {
     return static_cast<int>(std::lround(widthTwips * part));
+}
+
+// The header's captions wrap at word ends instead of being cut; everything
+// else about a cell's look stays the grid's own.
+class WrappingDelegate final : public QStyledItemDelegate {
+public:
+    WrappingDelegate(QAbstractItemDelegate *own, QObject *parent) : QStyledItemDelegate(parent), m_own(own) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        m_own->paint(painter, wrapped(option), index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return m_own->sizeHint(wrapped(option), index);
+    }
+
+private:
+    static QStyleOptionViewItem wrapped(const QStyleOptionViewItem &option)
+    {
+        QStyleOptionViewItem copy = option;
+        copy.features |= QStyleOptionViewItem::WrapText;
+        return copy;
+    }
+    QAbstractItemDelegate *m_own;
+};
+
+// What a cell's drawing needs to show its whole text within the cell's
+// width (merged cells whole).
+QSize cellNeeds(const FlexGrid &grid, int row, int col)
+{
+    const QModelIndex index = grid.model()->index(row, col);
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.widget = &grid;
+    option.font = grid.font();
+    option.rect = grid.visualRect(index);
+    return grid.itemDelegateForIndex(index)->sizeHint(option, index);
+}
+
+// Grows each header row that is too low for its captions; a caption merged
+// down over both rows has room enough.
+void fitHeaderRows(FlexGrid &grid, int headerRows)
+{
+    // A cell is drawn inside the grid line below it.
+    const int line = grid.showGrid() ? 1 : 0;
+    for (int row = 0; row < headerRows; ++row) {
+        int needed = grid.rowHeight(row);
+        for (int col = 0; col < grid.cols(); ++col) {
+            if (grid.textMatrix(row, col).isEmpty() || grid.isColumnHidden(col) || grid.rowSpan(row, col) > 1)
+                continue;
+            needed = std::max(needed, cellNeeds(grid, row, col).height() + line);
+        }
+        grid.setRowHeight(row, needed);
+    }
 }
 
 } // namespace
@@ -44,6 +101,9 @@ frmItems2Include::frmItems2Include(QWidget *parent)
     connect(f.hfgFullList, &FlexGrid::leaveCell, this, [this] { m_form->cmdL2R->setEnabled(false); });
     for (QPushButton *b : {f.cmdL2R, f.cmdR2L, f.cmdUp, f.cmdDown, f.cmdOptions})
         b->setEnabled(false);
+    auto *wrapping = new WrappingDelegate(f.hfgSelected->itemDelegate(), f.hfgSelected);
+    for (int row = 0; row < FirstItemRow; ++row)
+        f.hfgSelected->setItemDelegateForRow(row, wrapping);
 }
 
 frmItems2Include::~frmItems2Include() = default;
@@ -107,6 +167,7 @@ void frmItems2Include::Form_Load(const QString &setupName, platform::ado::Record
     sel.setMergeCol(7, true);
     sel.setRowHeightTwips(0, 600);
     sel.setRowHeightTwips(1, 600);
+    fitHeaderRows(sel, FirstItemRow);
 
     const ItemList items = LoadSelectedItems(rstSelectedItems, setupName);
     const bool records = rstSelectedItems.recordCount() > 0;
@@ -138,6 +199,11 @@ ItemList frmItems2Include::Rows() const
         records.push_back(std::move(record));
     }
     return ItemList::fromRecords(std::move(records));
+}
+
+QSize frmItems2Include::SelectedCellNeeds(int row, int col) const
+{
+    return cellNeeds(*m_form->hfgSelected, row, col);
 }
 
 int frmItems2Include::lastRow() const
@@ -189,7 +255,7 @@ void frmItems2Include::cmdL2R_Click()
     // Label and table together name an item.
     for (int row = FirstItemRow; row < sel.rows(); ++row) {
         if (sel.textMatrix(row, 0) == label && sel.textMatrix(row, 8) == table) {
-            platform::MsgBox(QStringLiteral("This item is already included."), platform::mb::OKOnly,
+            platform::MsgBox(QStringLiteral("This item is already included."), platform::mb::Exclamation,
                              QStringLiteral("Items to Include"));
             return;
         }

@@ -42,6 +42,9 @@ public:
     // The working copy as the grid holds it.
     ItemList Rows() const;
     bool Stored() const { return m_stored; }
+    // The room a cell of hfgSelected needs to show its whole text, within
+    // its width.
+    QSize SelectedCellNeeds(int row, int col) const;
 
     void cmdL2R_Click();
     void cmdR2L_Click();

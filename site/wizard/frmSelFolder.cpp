@@ -132,7 +132,7 @@ void frmSelFolder::drvSelDrive_Change()
         m_rememberedDrive = drives.currentIndex();
     } catch (const platform::Error &e) {
         if (e.number() == DeviceUnavailable) {
-            platform::MsgBox(drives.itemText(chosen) + QStringLiteral(" is  not accessible\r\n\r\n") +
+            platform::MsgBox(drives.itemText(chosen) + QStringLiteral("\\ is  not accessible\r\n\r\n") +
                                  QStringLiteral("The device is not ready"),
                              platform::mb::Critical, QStringLiteral("Device not available"));
         } else {

@@ -237,6 +237,8 @@ bool frmSiteWizard::Form_Load()
 
     LoadEmblem();
     LoadFields();
+    // Only this first showing of the picker starts in the setup's folder.
+    PresetSelFolder(m_form->txtWebPageFolder->text());
     PrepareTrees();
     if (m_form->optStandalone->isChecked())
         optStandalone_Click();
@@ -250,6 +252,8 @@ bool frmSiteWizard::Form_Load()
 
 void frmSiteWizard::Form_Unload()
 {
+    // The picker was preset for this setup; the next wizard presets its own.
+    platform::forms::Unload<frmSelFolder>();
     m_sink->detach();
     m_treeFields->setRecordset(nullptr);
     m_form->dtgTreeHeads->setRecordset(nullptr);
@@ -462,20 +466,14 @@ void frmSiteWizard::cmdSample_Click()
 
 void frmSiteWizard::cmdSelectItems_Click()
 {
-    const QString setup = rstWebSiteInfo->value(QStringLiteral("SetupName")).toString();
-    // A new setup's items stay pending with the rest of it; an existing
-    // setup's are stored by the window's OK.
-    if (strWizardMode == QLatin1String("New")) {
-        ShowItems2Include(this, setup, *rstSelectedItems);
-        return;
-    }
-    platform::ado::Recordset stored;
-    ShowItems2Include(this, setup, stored);
+    // The shared rows, so that their changes enable Save: a new setup's stay
+    // pending with the rest of it; an existing setup's are closed here, and
+    // the window opens them and stores its OK at once.
+    ShowItems2Include(this, rstWebSiteInfo->value(QStringLiteral("SetupName")).toString(), *rstSelectedItems);
 }
 
 void frmSiteWizard::cmdBrowse_Click()
 {
-    PresetSelFolder(m_form->txtWebPageFolder->text());
     ShowSelFolder(this, m_form->txtWebPageFolder);
 }
 

@@ -11,6 +11,8 @@
 #include "store/name_index.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPalette>
 
 namespace site::wizard {
 
@@ -59,6 +61,13 @@ void frmSiteWizard::PrepareTrees()
     grid->setWordWrap(false);
     grid->applyColumns();
 
+    // The head is chosen from the index of names, never typed.
+    for (QLineEdit *box : {f.txtName, f.txtTreeHeadId}) {
+        box->setReadOnly(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        box->setPalette(palette);
+    }
     m_treeFields->setRecordset(rstTreeHeads);
     m_treeFields->bind(f.txtName, QStringLiteral("TreeHeadName"));
     m_treeFields->bind(f.txtTreeHeadId, QStringLiteral("TreeHeadId"));

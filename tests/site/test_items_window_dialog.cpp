@@ -95,6 +95,7 @@ TEST_F(ItemsDialogTest, AddRefusesADuplicateAndAppendsANewItemAsCurrent)
         add(f, QStringLiteral("Surname"));
         EXPECT_EQ(ui->last().text, QStringLiteral("This item is already included."));
         EXPECT_EQ(ui->last().title, QStringLiteral("Items to Include"));
+        EXPECT_EQ(ui->last().icon(), platform::mb::Exclamation);
         EXPECT_EQ(f.hfgFullList->row(), fullRowOf(f, QStringLiteral("Surname"))); // did not advance
         EXPECT_EQ(labels(f), defaults);
 
@@ -244,6 +245,44 @@ TEST_F(ItemsDialogTest, OptionsFollowTheItemsKindAndAreStoredIntoTheRow)
         });
         f.cmdOptions->click();
         EXPECT_EQ(f.hfgSelected->textMatrix(6, 7), QString());
+        f.cmdCancel->click();
+    });
+}
+
+TEST_F(ItemsDialogTest, EveryCaptionOfTheHeaderAndOfTheItemOptionsShowsWhole)
+{
+    Recordset rst;
+    show(rst, [&](frmItems2Include &window, Ui::frmItems2Include &f) {
+        const platform::forms::FlexGrid &grid = *f.hfgSelected;
+        QStringList seen;
+        for (int row = 0; row < frmItems2Include::FirstItemRow; ++row) {
+            for (int col = 0; col < grid.cols(); ++col) {
+                const QString caption = grid.textMatrix(row, col);
+                if (grid.isColumnHidden(col) || caption.isEmpty())
+                    continue;
+                // The cell as drawn, a merged one whole.
+                const QRect cell = grid.visualRect(grid.model()->index(row, col));
+                const QSize needed = window.SelectedCellNeeds(row, col);
+                EXPECT_LE(needed.width(), cell.width()) << caption.toStdString();
+                EXPECT_LE(needed.height(), cell.height()) << caption.toStdString();
+                seen << caption;
+            }
+        }
+        EXPECT_TRUE(seen.contains(QStringLiteral("Before place/ event")));
+
+        ui->modal([&](QWidget *w) {
+            auto &options = static_cast<frmI2IOptions &>(*w);
+            for (QWidget *control : std::initializer_list<QWidget *>{
+                     options.form()->chkShowInTree, options.form()->chkPrivate, options.form()->lblBeforeItem,
+                     options.form()->lblBeforePlace, options.form()->lblAfterItem}) {
+                EXPECT_LE(control->sizeHint().width(), control->width())
+                    << control->objectName().toStdString();
+                EXPECT_LE(control->geometry().right(), options.width())
+                    << control->objectName().toStdString();
+            }
+            options.form()->cmdCancel->click();
+        });
+        f.cmdOptions->click();
         f.cmdCancel->click();
     });
 }

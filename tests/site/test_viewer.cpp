@@ -17,6 +17,7 @@
 #include "ui_frmWebBrowser.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QWebEngineHistory>
 
@@ -182,6 +183,9 @@ TEST_F(ViewerTest, ConfirmationOpensTheBuiltSiteAndStaysUntilOK)
         Ui::frmConfirm &f = *confirm.form();
         EXPECT_EQ(confirm.windowTitle(), QStringLiteral("Web Pages Created"));
         EXPECT_EQ(f.lblConfirm_2->text(), folder);
+        // Room for a folder of three lines, clear of the next label.
+        EXPECT_GE(f.lblConfirm_2->height(), 3 * QFontMetrics(f.lblConfirm_2->font()).lineSpacing());
+        EXPECT_LT(f.lblConfirm_2->geometry().bottom(), f.lblConfirm_3->y());
         ui->modal([&](QWidget *b) {
             auto &browser = static_cast<frmWebBrowser &>(*b);
             EXPECT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
@@ -263,7 +267,7 @@ TEST_F(ViewerTest, FolderPickerReportsAnUnreadableFolderAndAnUnavailableVolume)
         f.drvSelDrive->setCurrentIndex(f.drvSelDrive->count() - 1);
         EXPECT_EQ(ui->last().title, QStringLiteral("Device not available"));
         EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
-        EXPECT_EQ(ui->last().text, QStringLiteral("/kelvoran-no-such-volume is  not accessible\r\n\r\n"
+        EXPECT_EQ(ui->last().text, QStringLiteral("/kelvoran-no-such-volume\\ is  not accessible\r\n\r\n"
                                                   "The device is not ready"));
         EXPECT_EQ(f.drvSelDrive->currentIndex(), remembered);
         // Still usable.

@@ -1,8 +1,10 @@
 // The wizard over one setup: its load, the writers of its fields, the steps
 // and their checks, the first-page picture, the colours and the trees.
 
+#include "site/wizard/frmItems2Include.h"
 #include "site/wizard/frmSelFolder.h"
 #include "site/wizard/setups.h"
+#include "ui_frmItems2Include.h"
 #include "ui_frmSelFolder.h"
 #include "tests/site/test_wizard_fixture.h"
 
@@ -93,10 +95,12 @@ TEST_F(WizardWindowTest, LoadsEveryFieldIntoItsControl)
 
 TEST_F(WizardWindowTest, EveryControlWritesItsFieldAndSaveStoresThem)
 {
+    // The folder picker starts in the setup's folder.
+    const QString chosen = QDir::cleanPath(scratch.file(QStringLiteral("chosen")));
+    QDir().mkpath(chosen + QStringLiteral("/folder"));
+    setStored(QStringLiteral("Default"), QStringLiteral("WebPageFolder"), chosen);
     editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
         ui->color(QColor(1, 2, 3)).color(QColor(10, 20, 30));
-        const QString chosen = QDir::cleanPath(scratch.file(QStringLiteral("chosen")));
-        QDir().mkpath(chosen + QStringLiteral("/folder"));
         ui->modal([&](QWidget *picker) {
             auto &f = *static_cast<frmSelFolder &>(*picker).form();
             const QList<QListWidgetItem *> folder =
@@ -111,7 +115,6 @@ TEST_F(WizardWindowTest, EveryControlWritesItsFieldAndSaveStoresThem)
         control<QLineEdit>(&w, "txtHomePage")->setText(QStringLiteral("parent.html"));
         control<QLineEdit>(&w, "txtSiteTitle")->setText(QStringLiteral("Title <&>"));
         control<QPlainTextEdit>(&w, "txtTitleStory")->setPlainText(QStringLiteral("Story"));
-        control<QLineEdit>(&w, "txtWebPageFolder")->setText(chosen);
         control<QLineEdit>(&w, "mskAge")->setText(QStringLiteral("70"));
         control<QSpinBox>(&w, "updMaxTotalGens")->setValue(7);
         control<QLineEdit>(&w, "mskMaxGensOnPage")->setText(QStringLiteral("3"));
@@ -293,11 +296,21 @@ TEST_F(WizardWindowTest, TreeEditsStayInTheBatchUntilSave)
 {
     people = {{-1, QString()}, {2, QStringLiteral("Oak, Mary")}};
     editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
+        // The head's boxes are filled from the index only, locked or not.
+        const auto headBoxesReadOnlyAndGrey = [&] {
+            for (const char *name : {"txtName", "txtTreeHeadId"}) {
+                const QLineEdit *box = control<QLineEdit>(&w, name);
+                EXPECT_TRUE(box->isReadOnly()) << name;
+                EXPECT_EQ(box->palette().color(QPalette::Base), w.palette().color(QPalette::Button)) << name;
+            }
+        };
+        headBoxesReadOnlyAndGrey();
         auto *icon = control<QComboBox>(&w, "imgcboIcon");
         EXPECT_EQ(icon->currentText(), QStringLiteral("Blue"));
         EXPECT_FALSE(control<QPushButton>(&w, "cmdApply")->isEnabled());
         // Add, then Cancel: the row goes, the one before comes back.
         click(&w, "cmdAdd");
+        headBoxesReadOnlyAndGrey();
         EXPECT_EQ(rstTreeHeads->recordCount(), 2);
         EXPECT_EQ(icon->currentText(), QStringLiteral("Navy"));
         EXPECT_FALSE(control<QWidget>(&w, "dtgTreeHeads")->isEnabled());
@@ -339,6 +352,78 @@ TEST_F(WizardWindowTest, TreeEditsStayInTheBatchUntilSave)
               platform::mb::YesNo + platform::mb::Exclamation + platform::mb::DefaultButton2);
     // The deletion was cancelled with the rest.
     EXPECT_EQ(rowsOf(QStringLiteral("TreeHeads"), QStringLiteral("Default")), 2);
+}
+
+TEST_F(WizardWindowTest, TheItemsDialogsOKOfAStoredSetupEnablesSaveAndCancelThenAsksFirst)
+{
+    const QString loseChanges =
+        QStringLiteral("You are about to lose all changes you have made in this setup.\r\n\r\n"
+                       "Click Yes to cancel all changes, otherwise click No, then Save.");
+    const auto onItems = [&](std::function<void(Ui::frmItems2Include &)> script) {
+        ui->modal([script](QWidget *items) { script(*static_cast<frmItems2Include &>(*items).form()); });
+    };
+    editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
+        onItems([](Ui::frmItems2Include &f) { f.cmdCancel->click(); });
+        click(&w, "cmdSelectItems");
+        EXPECT_FALSE(w.navButton(2)->isEnabled());
+
+        onItems([](Ui::frmItems2Include &f) {
+            f.hfgSelected->setRow(f.hfgSelected->rows() - 1);
+            f.cmdR2L->click();
+            f.cmdOK->click();
+        });
+        click(&w, "cmdSelectItems");
+        // Stored at once, and a change all the same.
+        EXPECT_EQ(rowsOf(QStringLiteral("SelectedItems"), QStringLiteral("Default")), 4);
+        EXPECT_TRUE(w.navButton(2)->isEnabled());
+        onItems([](Ui::frmItems2Include &f) {
+            EXPECT_EQ(f.hfgSelected->rows(), frmItems2Include::FirstItemRow + 4);
+            f.cmdCancel->click();
+        });
+        click(&w, "cmdSelectItems");
+
+        ui->answer(Answer::No);
+        click(&w, "cmdNav_1");
+        EXPECT_EQ(w.end, WizardEnd::Refused);
+        ui->answer(Answer::Yes);
+        click(&w, "cmdNav_1");
+        EXPECT_EQ(w.end, WizardEnd::Closed);
+    });
+    EXPECT_EQ(ui->messages(), QStringList({loseChanges, loseChanges}));
+    EXPECT_EQ(rowsOf(QStringLiteral("SelectedItems"), QStringLiteral("Default")), 4);
+}
+
+TEST_F(WizardWindowTest, TheFolderPickerStartsInTheSetupsFolderOnlyOnItsFirstShowing)
+{
+    const QString folder = QDir::cleanPath(scratch.file(QStringLiteral("site")));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString current = QDir::cleanPath(QDir::currentPath());
+    ASSERT_NE(folder, current);
+    const auto browse = [&](frmSiteWizard &w, const QString &expected) {
+        ui->modal([expected](QWidget *picker) {
+            auto &p = static_cast<frmSelFolder &>(*picker);
+            EXPECT_EQ(p.Path(), expected);
+            p.form()->cmdCancel->click();
+        });
+        click(&w, "cmdBrowse");
+    };
+    setStored(QStringLiteral("Default"), QStringLiteral("WebPageFolder"), folder);
+    editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
+        // The box's folder at the load, not what it holds now.
+        control<QLineEdit>(&w, "txtWebPageFolder")->setText(QDir::rootPath());
+        browse(w, folder);
+        browse(w, current);
+        ui->answer(Answer::Yes);
+        click(&w, "cmdNav_1");
+    });
+    // One wizard's start is not the next one's, whose folder does not exist.
+    editSetup(QStringLiteral("Default"), [&](frmSiteWizard &) {});
+    setStored(QStringLiteral("Default"), QStringLiteral("WebPageFolder"),
+              folder + QStringLiteral("/missing"));
+    editSetup(QStringLiteral("Default"), [&](frmSiteWizard &w) {
+        browse(w, current);
+        click(&w, "cmdNav_1");
+    });
 }
 
 TEST_F(WizardWindowTest, SaveWithAPendingTreeEditWithoutHeadStoresNothing)
