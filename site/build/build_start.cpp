@@ -153,12 +153,12 @@ std::optional<SetupValueFault> TreeRowFault(const Recordset &tree)
 
 QString SetupValueMessage(const QString &setupName, const SetupValueFault &fault)
 {
-    const QString where = fault.strTree.isEmpty()
-                              ? QStringLiteral("its ")
-                              : QStringLiteral("the tree of ") + fault.strTree + QStringLiteral(" has the ");
-    return QStringLiteral("The setup ") + setupName + QStringLiteral(" cannot be built: ") + where +
-           fault.strField + QStringLiteral(" is ") + fault.strValue + QStringLiteral(", and it must be ") +
-           fault.strRange + QStringLiteral(".");
+    const QString field = fault.strTree.isEmpty() ? QStringLiteral("its ") + fault.strField
+                                                  : QStringLiteral("the ") + fault.strField +
+                                                        QStringLiteral(" of its tree of ") + fault.strTree;
+    return QStringLiteral("The setup ") + setupName + QStringLiteral(" cannot be built: ") + field +
+           QStringLiteral(" is ") + fault.strValue + QStringLiteral(", and it must be ") + fault.strRange +
+           QStringLiteral(".");
 }
 
 QString ColorHex(qint64 color)

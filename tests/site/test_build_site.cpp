@@ -393,11 +393,12 @@ TEST_F(SmallFamily, ASetupValueOutOfItsRangeRefusesTheSetupBeforeAnythingIsWritt
 
         EXPECT_EQ(outcome.end, BuildEnd::Refused);
         ASSERT_EQ(ui->prompts().size(), 1u) << "one message, and no folder question before it";
-        const QString where = tree ? QStringLiteral("the tree of Ann Berg has the ") : QStringLiteral("its ");
-        EXPECT_EQ(ui->last().text, QStringLiteral("The setup Default cannot be built: ") + where +
-                                       QLatin1String(c.field) + QStringLiteral(" is ") +
-                                       QString::fromUtf8(c.shown) + QStringLiteral(", and it must be ") +
-                                       QLatin1String(c.range) + u'.');
+        const QString field =
+            tree ? QStringLiteral("the %1 of its tree of Ann Berg").arg(QLatin1String(c.field))
+                 : QStringLiteral("its %1").arg(QLatin1String(c.field));
+        EXPECT_EQ(ui->last().text, QStringLiteral("The setup Default cannot be built: ") + field +
+                                       QStringLiteral(" is ") + QString::fromUtf8(c.shown) +
+                                       QStringLiteral(", and it must be ") + QLatin1String(c.range) + u'.');
         EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
         EXPECT_EQ(files(), QStringList({QStringLiteral("old.html")}));
         EXPECT_FALSE(exists(QStringLiteral("graphics")));
