@@ -49,6 +49,7 @@ namespace {
 
 const QString BR2 = QStringLiteral("\r\n\r\n");
 const QString BackText = QStringLiteral("Click OK, then click < Back and provide a different path.");
+const QString NoSuchSetup = QStringLiteral("There is no such setup.");
 const QString StoredTreesSql =
     QStringLiteral("SELECT * FROM TreeHeads WHERE SetupName = ? ORDER BY TreeNumber");
 
@@ -148,6 +149,16 @@ ConfirmWindow &confirmWindow()
 {
     static ConfirmWindow window;
     return window;
+}
+
+// The setup's row, read-only; 3021 when no setup has the name.
+void openSetupRow(Recordset &setup, const QString &setupName)
+{
+    setup.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = ?"),
+               store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+               {setupName});
+    if (setup.eof())
+        throw platform::Error(platform::err::NoCurrentRecord, NoSuchSetup);
 }
 
 void reportUnreadable(const QString &setupName, const std::exception &e)
@@ -304,10 +315,7 @@ void Build::readSetup()
     m_ctx.strOutputFolder = m_out.strOutputFolder;
 
     Recordset setup;
-    setup.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = ?"),
-               store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
-               {m_setupName});
-    setup.moveFirst();
+    openSetupRow(setup, m_setupName);
     m_frames.PageStyle = SetupNumber(setup, QStringLiteral("PageStyle"), 0);
     if (m_frames.PageStyle == 0)
         m_ctx.strPageBgColor = QStringLiteral("rgb(244, 244, 228)");
@@ -345,12 +353,7 @@ bool Build::readFolder()
     } else {
         try {
             Recordset setup;
-            setup.open(QStringLiteral("SELECT WebPageFolder FROM WebSiteInfo WHERE SetupName = ?"),
-                       store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
-                       {m_setupName});
-            if (setup.eof())
-                throw platform::Error(platform::err::NoCurrentRecord,
-                                      QStringLiteral("There is no such setup."));
+            openSetupRow(setup, m_setupName);
             folder = setup.value(QStringLiteral("WebPageFolder")).toString();
         } catch (const std::exception &e) {
             reportUnreadable(m_setupName, e);
@@ -398,11 +401,8 @@ bool Build::checkValues()
     std::optional<SetupValueFault> fault;
     try {
         Recordset setup;
-        setup.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = ?"),
-                   store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
-                   {m_setupName});
-        if (!setup.eof())
-            fault = SetupRowFault(setup);
+        openSetupRow(setup, m_setupName);
+        fault = SetupRowFault(setup);
         setup.close();
         const auto take = [&](Recordset &rst) {
             for (rst.moveFirst(); !fault && !rst.eof(); rst.moveNext()) {

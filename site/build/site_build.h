@@ -32,7 +32,7 @@ struct SiteBuildRequest {
 };
 
 // Builds the setup's site into its output folder and reports through the
-// prompt seam. Refused leaves the folder as it was: the wizard comes back.
+// prompt seam. Refused: nothing was built, and the wizard comes back.
 BuildEnd RunSiteBuild(const SiteBuildRequest &request);
 
 } // namespace site
