@@ -404,12 +404,18 @@ bool Build::checkValues()
         openSetupRow(setup, m_setupName);
         fault = SetupRowFault(setup);
         setup.close();
+        // The wizard's trees tab stands on its row again afterwards.
         const auto take = [&](Recordset &rst) {
+            std::optional<platform::ado::Bookmark> at;
+            if (!rst.bof() && !rst.eof())
+                at = rst.bookmark();
             for (rst.moveFirst(); !fault && !rst.eof(); rst.moveNext()) {
                 fault = TreeRowFault(rst);
                 if (!fault)
                     m_trees.push_back(TreeRowAt(rst));
             }
+            if (at)
+                rst.setBookmark(*at);
         };
         if (!fault && m_options.rstTreeHeads) {
             take(*m_options.rstTreeHeads);

@@ -554,6 +554,10 @@ TEST_F(WizardWindowTest, EveryBuildThatDoesNotStartBringsTheWizardBack)
                     EXPECT_EQ(text(&again, "txtWebPageFolder"), folder);
                     EXPECT_FALSE(again.navButton(2)->isEnabled()) << "stored";
                     EXPECT_TRUE(again.navButton(5)->isEnabled());
+                    // The trees tab stands on the tree it showed.
+                    ASSERT_FALSE(rstTreeHeads->eof());
+                    EXPECT_EQ(rstTreeHeads->value(QStringLiteral("TreeHeadName")),
+                              QStringLiteral("Elm, John"));
                     click(&again, "cmdNav_1");
                     EXPECT_EQ(again.end, WizardEnd::Closed);
                 });
