@@ -3,7 +3,7 @@
 
 namespace site {
 
-bool RunSiteBuild(const SiteBuildRequest &request)
+BuildEnd RunSiteBuild(const SiteBuildRequest &request)
 {
     ShowBuildProgress(QStringLiteral("Saving the setup..."));
     // The build goes on whatever storing did: it builds what is stored.
@@ -14,7 +14,7 @@ bool RunSiteBuild(const SiteBuildRequest &request)
         }
     }
     if (!request.rstWebSiteInfo)
-        return false;
+        return BuildEnd::Refused;
     const QString setupName = request.rstWebSiteInfo->value(QStringLiteral("SetupName")).toString();
 
     BuildOptions options;
@@ -22,16 +22,9 @@ bool RunSiteBuild(const SiteBuildRequest &request)
     options.items = request.items;
     options.strEmblemFile = request.strEmblemFile;
     options.blnPersPages = request.blnPersPages;
-    if (request.rstTreeHeads && request.rstTreeHeads->isOpen()) {
-        std::vector<TreeRow> trees;
-        platform::ado::Recordset &rst = *request.rstTreeHeads;
-        for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
-            trees.push_back(TreeRowAt(rst));
-        }
-        options.trees = std::move(trees);
-    }
-    const BuildOutcome outcome = BuildSite(setupName, options);
-    return outcome.end == BuildEnd::Built || outcome.end == BuildEnd::Warned;
+    if (request.rstTreeHeads && request.rstTreeHeads->isOpen())
+        options.rstTreeHeads = request.rstTreeHeads;
+    return BuildSite(setupName, options).end;
 }
 
 } // namespace site

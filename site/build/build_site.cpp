@@ -30,9 +30,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 namespace site {
 
@@ -44,6 +48,10 @@ using platform::ado::Source;
 namespace {
 
 const QString BR2 = QStringLiteral("\r\n\r\n");
+const QString BackText = QStringLiteral("Click OK, then click < Back and provide a different path.");
+const QString NoSuchSetup = QStringLiteral("There is no such setup.");
+const QString StoredTreesSql =
+    QStringLiteral("SELECT * FROM TreeHeads WHERE SetupName = ? ORDER BY TreeNumber");
 
 // A display the build can make: the stored GenDisplayType, the prefix of
 // its page names, the progress text and the generator.
@@ -94,14 +102,15 @@ template<typename Action> bool attempt(QStringList &failures, const QString &wha
     return false;
 }
 
-// A folder name with a ".." step could land anywhere, and the build deletes
-// the files it finds there.
-bool acceptableFolder(const QString &folder)
+// Why the build cannot write into an existing folder; "" when it can. Asked
+// of the system itself: a read-only mount or an immutable folder refuses
+// even the root user.
+QString unwritableReason(const QString &folder)
 {
-    if (folder.trimmed().isEmpty())
-        return false;
-    const QStringList steps = QDir::fromNativeSeparators(folder).split(u'/');
-    return !steps.contains(QStringLiteral(".."));
+    const QByteArray path = QFile::encodeName(folder);
+    if (::access(path.constData(), W_OK | X_OK) == 0)
+        return {};
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 QFileInfoList topLevelFiles(const QString &folder)
@@ -142,6 +151,22 @@ ConfirmWindow &confirmWindow()
     return window;
 }
 
+// The setup's row, read-only; 3021 when no setup has the name.
+void openSetupRow(Recordset &setup, const QString &setupName)
+{
+    setup.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = ?"),
+               store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
+               {setupName});
+    if (setup.eof())
+        throw platform::Error(platform::err::NoCurrentRecord, NoSuchSetup);
+}
+
+void reportUnreadable(const QString &setupName, const std::exception &e)
+{
+    platform::MsgBox(QStringLiteral("The setup ") + setupName + QStringLiteral(" cannot be read: ") +
+                     describe(e));
+}
+
 class Build {
 public:
     Build(const QString &setupName, const BuildOptions &options) : m_setupName(setupName), m_options(options)
@@ -151,6 +176,9 @@ public:
     BuildOutcome run();
 
 private:
+    bool readFolder();
+    bool checkFolder();
+    bool checkValues();
     bool prepareFolder();
     void readSetup();
     void copyGraphics();
@@ -163,6 +191,7 @@ private:
 
     QString m_setupName;
     const BuildOptions &m_options;
+    std::vector<TreeRow> m_trees;
     BuildContext m_ctx;
     BuildOutcome m_out;
     FrameSetup m_frames;
@@ -176,17 +205,18 @@ BuildOutcome Build::run()
     progress.setWhatsOn(QStringLiteral("Initializing..."));
     ShowBuildProgress(QStringLiteral("Preparing the output folder..."));
 
+    // Whatever refuses the build comes before anything in the folder changes.
+    if (!readFolder() || !checkFolder() || !checkValues() || !prepareFolder()) {
+        end(BuildEnd::Refused);
+        return m_out;
+    }
+
     try {
         progress.setNewsFlash(QStringLiteral("Loading the pictures into memory..."));
         progress.refresh();
         readSetup();
     } catch (const std::exception &e) {
-        platform::MsgBox(QStringLiteral("The setup ") + m_setupName + QStringLiteral(" cannot be read: ") +
-                         describe(e));
-        end(BuildEnd::Refused);
-        return m_out;
-    }
-    if (!prepareFolder()) {
+        reportUnreadable(m_setupName, e);
         end(BuildEnd::Refused);
         return m_out;
     }
@@ -282,17 +312,11 @@ void Build::readSetup()
     StartBuild(m_ctx, m_setupName);
     if (m_options.items)
         m_ctx.items = *m_options.items;
-    if (m_options.strOutputFolder)
-        m_ctx.strOutputFolder = *m_options.strOutputFolder;
-    m_out.strOutputFolder = m_ctx.strOutputFolder;
+    m_ctx.strOutputFolder = m_out.strOutputFolder;
 
     Recordset setup;
-    setup.open(QStringLiteral("SELECT * FROM WebSiteInfo WHERE SetupName = ?"),
-               store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
-               {m_setupName});
-    setup.moveFirst();
-    const platform::ado::Value style = setup.value(QStringLiteral("PageStyle"));
-    m_frames.PageStyle = style.isNull() ? 0 : style.toInt();
+    openSetupRow(setup, m_setupName);
+    m_frames.PageStyle = SetupNumber(setup, QStringLiteral("PageStyle"), 0);
     if (m_frames.PageStyle == 0)
         m_ctx.strPageBgColor = QStringLiteral("rgb(244, 244, 228)");
     else if (m_frames.PageStyle == 1)
@@ -319,16 +343,102 @@ void Build::readSetup()
     setup.close();
 }
 
+// The output folder as the wizard gives it or the setup stores it; a ".."
+// step is resolved, so that the questions name the folder really meant.
+bool Build::readFolder()
+{
+    QString folder;
+    if (m_options.strOutputFolder) {
+        folder = *m_options.strOutputFolder;
+    } else {
+        try {
+            Recordset setup;
+            openSetupRow(setup, m_setupName);
+            folder = setup.value(QStringLiteral("WebPageFolder")).toString();
+        } catch (const std::exception &e) {
+            reportUnreadable(m_setupName, e);
+            return false;
+        }
+    }
+    folder = folder.trimmed();
+    if (!folder.isEmpty())
+        folder = QDir::cleanPath(folder);
+    m_ctx.strOutputFolder = folder;
+    m_out.strOutputFolder = folder;
+    return true;
+}
+
+// What is wrong with the folder itself is said before any question.
+bool Build::checkFolder()
+{
+    const QString folder = m_ctx.strOutputFolder;
+    QString problem;
+    if (folder.isEmpty()) {
+        problem = QStringLiteral("No output folder is given.");
+    } else {
+        const QFileInfo info(folder);
+        if (info.exists() && !info.isDir()) {
+            problem =
+                QStringLiteral("The output folder ") + folder + QStringLiteral(" is a file, not a folder.");
+        } else if (info.isDir()) {
+            const QString reason = unwritableReason(folder);
+            if (!reason.isEmpty())
+                problem = QStringLiteral("The output folder ") + folder +
+                          QStringLiteral(" cannot be written to (") + reason + QStringLiteral(").");
+        }
+    }
+    if (problem.isEmpty())
+        return true;
+    platform::MsgBox(problem + BR2 + BackText, platform::mb::OKOnly + platform::mb::Critical);
+    return false;
+}
+
+// Every build and tree parameter within its range, before a page is
+// written: a value past it divides by zero, overflows or names pages that
+// nothing links.
+bool Build::checkValues()
+{
+    std::optional<SetupValueFault> fault;
+    try {
+        Recordset setup;
+        openSetupRow(setup, m_setupName);
+        fault = SetupRowFault(setup);
+        setup.close();
+        // The wizard's trees tab stands on its row again afterwards.
+        const auto take = [&](Recordset &rst) {
+            std::optional<platform::ado::Bookmark> at;
+            if (!rst.bof() && !rst.eof())
+                at = rst.bookmark();
+            for (rst.moveFirst(); !fault && !rst.eof(); rst.moveNext()) {
+                fault = TreeRowFault(rst);
+                if (!fault)
+                    m_trees.push_back(TreeRowAt(rst));
+            }
+            if (at)
+                rst.setBookmark(*at);
+        };
+        if (!fault && m_options.rstTreeHeads) {
+            take(*m_options.rstTreeHeads);
+        } else if (!fault) {
+            Recordset trees;
+            trees.open(StoredTreesSql, store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+                       Source::Text, {m_setupName});
+            take(trees);
+        }
+    } catch (const std::exception &e) {
+        reportUnreadable(m_setupName, e);
+        return false;
+    }
+    if (!fault)
+        return true;
+    platform::MsgBox(SetupValueMessage(m_setupName, *fault), platform::mb::OKOnly + platform::mb::Critical,
+                     QStringLiteral("Invalid setup value"));
+    return false;
+}
+
 bool Build::prepareFolder()
 {
     const QString folder = m_ctx.strOutputFolder;
-    const QString back = QStringLiteral("Click OK, then click < Back and provide a different path.");
-    if (!acceptableFolder(folder)) {
-        platform::MsgBox(QStringLiteral("The output folder ") + folder +
-                         QStringLiteral(" cannot be used: a folder name must not be empty or \"..\".") + BR2 +
-                         back);
-        return false;
-    }
     const QFileInfo info(folder);
     if (info.isDir()) {
         const QFileInfoList files = topLevelFiles(folder);
@@ -357,7 +467,8 @@ bool Build::prepareFolder()
     }
     // Whatever stood in the way, a build without its folder cannot go on.
     if (!QFileInfo(folder).isDir()) {
-        platform::MsgBox(QStringLiteral("Cannot create folder ") + folder + QStringLiteral(".") + BR2 + back);
+        platform::MsgBox(QStringLiteral("Cannot create folder ") + folder + QStringLiteral(".") + BR2 +
+                         BackText);
         return false;
     }
     return true;
@@ -391,7 +502,7 @@ void Build::copyGraphics()
 bool Build::buildTrees()
 {
     platform::ado::Connection &connection = *store::session().cnnFamilyFile;
-    const std::vector<TreeRow> trees = m_options.trees ? *m_options.trees : StoredTreeRows(m_setupName);
+    const std::vector<TreeRow> &trees = m_trees;
     // The work tables of a build change together or not at all.
     connection.beginTrans();
     attempt(m_out.failures, QStringLiteral("The table Indi2Page"), [&] { RecreateIndi2PageTable(); });
@@ -550,20 +661,6 @@ TreeRow TreeRowAt(const Recordset &rst)
     row.TreeNumber = qint16(rst.value(QStringLiteral("TreeNumber")).toInt());
     row.IconNo = qint16(rst.value(QStringLiteral("IconNo")).toInt());
     return row;
-}
-
-std::vector<TreeRow> StoredTreeRows(const QString &setupName)
-{
-    std::vector<TreeRow> rows;
-    Recordset rst;
-    rst.open(QStringLiteral("SELECT * FROM TreeHeads WHERE SetupName = ? ORDER BY TreeNumber"),
-             store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
-             {setupName});
-    for (; !rst.eof(); rst.moveNext()) {
-        rows.push_back(TreeRowAt(rst));
-    }
-    rst.close();
-    return rows;
 }
 
 BuildOutcome BuildSite(const QString &setupName, const BuildOptions &options)

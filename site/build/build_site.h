@@ -26,7 +26,9 @@ using TreeRow = BuiltTree;
 struct BuildOptions {
     std::optional<QString> strOutputFolder;
     std::optional<ItemList> items;
-    std::optional<std::vector<TreeRow>> trees;
+    // The setup's trees in this recordset's order; nullptr reads the stored
+    // rows.
+    platform::ado::Recordset *rstTreeHeads = nullptr;
     // The first-page picture; nullopt writes the stored emblem to a
     // temporary file, "" builds without one.
     std::optional<QString> strEmblemFile;
@@ -37,7 +39,7 @@ struct BuildOptions {
 enum class BuildEnd {
     Built,   // the site is complete
     Warned,  // built, but what failed was listed to the user
-    Refused, // the folder question was cancelled or the folder cannot be used
+    Refused, // the folder question was cancelled, or the folder or a setup value cannot be used
     Stopped, // a tree generator stopped the build
 };
 
@@ -54,8 +56,6 @@ void ShowBuildProgress(const QString &newsFlash);
 
 // The TreeHeads row the recordset stands on.
 TreeRow TreeRowAt(const platform::ado::Recordset &rst);
-// The setup's trees in the order they are built.
-std::vector<TreeRow> StoredTreeRows(const QString &setupName);
 
 // Builds the stored setup. Never throws: a failure after the output folder
 // is ready is collected and the build goes on.

@@ -2,6 +2,7 @@
 
 // The site build that the wizard's Finish runs: what the wizard hands over.
 
+#include "site/build/build_site.h"
 #include "site/trees/item_list.h"
 
 #include "platform/ado/ado.h"
@@ -31,7 +32,7 @@ struct SiteBuildRequest {
 };
 
 // Builds the setup's site into its output folder and reports through the
-// prompt seam. True when the site was built.
-bool RunSiteBuild(const SiteBuildRequest &request);
+// prompt seam. Refused: nothing was built, and the wizard comes back.
+BuildEnd RunSiteBuild(const SiteBuildRequest &request);
 
 } // namespace site

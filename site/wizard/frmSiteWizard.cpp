@@ -3,7 +3,9 @@
 
 #include "site/build/site_build.h"
 #include "site/wizard/frmItems2Include.h"
+#include "site/wizard/frmNewSetup.h"
 #include "site/wizard/frmSelFolder.h"
+#include "site/wizard/frmSetups.h"
 #include "site/wizard/numbered_texts.h"
 #include "site/wizard/setups.h"
 #include "site/wizard/style_sample.h"
@@ -18,6 +20,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QRegularExpressionValidator>
 
 namespace site::wizard {
@@ -676,23 +679,50 @@ void frmSiteWizard::FinishSetup()
 {
     if (blnStoreFailed)
         return;
-    end = WizardEnd::Finished;
-    hide();
-    SiteBuildRequest request;
-    request.rstWebSiteInfo = rstWebSiteInfo.get();
-    request.rstTreeHeads = rstTreeHeads.get();
-    const QString setupName = rstWebSiteInfo->value(QStringLiteral("SetupName")).toString();
-    request.items = rstSelectedItems->isOpen() ? LoadSelectedItems(*rstSelectedItems, setupName)
-                                               : ItemListForBuild(setupName);
-    request.blnPersPages = m_form->chkPersPage->isChecked();
-    request.strOutputFolder = m_form->txtWebPageFolder->text();
-    request.strEmblemFile = strEmblemFile;
-    request.storeSetup = [this] { cmdNav_Click(2); };
-    try {
-        RunSiteBuild(request);
-    } catch (const platform::Error &e) {
-        platform::MsgBox(e.description());
+    BuildEnd how = BuildEnd::Stopped;
+    std::vector<QPointer<QWidget>> aside;
+    {
+        platform::forms::WindowHourglass hourglass(this);
+        hide();
+        // The setup windows make way for the build, and come back with the
+        // wizard when it does not start.
+        const auto stepAside = [&aside](QWidget &window) {
+            if (!window.isVisible())
+                return;
+            StepAside(&window);
+            aside.emplace_back(&window);
+        };
+        if (platform::forms::IsLoaded<frmNewSetup>())
+            stepAside(platform::forms::Get<frmNewSetup>());
+        if (platform::forms::IsLoaded<frmSetups>())
+            stepAside(platform::forms::Get<frmSetups>());
+
+        SiteBuildRequest request;
+        request.rstWebSiteInfo = rstWebSiteInfo.get();
+        request.rstTreeHeads = rstTreeHeads.get();
+        const QString setupName = rstWebSiteInfo->value(QStringLiteral("SetupName")).toString();
+        request.items = rstSelectedItems->isOpen() ? LoadSelectedItems(*rstSelectedItems, setupName)
+                                                   : ItemListForBuild(setupName);
+        request.blnPersPages = m_form->chkPersPage->isChecked();
+        request.strOutputFolder = m_form->txtWebPageFolder->text();
+        request.strEmblemFile = strEmblemFile;
+        request.storeSetup = [this] { cmdNav_Click(2); };
+        try {
+            how = RunSiteBuild(request);
+        } catch (const platform::Error &e) {
+            platform::MsgBox(e.description());
+        }
     }
+    if (how != BuildEnd::Refused) {
+        end = WizardEnd::Finished;
+        return;
+    }
+    // Nothing was built: the user is back where Finish was pressed, the setup
+    // stored, and can press it again.
+    for (auto window = aside.rbegin(); window != aside.rend(); ++window)
+        if (*window)
+            (*window)->show();
+    blnShowAgain = true;
 }
 
 WizardEnd RunWizard(QWidget *owner)
@@ -701,7 +731,10 @@ WizardEnd RunWizard(QWidget *owner)
     WizardEnd end = WizardEnd::Refused;
     try {
         if (wizard.Form_Load()) {
-            platform::ui().showModal(&wizard, owner);
+            do {
+                wizard.blnShowAgain = false;
+                platform::ui().showModal(&wizard, owner);
+            } while (wizard.blnShowAgain);
             end = wizard.end;
             // Closed without Cancel or Finish: nothing unsaved outlives it.
             if (end == WizardEnd::Refused) {

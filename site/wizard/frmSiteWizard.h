@@ -59,6 +59,8 @@ public:
     WizardEnd end = WizardEnd::Refused;
     // A Save failed: the open rows were read again from the file.
     bool blnStoreFailed = false;
+    // Finish built nothing: the wizard is shown again as it was.
+    bool blnShowAgain = false;
 
     void GoToStep(int intStep, int intDirection);
     void cmdNav_Click(int index);

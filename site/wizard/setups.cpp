@@ -4,7 +4,9 @@
 #include "store/session.h"
 #include "store/helpers.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QWidget>
 
 #include <optional>
 
@@ -101,7 +103,8 @@ void ReportFolderSetupName(const QString &name)
 
 QString CloneFolder(const QString &sourceFolder, const QString &newName)
 {
-    QString folder = sourceFolder;
+    // "fampages/.." is no folder named fampages.
+    QString folder = QDir::cleanPath(sourceFolder);
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     const QFileInfo info(folder);
@@ -111,6 +114,17 @@ QString CloneFolder(const QString &sourceFolder, const QString &newName)
     if (parent.endsWith(u'/'))
         parent.chop(1);
     return parent + u'/' + newName;
+}
+
+void StepAside(QWidget *window)
+{
+    if (!window)
+        return;
+    // A dialog's own hide ends its modal run, and a dialog hidden that way
+    // ignores the next hide(): hide the window alone, and leave the next
+    // hide() its full effect.
+    window->QWidget::setVisible(false);
+    window->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
 }
 
 } // namespace site::wizard

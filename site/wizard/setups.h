@@ -52,6 +52,10 @@ void ReportFolderSetupName(const QString &name);
 // sourceFolder.
 QString CloneFolder(const QString &sourceFolder, const QString &newName);
 
+// Hides a window that is shown modally without ending its modal run, so
+// that it can be shown again as it was; a later hide() still ends the run.
+void StepAside(QWidget *window);
+
 // The records of a recordset; 0 when it is closed.
 int RowsOf(const platform::ado::Recordset &rst);
 

@@ -11,6 +11,12 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace sitetest {
 namespace {
 
@@ -38,6 +44,33 @@ protected:
         person(9, QStringLiteral("Solo"), QStringLiteral("Lone"));
     }
     QString text(const QString &name) const { return page(name); }
+
+    // One tree of each display; the third is Ann's.
+    void addEveryDisplay()
+    {
+        store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM TreeHeads"));
+        addTree(1, 1, QStringLiteral("Tom Berg"), 1, QStringLiteral("Outline"));
+        addTree(2, 1, QStringLiteral("Tom Berg"), 2, QStringLiteral("Descendant Tree"));
+        addTree(3, 3, QStringLiteral("Ann Berg"), 3, Fanvine);
+    }
+    // Stores the value in the setup's row, or in the third tree's; gives
+    // back what the column held.
+    QVariant storeValue(const char *table, const char *field, const QVariant &value)
+    {
+        const bool tree = QLatin1String(table) == QLatin1String("TreeHeads");
+        const QString where =
+            tree ? QStringLiteral("TreeHeadName = 'Ann Berg'") : QStringLiteral("SetupName = 'Default'");
+        platform::ado::Recordset rst;
+        rst.open(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                     .arg(QLatin1String(field), QLatin1String(table), where),
+                 store::session().cnnFamilyFile);
+        const QVariant before = rst.value(QLatin1String(field));
+        rst.close();
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3")
+                                                    .arg(QLatin1String(table), QLatin1String(field), where),
+                                                {value});
+        return before;
+    }
 };
 
 TEST_F(SmallFamily, BuildsEveryPageOfTheSiteWithNoBrokenLink)
@@ -179,23 +212,240 @@ TEST_F(SmallFamily, AFolderThatCannotBeMadeStopsTheBuildWithItsMessage)
     EXPECT_TRUE(confirmed.isEmpty());
 }
 
-TEST_F(SmallFamily, AFolderNameThatClimbsOutWithDotDotIsRefused)
+TEST_F(SmallFamily, AFolderWithDotDotStepsIsTheFolderItLeadsTo)
 {
-    // A setup's folder is made from its name; "../away" would leave the
-    // folder of the sites, and the build would offer to empty what it finds.
-    insert(QStringLiteral("WebSiteInfo"),
-           {{QStringLiteral("SetupName"), QStringLiteral("../away")},
-            {QStringLiteral("Standalone"), true},
-            {QStringLiteral("Pictures4ThisTreeOnly"), true},
-            {QStringLiteral("WebPageFolder"), site + QStringLiteral("/../away")}});
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, Fanvine);
+    // A folder that climbs out names another folder, and the question names it.
+    const QString away = scratch.file(QStringLiteral("away"));
     scratch.write(QStringLiteral("away/precious.txt"), "mine");
-    ui->answer(Answer::OK);
-    EXPECT_EQ(BuildSite(QStringLiteral("../away")).end, BuildEnd::Refused);
-    EXPECT_TRUE(ui->last().text.startsWith(QStringLiteral("The output folder ") + site +
-                                           QStringLiteral("/../away cannot be used")));
-    EXPECT_TRUE(QFileInfo::exists(scratch.file(QStringLiteral("away/precious.txt"))));
-    EXPECT_EQ(QDir(scratch.file(QStringLiteral("away"))).entryList(QDir::Files),
-              QStringList({QStringLiteral("precious.txt")}));
+    setFolder(site + QStringLiteral("/../away"));
+    ui->answer(Answer::Cancel);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+    EXPECT_EQ(ui->last().text, QStringLiteral("There are already some files in the output folder ") + away +
+                                   QStringLiteral(".\r\n\r\nClick OK to delete all those files, Cancel "
+                                                  "otherwise."));
+    EXPECT_EQ(QDir(away).entryList(QDir::Files), QStringList({QStringLiteral("precious.txt")}));
+
+    ui->clear();
+    setFolder(scratch.file(QStringLiteral("away/../x/./../site/")));
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built);
+    EXPECT_EQ(outcome.strOutputFolder, site);
+    EXPECT_EQ(confirmed, QStringList({site}));
+    EXPECT_TRUE(exists(QStringLiteral("index.html")));
+    EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("x"))));
+}
+
+// Makes a folder that not even the root user can write to, by the means the
+// machine offers; undone at the end of the scope.
+class UnwritableFolder {
+public:
+    enum Means { Immutable, ReadOnlyMount, NoPermission };
+
+    UnwritableFolder(const QString &folder, Means means) : m_folder(folder), m_means(means)
+    {
+        QDir().mkpath(folder);
+        const QByteArray path = QFile::encodeName(folder);
+        switch (means) {
+        case Immutable:
+            m_done = setImmutable(true);
+            break;
+        case ReadOnlyMount:
+            m_done = ::mount("kelvoran-test", path.constData(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+            break;
+        case NoPermission:
+            m_done = ::geteuid() != 0 && QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+            break;
+        }
+    }
+    ~UnwritableFolder()
+    {
+        if (!m_done)
+            return;
+        switch (m_means) {
+        case Immutable:
+            setImmutable(false);
+            break;
+        case ReadOnlyMount:
+            ::umount(QFile::encodeName(m_folder).constData());
+            break;
+        case NoPermission:
+            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            break;
+        }
+    }
+    UnwritableFolder(const UnwritableFolder &) = delete;
+    UnwritableFolder &operator=(const UnwritableFolder &) = delete;
+
+    bool made() const { return m_done; }
+
+private:
+    bool setImmutable(bool on)
+    {
+        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QString m_folder;
+    Means m_means;
+    bool m_done = false;
+};
+
+// One message says what the folder is, before any question; nothing is
+// written, and the build stops.
+TEST_F(SmallFamily, AFolderThatIsAFileOrCannotBeWrittenIsSaidSoBeforeAnyQuestion)
+{
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, Fanvine);
+    const QString back = QStringLiteral("\r\n\r\nClick OK, then click < Back and provide a different path.");
+    const auto refused = [&](const QString &folder, const QString &text) {
+        setFolder(folder);
+        ui->answer(Answer::OK);
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        EXPECT_EQ(outcome.end, BuildEnd::Refused);
+        ASSERT_EQ(ui->prompts().size(), 1u) << "no question";
+        EXPECT_EQ(ui->last().text, text + back);
+        EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
+        EXPECT_TRUE(confirmed.isEmpty());
+        ui->clear();
+    };
+
+    const QString file = scratch.write(QStringLiteral("notafolder.html"), "mine");
+    refused(file, QStringLiteral("The output folder ") + file + QStringLiteral(" is a file, not a folder."));
+    EXPECT_EQ(QFileInfo(file).size(), 4);
+    refused(QStringLiteral("  "), QStringLiteral("No output folder is given."));
+
+    int tried = 0;
+    for (const auto &[means, reason] : {std::pair{UnwritableFolder::Immutable, "Operation not permitted"},
+                                        std::pair{UnwritableFolder::ReadOnlyMount, "Read-only file system"},
+                                        std::pair{UnwritableFolder::NoPermission, "Permission denied"}}) {
+        SCOPED_TRACE(reason);
+        const QString folder = scratch.file(QStringLiteral("locked%1").arg(int(means)));
+        scratch.write(QStringLiteral("locked%1/old.html").arg(int(means)), "old");
+        const UnwritableFolder locked(folder, means);
+        if (!locked.made())
+            continue;
+        ++tried;
+        refused(folder, QStringLiteral("The output folder ") + folder +
+                            QStringLiteral(" cannot be written to (") + QLatin1String(reason) +
+                            QStringLiteral(")."));
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "this machine lets no folder be made unwritable";
+}
+
+// A stored value outside its range refuses the setup with one message
+// naming the setup, the field and the value: no question, no page, and
+// the folder as it was. Every display is built, so that a value let
+// through reaches every generator.
+TEST_F(SmallFamily, ASetupValueOutOfItsRangeRefusesTheSetupBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char *table;
+        const char *field;
+        QVariant value;
+        const char *shown;
+        const char *range;
+    };
+    const char *const gens = "a whole number from -32768 to 32767";
+    const char *const perPage = "a whole number from 2 to 32767";
+    const char *const color = "a whole number from 0 to 16777215";
+    const Case cases[] = {
+        {"WebSiteInfo", "MaxGenOnPage", 0, "0", perPage},
+        {"WebSiteInfo", "MaxGenOnPage", 1, "1", perPage},
+        {"WebSiteInfo", "MaxGenOnPage", QStringLiteral("four"), "\"four\"", perPage},
+        {"WebSiteInfo", "MaxGenOnPage", 2147483647, "2147483647", perPage},
+        {"WebSiteInfo", "MaxGenOnPage", 32768, "32768", perPage},
+        {"WebSiteInfo", "MaxGenOnPage", 2.5, "2.5", perPage},
+        {"WebSiteInfo", "MaxGenOnPage", QString(60, u'x'), "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\"",
+         perPage},
+        {"WebSiteInfo", "MaxGenOnPage", QString(30, u'9'), "1e+30", perPage},
+        {"WebSiteInfo", "MaxPrivacyAge", 2147483647, "2147483647", gens},
+        {"WebSiteInfo", "MaxPrivacyAge", -2147483647 - 1, "-2147483648", gens},
+        {"WebSiteInfo", "MaxTotalGens", 99999, "99999", gens},
+        {"WebSiteInfo", "HideLiving", 65537, "65537", gens},
+        {"WebSiteInfo", "PageStyle", 99, "99", "0 or 1"},
+        {"WebSiteInfo", "PageStyle", -1, "-1", "0 or 1"},
+        {"WebSiteInfo", "CellFg", -1, "-1", color},
+        {"WebSiteInfo", "CellBg", 16777216, "16777216", color},
+        {"TreeHeads", "IconNo", 0, "0", "empty or a whole number from 1 to 10"},
+        {"TreeHeads", "IconNo", 11, "11", "empty or a whole number from 1 to 10"},
+        {"TreeHeads", "IconNo", QStringLiteral("x"), "\"x\"", "empty or a whole number from 1 to 10"},
+        {"TreeHeads", "TreeHeadId", Q_INT64_C(1) << 40, "1099511627776",
+         "a whole number from -2147483648 to 2147483647"},
+        {"TreeHeads", "TreeNumber", 40000, "40000", gens},
+    };
+    scratch.write(QStringLiteral("site/old.html"), "old");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.field), c.value.toString()).toStdString());
+        addEveryDisplay();
+        const QVariant before = storeValue(c.table, c.field, c.value);
+        ui->answer(Answer::OK);
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        storeValue(c.table, c.field, before);
+        const bool tree = QLatin1String(c.table) == QLatin1String("TreeHeads");
+
+        EXPECT_EQ(outcome.end, BuildEnd::Refused);
+        ASSERT_EQ(ui->prompts().size(), 1u) << "one message, and no folder question before it";
+        const QString field =
+            tree ? QStringLiteral("the %1 of its tree of Ann Berg").arg(QLatin1String(c.field))
+                 : QStringLiteral("its %1").arg(QLatin1String(c.field));
+        EXPECT_EQ(ui->last().text, QStringLiteral("The setup Default cannot be built: ") + field +
+                                       QStringLiteral(" is ") + QString::fromUtf8(c.shown) +
+                                       QStringLiteral(", and it must be ") + QLatin1String(c.range) + u'.');
+        EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
+        EXPECT_EQ(files(), QStringList({QStringLiteral("old.html")}));
+        EXPECT_FALSE(exists(QStringLiteral("graphics")));
+        EXPECT_TRUE(confirmed.isEmpty());
+        EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+        ui->clear();
+    }
+}
+
+// The edges of every range build a whole site.
+TEST_F(SmallFamily, SetupValuesAtTheEdgesOfTheirRangesBuild)
+{
+    struct Case {
+        const char *table;
+        const char *field;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"WebSiteInfo", "MaxGenOnPage", 2},
+        {"WebSiteInfo", "MaxGenOnPage", 32767},
+        {"WebSiteInfo", "MaxPrivacyAge", 32767},
+        {"WebSiteInfo", "MaxPrivacyAge", -32768},
+        {"WebSiteInfo", "MaxTotalGens", -32768},
+        {"WebSiteInfo", "MaxTotalGens", 32767},
+        {"WebSiteInfo", "HideLiving", QVariant()},
+        {"WebSiteInfo", "PageStyle", 1},
+        {"WebSiteInfo", "CellFg", 16777215},
+        {"TreeHeads", "TreeNumber", 32767},
+        {"TreeHeads", "TreeNumber", -32768},
+        {"TreeHeads", "IconNo", QVariant()},
+        {"TreeHeads", "IconNo", 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.field), c.value.toString()).toStdString());
+        QDir(site).removeRecursively();
+        QDir().mkpath(site);
+        addEveryDisplay();
+        const QVariant before = storeValue(c.table, c.field, c.value);
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        storeValue(c.table, c.field, before);
+        EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.atBuiltTrees.size(), 3u);
+        EXPECT_TRUE(exists(QStringLiteral("index.html")));
+        EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+        ui->clear();
+        confirmed.clear();
+    }
 }
 
 TEST_F(SmallFamily, ASkippedTreeIsNeitherCountedNorLinked)
@@ -343,7 +593,7 @@ TEST_F(SmallFamily, TheWizardsRequestStoresTheSetupFirstAndBuildsItsTrees)
     request.strOutputFolder = scratch.file(QStringLiteral("other"));
     request.storeSetup = [&] { stored = true; };
     ui->answer(Answer::OK);
-    EXPECT_TRUE(site::RunSiteBuild(request));
+    EXPECT_EQ(site::RunSiteBuild(request), BuildEnd::Built);
     EXPECT_TRUE(stored);
     EXPECT_TRUE(QFileInfo::exists(request.strOutputFolder + QStringLiteral("/CTree_1_1.html")));
     EXPECT_EQ(confirmed, QStringList({request.strOutputFolder}));
@@ -383,7 +633,7 @@ TEST_F(SmallFamily, TheProgressWindowFollowsTheBuild)
     request.blnPersPages = true;
     request.strOutputFolder = site;
     request.storeSetup = [&] { log << QStringLiteral("stored"); };
-    EXPECT_TRUE(site::RunSiteBuild(request));
+    EXPECT_EQ(site::RunSiteBuild(request), BuildEnd::Built);
     store::installProgress(nullptr);
     const QStringList expected = {
         QStringLiteral("news:Saving the setup..."),
@@ -409,6 +659,29 @@ TEST_F(SmallFamily, TheProgressWindowFollowsTheBuild)
     EXPECT_TRUE(log.contains(QStringLiteral("whatsOn:Processing picture:")));
     EXPECT_EQ(log.mid(log.size() - 3), QStringList({QStringLiteral("bar:1"), QStringLiteral("newsVisible:0"),
                                                     QStringLiteral("unload")}));
+}
+
+TEST_F(SmallFamily, TheFolderQuestionComesBeforeTheSetupIsRead)
+{
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, Fanvine);
+    scratch.write(QStringLiteral("site/old.html"), "old");
+    QStringList log;
+    store::installProgress(std::make_unique<ProgressLog>(log));
+    const QString preparing = QStringLiteral("news:Preparing the output folder...");
+    const QString loading = QStringLiteral("news:Loading the pictures into memory...");
+    ui->answer(Answer::Cancel);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+    EXPECT_TRUE(log.contains(preparing));
+    EXPECT_FALSE(log.contains(loading));
+    // The progress window of a stop: no bar, no news line, no texts, hidden.
+    EXPECT_EQ(log.mid(log.size() - 5),
+              QStringList({QStringLiteral("bar:0"), QStringLiteral("newsVisible:0"), QStringLiteral("news:"),
+                           QStringLiteral("whatsOn:"), QStringLiteral("unload")}));
+    log.clear();
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    store::installProgress(nullptr);
+    EXPECT_LT(log.indexOf(preparing), log.indexOf(loading));
 }
 
 // The sample family file with its ready setup.
@@ -444,6 +717,21 @@ TEST_F(SampleSite, TheReadySetupBuildsOneTreeOfEachDisplay)
     if (!exists(QStringLiteral("Thumbs_All_1.html")))
         broken.removeAll(QStringLiteral("ListOfPics.html -> Thumbs_All_1.html"));
     EXPECT_EQ(broken.join(u'\n').toStdString(), "");
+}
+
+TEST_F(BuildSiteTest, TheSamplesSetupsBuildIntoTheProgramsFolder)
+{
+    openSample(false);
+    // The sample lies in the program's folder, where its pages go too.
+    const QString program = QFileInfo(QStringLiteral(KV_SAMPLE_FILE)).absolutePath();
+    platform::ado::Recordset rst;
+    rst.open(QStringLiteral("SELECT SetupName, WebPageFolder FROM WebSiteInfo ORDER BY SetupName"),
+             store::session().cnnFamilyFile);
+    QStringList folders;
+    for (; !rst.eof(); rst.moveNext())
+        folders << rst.value(QStringLiteral("WebPageFolder")).toString();
+    EXPECT_EQ(folders, QStringList({program + QStringLiteral("/fampages/Cats"),
+                                    program + QStringLiteral("/fampages/Default")}));
 }
 
 // The famous families of the test data, each imported into a new file

@@ -113,16 +113,23 @@ protected:
             {site, persPages ? 1 : 0, setupName});
     }
 
+    void setFolder(const QString &folder)
+    {
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
+                                                {folder});
+    }
+
     // Works in a copy of the sample family file, building its ready setup
-    // into the site folder.
-    void openSample()
+    // into the site folder unless told to keep the stored folders.
+    void openSample(bool intoSite = true)
     {
         store::session().cnnFamilyFile->close();
         const QString copy = scratch.file(QStringLiteral("dododiro.kvx"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(store::OpenFamilyFile(copy));
-        useSetup(QStringLiteral("Cats"));
+        if (intoSite)
+            useSetup(QStringLiteral("Cats"));
     }
 
     // A person with a given name and a surname; the FAMC of a child.

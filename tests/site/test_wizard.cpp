@@ -10,8 +10,10 @@
 
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
+#include "store/progress.h"
 #include "store/session.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -23,6 +25,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+
+#include <functional>
 
 using namespace site::wizard;
 using platform::Answer;
@@ -586,6 +590,137 @@ TEST_F(WizardWindowTest, FinishStoresTheSetupAndHandsItToTheBuild)
         EXPECT_TRUE(rstWebSiteInfo->isOpen());
         click(&list, "cmdClose");
     });
+}
+
+// A build that does not start leaves the user where Finish was pressed: the
+// wizard with its values and the setup list behind it, the setup stored,
+// and Finish ready to be pressed again.
+TEST_F(WizardWindowTest, EveryBuildThatDoesNotStartBringsTheWizardBack)
+{
+    struct Case {
+        const char *what;
+        std::function<QString()> folder; // the wizard's output folder
+        int answers;                     // OK to each prompt
+        QString message;                 // how the last one begins
+    };
+    const QString file = scratch.write(QStringLiteral("a-file"), "mine");
+    const Case cases[] = {
+        {"cancelled question", [&] { return scratch.file(QStringLiteral("new/site")); }, 0,
+         QStringLiteral("The output folder ")},
+        {"cannot create", [&] { return file + QStringLiteral("/site"); }, 2,
+         QStringLiteral("Cannot create folder ")},
+        {"a file", [&] { return file; }, 1,
+         QStringLiteral("The output folder ") + file + QStringLiteral(" is a file")},
+        {"bad value",
+         [&] {
+             setStored(QStringLiteral("Default"), QStringLiteral("CellFg"), -5);
+             return scratch.file(QStringLiteral("new/site"));
+         },
+         1, QStringLiteral("The setup Default cannot be built: its CellFg is -5")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setStored(QStringLiteral("Default"), QStringLiteral("CellFg"), 0);
+        const QString folder = c.folder();
+        showList([&](frmSetups &list) {
+            onWizard([&](frmSiteWizard &w) {
+                control<QLineEdit>(&w, "txtSiteTitle")->setText(QStringLiteral("Again"));
+                control<QLineEdit>(&w, "txtWebPageFolder")->setText(folder);
+                for (int i = 0; i < 3; ++i)
+                    next(w);
+                if (c.answers == 0)
+                    ui->answer(Answer::Cancel);
+                for (int i = 0; i < c.answers; ++i)
+                    ui->answer(Answer::OK);
+                onWizard([&](frmSiteWizard &again) {
+                    EXPECT_EQ(&again, &w);
+                    EXPECT_TRUE(list.isVisible());
+                    EXPECT_EQ(text(&again, "txtSiteTitle"), QStringLiteral("Again"));
+                    EXPECT_EQ(text(&again, "txtWebPageFolder"), folder);
+                    EXPECT_FALSE(again.navButton(2)->isEnabled()) << "stored";
+                    EXPECT_TRUE(again.navButton(5)->isEnabled());
+                    // The trees tab stands on the tree it showed.
+                    ASSERT_FALSE(rstTreeHeads->eof());
+                    EXPECT_EQ(rstTreeHeads->value(QStringLiteral("TreeHeadName")),
+                              QStringLiteral("Elm, John"));
+                    click(&again, "cmdNav_1");
+                    EXPECT_EQ(again.end, WizardEnd::Closed);
+                });
+                click(&w, "cmdNav_5");
+                ASSERT_FALSE(ui->prompts().empty());
+                EXPECT_TRUE(ui->last().text.startsWith(c.message)) << ui->last().text.toStdString();
+                EXPECT_TRUE(list.isVisible()) << "back with the wizard";
+                EXPECT_TRUE(w.blnShowAgain);
+            });
+            click(&list, "cmdEditRun");
+            EXPECT_TRUE(list.isVisible());
+            click(&list, "cmdClose");
+        });
+        EXPECT_EQ(stored(QStringLiteral("Default"), QStringLiteral("SiteTitle")), QStringLiteral("Again"));
+        EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("new"))));
+        EXPECT_EQ(QFileInfo(file).size(), 4);
+        ui->clear();
+    }
+}
+
+// The windows a build hides, seen when the build prepares its folder.
+class WindowsSeen : public store::Progress {
+public:
+    explicit WindowsSeen(QStringList &seen) : m_seen(seen) {}
+    void setNewsFlash(const QString &text) override
+    {
+        if (text != QStringLiteral("Preparing the output folder..."))
+            return;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !window->objectName().isEmpty())
+                m_seen << window->objectName();
+    }
+
+private:
+    QStringList &m_seen;
+};
+
+TEST_F(WizardWindowTest, FinishSetsTheSetupWindowsAsideForTheBuild)
+{
+    people = {{1, QStringLiteral("Elm, John")}};
+    QStringList seen;
+    store::installProgress(std::make_unique<WindowsSeen>(seen));
+    const QString folder = scratch.file(QStringLiteral("oak"));
+    showList([&](frmSetups &list) {
+        onNewSetup([&](frmNewSetup &dialog) {
+            control<QLineEdit>(&dialog, "txtSetupName")->setText(QStringLiteral("Oak"));
+            onWizard([&](frmSiteWizard &w) {
+                click(&w, "cmdEdit");
+                click(&w, "cmdIndex");
+                click(&w, "cmdApply");
+                control<QLineEdit>(&w, "txtWebPageFolder")->setText(folder);
+                for (int i = 0; i < 3; ++i)
+                    next(w);
+                ui->answer(Answer::Cancel);
+                onWizard([&](frmSiteWizard &again) {
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_TRUE(list.isVisible());
+                    // The folder question, the tree head without families, the end warning.
+                    ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+                    click(&again, "cmdNav_5");
+                    EXPECT_EQ(again.end, WizardEnd::Finished);
+                });
+                click(&w, "cmdNav_5");
+            });
+            click(&dialog, "cmdOK");
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        click(&list, "cmdNew");
+        EXPECT_FALSE(list.isVisible());
+        EXPECT_TRUE(list.blnLoaded);
+    });
+    store::installProgress(nullptr);
+    EXPECT_EQ(seen, QStringList())
+        << "nothing stands on the screen while the build prepares its folder, twice";
+    // The build ran: this test's program folder has no data folders, so it ends with its warning.
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(ui->last().text.startsWith(QStringLiteral("The web pages were written to")));
+    EXPECT_EQ(stored(QStringLiteral("Oak"), QStringLiteral("WebPageFolder")), folder);
 }
 
 } // namespace

@@ -191,6 +191,19 @@ void addSampleSetup()
     eldest.close();
 }
 
+// Every setup of the sample builds into the program's folder, where the
+// sample file lies, never into the source it is made from.
+void placeSetupFolders(const QString &programFolder)
+{
+    Table setups(QStringLiteral("WebSiteInfo"));
+    Recordset &rst = setups.rst();
+    for (rst.moveFirst(); !rst.eof(); rst.moveNext()) {
+        rst.setValue(QStringLiteral("WebPageFolder"), programFolder + QStringLiteral("/fampages/") +
+                                                          rst.value(QStringLiteral("SetupName")).toString());
+        rst.update();
+    }
+}
+
 int build(const QString &folder, const QString &target)
 {
     QFile source(folder + QStringLiteral("/cats.txt"));
@@ -222,6 +235,7 @@ int build(const QString &folder, const QString &target)
             }
         }
         addSampleSetup();
+        placeSetupFolders(QFileInfo(target).absolutePath());
         store::session().cnnFamilyFile->commitTrans();
         store::session().cnnFamilyFile->close();
     } catch (const platform::Error &e) {
@@ -258,6 +272,6 @@ int main(int argc, char *argv[])
     const QString target = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
     QDir::setCurrent(folder);
     // The new setup's emblem comes from the program's graphics folder.
-    platform::app::setProgramFolder(folder + QStringLiteral("/../.."));
+    platform::app::setProgramFolder(QDir::cleanPath(folder + QStringLiteral("/../..")));
     return build(folder, target);
 }
