@@ -8,10 +8,12 @@
 #include "site/trees/item_list.h"
 #include "site/trees/work_tables.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
 
 namespace site {
@@ -23,6 +25,45 @@ struct BuiltTree {
     QString GenDisplayType;
     qint16 TreeNumber = 0;
     qint16 IconNo = 0;
+};
+
+// A person's entry in the site index as every line that names the person
+// shows it: made once per reading of the index, then reused.
+struct SiteEntry {
+    QString name;       // the Name of the person's first row, as element text
+    QString treeLinks;  // the person's tree icons
+    QString links2Info; // the link icons of the person's first row
+    // " <A HREF=...>{name}</A>&nbsp;{treeLinks}{links2Info}": the person
+    // where another person's page names them.
+    QString link;
+};
+
+// The entries of the persons on the site, keyed by person. They hold for
+// one reading of the site index, named by a serial number; entries of
+// another reading are dropped when a new one is used.
+class SiteEntries {
+public:
+    void useReading(quint64 serial)
+    {
+        if (serial == m_serial)
+            return;
+        m_entries.clear();
+        m_serial = serial;
+    }
+    // An entry stays where it is while others are added.
+    SiteEntry *find(qint32 id)
+    {
+        const auto it = m_entries.find(id);
+        return it == m_entries.end() ? nullptr : &it->second;
+    }
+    SiteEntry &insert(qint32 id, SiteEntry entry)
+    {
+        return m_entries.insert_or_assign(id, std::move(entry)).first->second;
+    }
+
+private:
+    quint64 m_serial = 0;
+    std::unordered_map<qint32, SiteEntry> m_entries;
 };
 
 struct BuildContext {
@@ -64,7 +105,17 @@ struct BuildContext {
     // Indi2Page, UniqueIds and Indi.PageOwnerId as the generators write them;
     // it lives for the whole build.
     WorkTables work;
+
+    // Filled while the index of names, the personal pages and the picture
+    // pages are written; a cache, so writers holding the context read-only
+    // fill it too.
+    mutable SiteEntries siteEntries;
+    // The page templates read so far, by name.
+    mutable QHash<QString, QString> templates;
 };
+
+// The program's page template html/{name}, read once per build.
+const QString &PageTemplate(const BuildContext &ctx, const QString &name);
 
 // "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".
 QString TreeIconFile(int iconNo);
