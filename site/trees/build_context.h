@@ -66,6 +66,14 @@ private:
     std::unordered_map<qint32, SiteEntry> m_entries;
 };
 
+// A person's link icons as made for a name and a folder; the same three
+// make the same icons and the same list page.
+struct LinkIcons {
+    QString name;
+    QString folder;
+    QString links;
+};
+
 struct BuildContext {
     // The setup.
     QString strSetupName;
@@ -110,6 +118,8 @@ struct BuildContext {
     // pages are written; a cache, so writers holding the context read-only
     // fill it too.
     mutable SiteEntries siteEntries;
+    // The link icons made so far, by person.
+    mutable std::unordered_map<qint32, LinkIcons> linkIcons;
     // The page templates read so far, by name.
     mutable QHash<QString, QString> templates;
 };
