@@ -484,7 +484,9 @@ void Build::writeIndexLines(Recordset &rstSiteIndex, platform::app::TextWriter *
     const int count = rstSiteIndex.recordCount();
     if (count == 0)
         return;
-    const SiteIndexRows rows(rstSiteIndex);
+    const auto reading = std::make_shared<const SiteIndexRows>(rstSiteIndex);
+    const SiteIndexRows &rows = *reading;
+    m_ctx.siteEntries.keepReading(rstSiteIndex, reading);
     store::Progress &progress = store::progress();
     const QString folder = m_ctx.strOutputFolder;
     const int nameField = rstSiteIndex.field(QStringLiteral("Name4Index")).index();

@@ -322,8 +322,11 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
     if (pictures.recordCount() == 0)
         return false;
 
-    const SiteIndexRows rows(rstSiteIndex);
-    const PicNameSources src{ctx, rstSiteIndex, rows};
+    // The names link as the index of names does, from the same entries.
+    std::shared_ptr<const SiteIndexRows> rows = ctx.siteEntries.keptReading(rstSiteIndex);
+    if (!rows)
+        rows = std::make_shared<const SiteIndexRows>(rstSiteIndex);
+    const PicNameSources src{ctx, rstSiteIndex, *rows};
     PageWriter list(strFolder, QStringLiteral("ListOfPics.html"));
     list.write(PageTemplate(ctx, QStringLiteral("piclisttop.html")));
     GalleryStream gallery;

@@ -13,10 +13,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+namespace platform::ado {
+class Recordset;
+}
+
 namespace site {
+
+class SiteIndexRows;
 
 // One tree the build built, in the order of the setup's trees.
 struct BuiltTree {
@@ -56,6 +63,17 @@ public:
         const auto it = m_entries.find(id);
         return it == m_entries.end() ? nullptr : &it->second;
     }
+    // The reading the index of names was written from, kept for the pages
+    // written after it from the same recordset; nullptr for another one.
+    void keepReading(const platform::ado::Recordset &index, std::shared_ptr<const SiteIndexRows> rows)
+    {
+        m_keptIndex = &index;
+        m_kept = std::move(rows);
+    }
+    std::shared_ptr<const SiteIndexRows> keptReading(const platform::ado::Recordset &index) const
+    {
+        return &index == m_keptIndex ? m_kept : nullptr;
+    }
     SiteEntry &insert(qint32 id, SiteEntry entry)
     {
         return m_entries.insert_or_assign(id, std::move(entry)).first->second;
@@ -64,6 +82,8 @@ public:
 private:
     quint64 m_serial = 0;
     std::unordered_map<qint32, SiteEntry> m_entries;
+    const platform::ado::Recordset *m_keptIndex = nullptr;
+    std::shared_ptr<const SiteIndexRows> m_kept;
 };
 
 // A person's link icons as made for a name and a folder; the same three
