@@ -58,6 +58,8 @@ void appendNumber(QString &out, qint64 n)
 // The page's text, collected whole and handed to the file once.
 class PageText : public platform::app::TextWriter {
 public:
+    // Room for most pages, so that the text seldom moves as it grows.
+    PageText() { m_text.reserve(16 * 1024); }
     void write(const QString &text) override { m_text += text; }
     QString &text() { return m_text; }
 
