@@ -595,22 +595,32 @@ void Build::writeIndexLines(Recordset &rstSiteIndex, platform::app::TextWriter *
     const int count = rstSiteIndex.recordCount();
     if (count == 0)
         return;
-    const SiteIndexRows rows(rstSiteIndex);
+    const auto reading = std::make_shared<const SiteIndexRows>(rstSiteIndex);
+    const SiteIndexRows &rows = *reading;
+    m_ctx.siteEntries.keepReading(rstSiteIndex, reading);
     store::Progress &progress = store::progress();
     const QString folder = m_ctx.strOutputFolder;
+    const int nameField = rstSiteIndex.field(QStringLiteral("Name4Index")).index();
+    const int afterNameField = rstSiteIndex.field(QStringLiteral("AfterName")).index();
     QChar lastHeading;
     int pos = 0;
     while (pos < count) {
-        SiteIndexRows::moveTo(rstSiteIndex, pos);
         const qint32 id = rows.idAt(pos);
-        const QString name = rstSiteIndex.value(QStringLiteral("Name4Index")).toString();
-        const QString afterName = rstSiteIndex.value(QStringLiteral("AfterName")).toString();
-        const QString links2Info = rstSiteIndex.value(QStringLiteral("Links2Info")).toString();
+        const QString name = rstSiteIndex.valueAt(pos, nameField).toString();
+        const QString afterName = rstSiteIndex.valueAt(pos, afterNameField).toString();
+        const QString links2Info = rstSiteIndex.valueAt(pos, rows.links2InfoField).toString();
         progress.setNewsFlash(name);
         progress.refresh();
         QString treeLinks;
-        attempt(m_out.failures, QStringLiteral("The tree links of ") + name,
-                [&] { treeLinks = GetTreeLinks(id, rstSiteIndex); });
+        attempt(m_out.failures, QStringLiteral("The tree links of ") + name, [&] {
+            // A person's rows apart from the first ones have their own links.
+            if (pos == rows.first(id)) {
+                treeLinks = SiteEntryOf(m_ctx, rstSiteIndex, rows, id)->treeLinks;
+            } else {
+                SiteIndexRows::moveTo(rstSiteIndex, pos);
+                treeLinks = GetTreeLinks(id, rstSiteIndex);
+            }
+        });
         if (index) {
             attempt(m_out.failures, QStringLiteral("The index line of ") + name, [&] {
                 const QChar letter = name.isEmpty() ? QChar() : name.front().toUpper();

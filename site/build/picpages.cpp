@@ -189,11 +189,6 @@ void writeMarks(const PicNameSources &src, const std::vector<PicName> &names, bo
     }
 }
 
-QString readHtml(const QString &name)
-{
-    return ReadTemplate(platform::app::programFolder() + QStringLiteral("/html/") + name);
-}
-
 void writeListRow(platform::app::TextWriter &list, qint32 picId, const QString &date, const QString &place,
                   const QString &title)
 {
@@ -225,11 +220,10 @@ PicPersonInfo GetPicPersonInfo(const PicNameSources &src, const PicName &name)
         return info;
     }
     const qint32 id = src.rows.idAt(pos);
-    SiteIndexRows::moveTo(src.rstSiteIndex, pos);
-    const platform::ado::Value stored = src.rstSiteIndex.value(QStringLiteral("Name"));
+    const platform::ado::Value stored = src.rstSiteIndex.valueAt(pos, src.rows.nameField);
     info.strName = stored.isNull() ? QString() : stored.toString();
     info.strKey = QString::number(id);
-    info.strTreeLinks = GetTreeLinks(id, src.rstSiteIndex);
+    info.strTreeLinks = SiteEntryOf(src.ctx, src.rstSiteIndex, src.rows, id)->treeLinks;
     return info;
 }
 
@@ -328,10 +322,13 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
     if (pictures.recordCount() == 0)
         return false;
 
-    const SiteIndexRows rows(rstSiteIndex);
-    const PicNameSources src{ctx, rstSiteIndex, rows};
+    // The names link as the index of names does, from the same entries.
+    std::shared_ptr<const SiteIndexRows> rows = ctx.siteEntries.keptReading(rstSiteIndex);
+    if (!rows)
+        rows = std::make_shared<const SiteIndexRows>(rstSiteIndex);
+    const PicNameSources src{ctx, rstSiteIndex, *rows};
     PageWriter list(strFolder, QStringLiteral("ListOfPics.html"));
-    list.write(readHtml(QStringLiteral("piclisttop.html")));
+    list.write(PageTemplate(ctx, QStringLiteral("piclisttop.html")));
     GalleryStream gallery;
     const int pictureCount = int(pictures.recordCount());
     int galleryPosition = 0;
@@ -370,8 +367,8 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
 
         PageWriter page(strFolder, QStringLiteral("PicPage%1.html").arg(picId));
         // The head puts the title into a script string that fills markup.
-        page.write(FillTemplate(readHtml(rectangle ? QStringLiteral("picpagetop_rec.html")
-                                                   : QStringLiteral("picpagetop_arr.html")),
+        page.write(FillTemplate(PageTemplate(ctx, rectangle ? QStringLiteral("picpagetop_rec.html")
+                                                            : QStringLiteral("picpagetop_arr.html")),
                                 {{QStringLiteral("$Title"), jsString(titleText)}}));
 
         std::vector<PicName> names;
@@ -387,14 +384,14 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
         if (!names.empty())
             writeMarks(src, names, rectangle, page);
 
-        page.write(FillTemplate(
-            readHtml(namesLeft ? QStringLiteral("picpagebot_nl.html") : QStringLiteral("picpagebot_na.html")),
-            {{QStringLiteral("$PicId"), QString::number(picId)},
-             {QStringLiteral("$PictureFilename"), htmlAttr(urlPath(fileName))},
-             {QStringLiteral("$PictureDate"), dateText},
-             {QStringLiteral("$Place"), placeText},
-             {QStringLiteral("$PicDescr"), descrText},
-             {QStringLiteral("$ModificationDate"), modifiedText}}));
+        page.write(FillTemplate(PageTemplate(ctx, namesLeft ? QStringLiteral("picpagebot_nl.html")
+                                                            : QStringLiteral("picpagebot_na.html")),
+                                {{QStringLiteral("$PicId"), QString::number(picId)},
+                                 {QStringLiteral("$PictureFilename"), htmlAttr(urlPath(fileName))},
+                                 {QStringLiteral("$PictureDate"), dateText},
+                                 {QStringLiteral("$Place"), placeText},
+                                 {QStringLiteral("$PicDescr"), descrText},
+                                 {QStringLiteral("$ModificationDate"), modifiedText}}));
         page.commit();
 
         writeListRow(list, picId, dateText, placeText, titleText);

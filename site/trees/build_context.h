@@ -8,13 +8,22 @@
 #include "site/trees/item_list.h"
 #include "site/trees/work_tables.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
+namespace platform::ado {
+class Recordset;
+}
+
 namespace site {
+
+class SiteIndexRows;
 
 // One tree the build built, in the order of the setup's trees.
 struct BuiltTree {
@@ -23,6 +32,66 @@ struct BuiltTree {
     QString GenDisplayType;
     qint16 TreeNumber = 0;
     qint16 IconNo = 0;
+};
+
+// A person's entry in the site index as every line that names the person
+// shows it: made once per reading of the index, then reused.
+struct SiteEntry {
+    QString name;       // the Name of the person's first row, as element text
+    QString treeLinks;  // the person's tree icons
+    QString links2Info; // the link icons of the person's first row
+    // " <A HREF=...>{name}</A>&nbsp;{treeLinks}{links2Info}": the person
+    // where another person's page names them.
+    QString link;
+};
+
+// The entries of the persons on the site, keyed by person. They hold for
+// one reading of the site index, named by a serial number; entries of
+// another reading are dropped when a new one is used.
+class SiteEntries {
+public:
+    void useReading(quint64 serial)
+    {
+        if (serial == m_serial)
+            return;
+        m_entries.clear();
+        m_serial = serial;
+    }
+    // An entry stays where it is while others are added.
+    SiteEntry *find(qint32 id)
+    {
+        const auto it = m_entries.find(id);
+        return it == m_entries.end() ? nullptr : &it->second;
+    }
+    // The reading the index of names was written from, kept for the pages
+    // written after it from the same recordset; nullptr for another one.
+    void keepReading(const platform::ado::Recordset &index, std::shared_ptr<const SiteIndexRows> rows)
+    {
+        m_keptIndex = &index;
+        m_kept = std::move(rows);
+    }
+    std::shared_ptr<const SiteIndexRows> keptReading(const platform::ado::Recordset &index) const
+    {
+        return &index == m_keptIndex ? m_kept : nullptr;
+    }
+    SiteEntry &insert(qint32 id, SiteEntry entry)
+    {
+        return m_entries.insert_or_assign(id, std::move(entry)).first->second;
+    }
+
+private:
+    quint64 m_serial = 0;
+    std::unordered_map<qint32, SiteEntry> m_entries;
+    const platform::ado::Recordset *m_keptIndex = nullptr;
+    std::shared_ptr<const SiteIndexRows> m_kept;
+};
+
+// A person's link icons as made for a name and a folder; the same three
+// make the same icons and the same list page.
+struct LinkIcons {
+    QString name;
+    QString folder;
+    QString links;
 };
 
 struct BuildContext {
@@ -64,7 +133,19 @@ struct BuildContext {
     // Indi2Page, UniqueIds and Indi.PageOwnerId as the generators write them;
     // it lives for the whole build.
     WorkTables work;
+
+    // Filled while the index of names, the personal pages and the picture
+    // pages are written; a cache, so writers holding the context read-only
+    // fill it too.
+    mutable SiteEntries siteEntries;
+    // The link icons made so far, by person.
+    mutable std::unordered_map<qint32, LinkIcons> linkIcons;
+    // The page templates read so far, by name.
+    mutable QHash<QString, QString> templates;
 };
+
+// The program's page template html/{name}, read once per build.
+const QString &PageTemplate(const BuildContext &ctx, const QString &name);
 
 // "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".
 QString TreeIconFile(int iconNo);

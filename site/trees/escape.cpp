@@ -4,11 +4,30 @@ namespace site {
 
 namespace {
 
-QString entities(const QString &value, bool quotes)
+bool isEntity(char16_t c, bool quotes)
 {
-    QString out;
-    out.reserve(value.size() + value.size() / 8);
-    for (const QChar c : value) {
+    return c == '&' || c == '<' || c == '>' || (quotes && (c == '"' || c == '\''));
+}
+
+qsizetype firstEntity(QStringView value, bool quotes)
+{
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (isEntity(value[i].unicode(), quotes))
+            return i;
+    return -1;
+}
+
+void appendEntities(QString &out, QStringView value, bool quotes)
+{
+    qsizetype plain = firstEntity(value, quotes);
+    if (plain < 0) {
+        out += value;
+        return;
+    }
+    out.reserve(out.size() + value.size() + 16);
+    out += value.first(plain);
+    for (qsizetype i = plain; i < value.size(); ++i) {
+        const QChar c = value[i];
         switch (c.unicode()) {
         case '&':
             out += QLatin1String("&amp;");
@@ -29,7 +48,22 @@ QString entities(const QString &value, bool quotes)
             out += c;
         }
     }
+}
+
+QString entities(const QString &value, bool quotes)
+{
+    // Most names need nothing: they share the value's text.
+    if (firstEntity(value, quotes) < 0)
+        return value;
+    QString out;
+    appendEntities(out, value, quotes);
     return out;
+}
+
+bool unreserved(char16_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 } // namespace
@@ -39,9 +73,19 @@ QString htmlText(const QString &value)
     return entities(value, false);
 }
 
+void appendHtmlText(QString &out, QStringView value)
+{
+    appendEntities(out, value, false);
+}
+
 QString htmlAttr(const QString &value)
 {
     return entities(value, true);
+}
+
+void appendHtmlAttr(QString &out, QStringView value)
+{
+    appendEntities(out, value, true);
 }
 
 QString jsString(const QString &value)
@@ -85,7 +129,40 @@ QString jsString(const QString &value)
 
 QString urlPath(const QString &value)
 {
-    return QString::fromLatin1(value.toUtf8().toPercentEncoding("/"));
+    QString out;
+    appendUrlPath(out, value);
+    return out;
+}
+
+void appendUrlPath(QString &out, QStringView value)
+{
+    bool ascii = true;
+    bool plain = true;
+    for (const QChar c : value) {
+        ascii = ascii && c.unicode() < 0x80;
+        plain = plain && unreserved(c.unicode());
+    }
+    if (plain) {
+        out += value;
+        return;
+    }
+    if (!ascii) {
+        // The UTF-8 encoder decides what a broken surrogate becomes.
+        out += QString::fromLatin1(value.toUtf8().toPercentEncoding("/"));
+        return;
+    }
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    out.reserve(out.size() + value.size() * 3);
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (unreserved(u)) {
+            out += c;
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(Hex[u >> 4]);
+            out += QLatin1Char(Hex[u & 0xF]);
+        }
+    }
 }
 
 } // namespace site

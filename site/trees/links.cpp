@@ -166,9 +166,15 @@ void AddContactLinks(const BuildContext &ctx, QString &strLinks, qint32 lngIndiI
 QString PersonLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &strName,
                     const QString &strFolder)
 {
+    // A person stands in many cells and on many pages: the pictures are
+    // looked up, and the list page written, once.
+    const auto made = ctx.linkIcons.find(lngIndiId);
+    if (made != ctx.linkIcons.end() && made->second.name == strName && made->second.folder == strFolder)
+        return made->second.links;
     QString links;
     AddPictureLinks(ctx, links, lngIndiId, strName, strFolder);
     AddContactLinks(ctx, links, lngIndiId);
+    ctx.linkIcons.insert_or_assign(lngIndiId, LinkIcons{strName, strFolder, links});
     return links;
 }
 

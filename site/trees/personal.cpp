@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <atomic>
+
 namespace site {
 
 using platform::ado::Recordset;
@@ -32,11 +34,38 @@ int fieldIndex(const Recordset &rst, const QString &name)
                                          "requested name or ordinal."));
 }
 
-QString textAt(const Recordset &rst, int pos, const QString &name)
+QString textAt(const Recordset &rst, int pos, int field)
 {
-    const platform::ado::Value v = rst.valueAt(pos, fieldIndex(rst, name));
+    const platform::ado::Value v = rst.valueAt(pos, field);
     return v.isNull() ? QString() : v.toString();
 }
+
+void appendNumber(QString &out, qint64 n)
+{
+    char digits[24];
+    int at = int(sizeof digits);
+    const bool negative = n < 0;
+    quint64 u = negative ? 0 - quint64(n) : quint64(n);
+    do {
+        digits[--at] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative)
+        digits[--at] = '-';
+    out += QLatin1StringView(digits + at, qsizetype(sizeof digits) - at);
+}
+
+// The page's text, collected whole and handed to the file once.
+class PageText : public platform::app::TextWriter {
+public:
+    // Room for most pages, so that the text seldom moves as it grows.
+    PageText() { m_text.reserve(16 * 1024); }
+    void write(const QString &text) override { m_text += text; }
+    QString &text() { return m_text; }
+
+private:
+    QString m_text;
+};
 
 // The date of a dated fact as the tables show it, "&nbsp;" for none.
 QString dateCell(const FamilyTable &table, int row, const QString &code)
@@ -65,8 +94,7 @@ void writeFactRow(platform::app::TextWriter &page, const QString &label, const Q
 
 class PersonalPage {
 public:
-    PersonalPage(BuildContext &ctx, Recordset &index, const SiteIndexRows &rows,
-                 platform::app::TextWriter &page)
+    PersonalPage(BuildContext &ctx, Recordset &index, const SiteIndexRows &rows, PageText &page)
         : ctx(ctx), index(index), rows(rows), page(page)
     {
     }
@@ -76,7 +104,7 @@ public:
 private:
     // " <A HREF=...>{Name}</A>&nbsp;{tree links}{Links2Info}" from the
     // person's first row; "" when the person is not on the site.
-    QString personLink(qint32 id);
+    const QString &personLink(qint32 id);
     // The link, or for a person not on the site the plain name (there is
     // no page to link to), or "&lt;Unknown&gt;" when no name part shows.
     QString personOrName(qint32 id, bool living);
@@ -93,27 +121,23 @@ private:
     BuildContext &ctx;
     Recordset &index;
     const SiteIndexRows &rows;
-    platform::app::TextWriter &page;
+    PageText &page;
 
     bool personLiving = false;
     bool birthPublic = false;
     bool relationColumn = false;
 };
 
-QString PersonalPage::personLink(qint32 id)
+const QString &PersonalPage::personLink(qint32 id)
 {
-    const int pos = rows.first(id);
-    if (pos < 0)
-        return {};
-    SiteIndexRows::moveTo(index, pos);
-    return QStringLiteral(" <A HREF=\"PersPage_%1.html\">").arg(id) +
-           htmlText(textAt(index, pos, QStringLiteral("Name"))) + QStringLiteral("</A>&nbsp;") +
-           GetTreeLinks(id, index) + textAt(index, pos, QStringLiteral("Links2Info"));
+    static const QString none;
+    const SiteEntry *entry = SiteEntryOf(ctx, index, rows, id);
+    return entry ? entry->link : none;
 }
 
 QString PersonalPage::personOrName(qint32 id, bool living)
 {
-    const QString link = personLink(id);
+    const QString &link = personLink(id);
     if (!link.isEmpty())
         return link;
     const int row = ctx.family.indiRow(id);
@@ -132,7 +156,7 @@ bool PersonalPage::descendantOnSite(qint32 id) const
     if (first < 0)
         return false;
     for (int pos = first; pos < rows.count() && rows.idAt(pos) == id; ++pos)
-        if (textAt(index, pos, QStringLiteral("AncestorChain")).split(u'|').size() >= 2)
+        if (rows.hasAncestors(pos))
             return true;
     return false;
 }
@@ -144,9 +168,15 @@ void PersonalPage::write(qint32 id, const QString &treeLinks)
         throw platform::Error(
             platform::err::NoCurrentRecord,
             QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
-    page.write(ReadTemplate(platform::app::programFolder() + QStringLiteral("/html/perspagetop.html")));
-    page.writeLine(QStringLiteral("<H3>") + htmlText(textAt(index, first, QStringLiteral("Name"))) + Blank +
-                   treeLinks + textAt(index, first, QStringLiteral("Links2Info")) + QStringLiteral("</H3>"));
+    const SiteEntry &entry = *SiteEntryOf(ctx, index, rows, id);
+    page.write(PageTemplate(ctx, QStringLiteral("perspagetop.html")));
+    QString &out = page.text();
+    out += QLatin1String("<H3>");
+    out += entry.name;
+    out += Blank;
+    out += treeLinks;
+    out += entry.links2Info;
+    out += QLatin1String("</H3>\r\n");
     ancestry(id);
 
     const int indiRow = ctx.family.indiRow(id);
@@ -162,9 +192,12 @@ void PersonalPage::write(qint32 id, const QString &treeLinks)
 
 void PersonalPage::ancestry(qint32 id)
 {
+    static const QString unknown = QStringLiteral(" &lt;Unknown&gt;");
+    QString &out = page.text();
     bool heading = false;
     for (int pos = rows.first(id); pos < rows.count() && rows.idAt(pos) == id; ++pos) {
-        const QStringList chain = textAt(index, pos, QStringLiteral("AncestorChain")).split(u'|');
+        const QString chainText = textAt(index, pos, rows.chainField);
+        const QList<QStringView> chain = QStringView(chainText).split(u'|');
         const qsizetype last = chain.size() - 1;
         if (last >= 1 && !heading) {
             page.writeLine(QStringLiteral("<B>Descendant of:</B>"));
@@ -179,10 +212,11 @@ void PersonalPage::ancestry(qint32 id)
             if (!ok || seen.contains(ancestor))
                 continue;
             seen.insert(ancestor);
-            QString link = personLink(ancestor);
-            if (link.isEmpty())
-                link = QStringLiteral(" &lt;Unknown&gt;");
-            page.writeLine(QStringLiteral("<DIV>") + QString::number(k) + link + QStringLiteral("</DIV>"));
+            const QString &link = personLink(ancestor);
+            out += QLatin1String("<DIV>");
+            appendNumber(out, k);
+            out += link.isEmpty() ? unknown : link;
+            out += QLatin1String("</DIV>\r\n");
         }
         page.writeLine(QStringLiteral("<BR>"));
     }
@@ -262,7 +296,7 @@ void PersonalPage::parents(qint32 id, int indiRow)
     const auto parent = [&](const QString &role, const QString &column, const QString &relation) {
         page.writeLine(QStringLiteral("<TR>"));
         page.writeLine(TAB + QStringLiteral("<TD>") + role + QStringLiteral("</TD>"));
-        const QString link = personLink(fam.value(famRow, column).toInt());
+        const QString &link = personLink(fam.value(famRow, column).toInt());
         if (link.isEmpty())
             page.writeLine(TAB + QStringLiteral("<TD>&lt;Unknown&gt;</TD>"));
         else
@@ -448,28 +482,54 @@ void PersonalPage::contact(qint32 id)
 
 SiteIndexRows::SiteIndexRows(const Recordset &rstSiteIndex)
 {
+    static std::atomic<quint64> readings{0};
+    m_serial = ++readings;
+    nameField = fieldIndex(rstSiteIndex, QStringLiteral("Name"));
+    links2InfoField = fieldIndex(rstSiteIndex, QStringLiteral("Links2Info"));
+    chainField = fieldIndex(rstSiteIndex, QStringLiteral("AncestorChain"));
     const int n = rstSiteIndex.recordCount();
     const int idField = fieldIndex(rstSiteIndex, QStringLiteral("IndiId"));
-    const int chainField = fieldIndex(rstSiteIndex, QStringLiteral("AncestorChain"));
     m_ids.resize(size_t(n));
     m_chainFrom.resize(size_t(n) + 1, 0);
+    m_hasAncestors.resize(size_t(n), 0);
     for (int pos = 0; pos < n; ++pos) {
         m_ids[size_t(pos)] = rstSiteIndex.valueAt(pos, idField).toInt();
         if (!m_first.contains(m_ids[size_t(pos)]))
             m_first.insert(m_ids[size_t(pos)], pos);
     }
     for (int pos = n - 1; pos >= 0; --pos) {
-        const platform::ado::Value chain = rstSiteIndex.valueAt(pos, chainField);
-        m_chainFrom[size_t(pos)] =
-            (!chain.isNull() && !chain.toString().isEmpty()) || m_chainFrom[size_t(pos) + 1];
+        const QString chain = textAt(rstSiteIndex, pos, chainField);
+        m_chainFrom[size_t(pos)] = !chain.isEmpty() || m_chainFrom[size_t(pos) + 1];
+        m_hasAncestors[size_t(pos)] = chain.contains(u'|');
     }
+}
+
+const SiteEntry *SiteEntryOf(const BuildContext &ctx, Recordset &rstSiteIndex, const SiteIndexRows &rows,
+                             qint32 id)
+{
+    ctx.siteEntries.useReading(rows.serial());
+    if (const SiteEntry *made = ctx.siteEntries.find(id))
+        return made;
+    const int pos = rows.first(id);
+    if (pos < 0)
+        return nullptr;
+    SiteEntry entry;
+    appendHtmlText(entry.name, textAt(rstSiteIndex, pos, rows.nameField));
+    entry.links2Info = textAt(rstSiteIndex, pos, rows.links2InfoField);
+    SiteIndexRows::moveTo(rstSiteIndex, pos);
+    entry.treeLinks = GetTreeLinks(id, rstSiteIndex);
+    entry.link = QStringLiteral(" <A HREF=\"PersPage_%1.html\">").arg(id) + entry.name +
+                 QStringLiteral("</A>&nbsp;") + entry.treeLinks + entry.links2Info;
+    return &ctx.siteEntries.insert(id, std::move(entry));
 }
 
 void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strFolder,
                         const QString &strTreeLinks, Recordset &rstSiteIndex, const SiteIndexRows &rows)
 {
+    PageText text;
+    PersonalPage(ctx, rstSiteIndex, rows, text).write(lngIndiId, strTreeLinks);
     PageWriter page(strFolder, QStringLiteral("PersPage_%1.html").arg(lngIndiId));
-    PersonalPage(ctx, rstSiteIndex, rows, page).write(lngIndiId, strTreeLinks);
+    page.write(text.text());
     page.commit();
 }
 

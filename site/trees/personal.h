@@ -28,14 +28,32 @@ public:
     qint32 idAt(int pos) const { return m_ids[size_t(pos)]; }
     // Whether a row from pos to the end has an ancestor chain.
     bool chainFrom(int pos) const { return m_chainFrom[size_t(pos)] != 0; }
+    // Whether the row's chain names an ancestor, not only the person.
+    bool hasAncestors(int pos) const { return m_hasAncestors[size_t(pos)] != 0; }
     // Puts the recordset on the row.
     static void moveTo(platform::ado::Recordset &rst, int pos) { rst.setBookmark(rst.bookmarkAt(pos)); }
+
+    // The columns, found once.
+    int nameField = -1;
+    int links2InfoField = -1;
+    int chainField = -1;
+
+    // Tells this reading of the index from every other one.
+    quint64 serial() const { return m_serial; }
 
 private:
     QHash<qint32, int> m_first;
     std::vector<qint32> m_ids;
     std::vector<char> m_chainFrom;
+    std::vector<char> m_hasAncestors;
+    quint64 m_serial = 0;
 };
+
+// The person's entry, made from the person's first row when first asked
+// for in this reading of the index; nullptr when the person is not on the
+// site. Making one moves rstSiteIndex to that row.
+const SiteEntry *SiteEntryOf(const BuildContext &ctx, platform::ado::Recordset &rstSiteIndex,
+                             const SiteIndexRows &rows, qint32 id);
 
 // Writes the person's page into strFolder; strTreeLinks are the person's
 // tree links for the heading. Leaves rstSiteIndex wherever its last lookup

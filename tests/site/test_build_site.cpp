@@ -740,17 +740,7 @@ class FamousSite : public BuildSiteTest, public ::testing::WithParamInterface<co
 
 TEST_P(FamousSite, BuildsWithNoBrokenLink)
 {
-    ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
-    ASSERT_TRUE(import::ImportGedcom(
-        testsupport::testDataPath(QStringLiteral("gedcom/famous/") + QLatin1String(GetParam()))));
-    ui->clear();
-    platform::ado::Recordset first;
-    first.open(QStringLiteral("SELECT MIN(SpouseId) AS Id FROM Spouse2Fam"), store::session().cnnFamilyFile);
-    const qint32 head = first.value(QStringLiteral("Id")).toInt();
-    first.close();
-    addTree(1, head, QStringLiteral("First"), 1, QStringLiteral("Outline"));
-    addTree(2, head, QStringLiteral("First"), 2, QStringLiteral("Descendant Tree"));
-    addTree(3, head, QStringLiteral("First"), 3, Fanvine);
+    importFamous(QLatin1String(GetParam()));
     const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
     ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
     EXPECT_EQ(outcome.atBuiltTrees.size(), 3u);

@@ -4,6 +4,7 @@
 // a setup to build into the test's site folder, and a check of every link
 // of the built pages.
 
+#include "import/gedcom_import.h"
 #include "site/build/build_site.h"
 #include "store/familyfile.h"
 #include "tests/site/test_picpages_fixture.h"
@@ -130,6 +131,24 @@ protected:
         ASSERT_TRUE(store::OpenFamilyFile(copy));
         if (intoSite)
             useSetup(QStringLiteral("Cats"));
+    }
+
+    // Works in a new file holding one of the test data's famous families,
+    // with one tree of each display over its first parent.
+    void importFamous(const QString &gedcomName)
+    {
+        ui->answer(platform::Answer::OK).answer(platform::Answer::OK).answer(platform::Answer::OK);
+        ASSERT_TRUE(
+            import::ImportGedcom(testsupport::testDataPath(QStringLiteral("gedcom/famous/") + gedcomName)));
+        ui->clear();
+        platform::ado::Recordset first;
+        first.open(QStringLiteral("SELECT MIN(SpouseId) AS Id FROM Spouse2Fam"),
+                   store::session().cnnFamilyFile);
+        const qint32 head = first.value(QStringLiteral("Id")).toInt();
+        first.close();
+        addTree(1, head, QStringLiteral("First"), 1, QStringLiteral("Outline"));
+        addTree(2, head, QStringLiteral("First"), 2, QStringLiteral("Descendant Tree"));
+        addTree(3, head, QStringLiteral("First"), 3, QStringLiteral("Fanvine"));
     }
 
     // A person with a given name and a surname; the FAMC of a child.

@@ -31,6 +31,9 @@ const EscapeCase escapeCases[] = {
     {u"a\\b\r\nc", u"a\\b\r\nc", u"a\\b\r\nc", u"a\\\\b\\r\\nc", u"a%5Cb%0D%0Ac"},
     {u"pics/Outline_1_2.html", u"pics/Outline_1_2.html", u"pics/Outline_1_2.html", u"pics/Outline_1_2.html",
      u"pics/Outline_1_2.html"},
+    {u"a~b-c._d#e%f?g+h=i", u"a~b-c._d#e%f?g+h=i", u"a~b-c._d#e%f?g+h=i", u"a~b-c._d#e%f?g+h=i",
+     u"a~b-c._d%23e%25f%3Fg%2Bh%3Di"},
+    {u"", u"", u"", u"", u""},
 };
 
 } // namespace
@@ -44,6 +47,17 @@ TEST(Escape, EachPlaceHasItsOwnForm)
         EXPECT_EQ(htmlAttr(value), QString::fromUtf16(c.attr));
         EXPECT_EQ(jsString(value), QString::fromUtf16(c.js));
         EXPECT_EQ(urlPath(value), QString::fromUtf16(c.url));
+        // Appended onto a page's text, the text before stays.
+        const QString before = QStringLiteral("<A>");
+        QString text = before;
+        appendHtmlText(text, value);
+        EXPECT_EQ(text, before + QString::fromUtf16(c.text));
+        QString attr = before;
+        appendHtmlAttr(attr, value);
+        EXPECT_EQ(attr, before + QString::fromUtf16(c.attr));
+        QString url = before;
+        appendUrlPath(url, value);
+        EXPECT_EQ(url, before + QString::fromUtf16(c.url));
     }
 }
 

@@ -238,3 +238,13 @@ TEST_F(PersonalPageTest, APersonWithoutAPlaceOnTheSiteWritesNoPage)
     EXPECT_THROW(CreatePersonalPage(ctx, 31, site, QString(), index), platform::Error);
     EXPECT_FALSE(exists(QStringLiteral("PersPage_31.html")));
 }
+
+TEST_F(PersonalPageTest, APageWrittenFromANewReadingOfTheSiteIndexShowsWhatItHolds)
+{
+    EXPECT_TRUE(write(30).contains(QStringLiteral(">Olof Berg</A>")));
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE Indi2Page SET Name = ? WHERE IndiId = 10"),
+                                            {QStringLiteral("Olof <the Elder>")});
+    const QString again = write(30);
+    EXPECT_TRUE(again.contains(QStringLiteral(">Olof &lt;the Elder&gt;</A>"))) << body(again).toStdString();
+    EXPECT_FALSE(again.contains(QStringLiteral(">Olof Berg</A>")));
+}
