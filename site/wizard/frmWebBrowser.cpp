@@ -1,11 +1,13 @@
 #include "site/wizard/frmWebBrowser.h"
 #include "ui_frmWebBrowser.h"
 
+#include "platform/app/browser_engine.h"
 #include "platform/app/program.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 
+#include <QEventLoop>
 #include <QIcon>
 #include <QStyle>
 #include <QWebEngineHistory>
@@ -22,6 +24,7 @@ using platform::forms::TwipsToPixels;
 
 frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::make_unique<Ui::frmWebBrowser>())
 {
+    platform::app::noteBrowserEngineStart();
     m_form->setupUi(this);
     Ui::frmWebBrowser &f = *m_form;
     setWindowIcon(QIcon(QStringLiteral(":/icons/kelvoran.png")));
@@ -127,6 +130,20 @@ void ShowHelp(QWidget *owner)
 {
     ShowWebBrowser(QUrl::fromLocalFile(platform::app::programFolder() + QStringLiteral("/help/default.htm")),
                    owner, false);
+}
+
+int CheckBrowser()
+{
+    ShowHelp(nullptr);
+    QEventLoop loop;
+    bool loaded = false;
+    QObject::connect(WebBrowser().webWindow(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+        loaded = ok;
+        loop.quit();
+    });
+    loop.exec();
+    platform::forms::Unload<frmWebBrowser>();
+    return loaded ? 0 : 1;
 }
 
 } // namespace site::wizard

@@ -1,0 +1,40 @@
+// The program's own start, not a test main, decides how the browser engine
+// runs: as root the help page still loads, the program ends normally and
+// says once why the engine runs without its sandbox.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+TEST(ProgramAsRoot, HelpBrowserStartsAndSaysSoOnce)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs the root user";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Nothing from this test program's own start may decide for it.
+    environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setStandardInputFile(QProcess::nullDevice());
+    program.start(QStringLiteral(KV_PROGRAM), {QStringLiteral("--check-browser")});
+    ASSERT_TRUE(program.waitForFinished(150000));
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("--no-sandbox"))) << errors.toStdString();
+    EXPECT_EQ(errors.count(QStringLiteral("kelvoran: running as root, the browser window shows the program's "
+                                          "own pages without the browser engine's sandbox\n")),
+              1)
+        << errors.toStdString();
+}
+
+} // namespace
