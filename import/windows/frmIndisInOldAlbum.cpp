@@ -154,7 +154,7 @@ void frmIndisInOldAlbum::matchAll()
             OpenMatchingNames(oldName, match.k);
         dialog.Prepare(oldName, match.outcome);
         SetupDatagrid();
-        platform::ui().showModal(&dialog, nullptr);
+        platform::ui().showModal(&dialog, this);
         if (store::session().rstMatchingNames->isOpen())
             store::session().rstMatchingNames->close();
 
