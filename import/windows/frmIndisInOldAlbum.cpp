@@ -115,6 +115,8 @@ void frmIndisInOldAlbum::SetupDatagrid()
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A date that does not fit is cut, never broken onto a second line.
+    grid->setWordWrap(false);
     grid->applyColumns();
 }
 

@@ -18,6 +18,8 @@
 #include "tests/support/scripted_ui.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -839,6 +841,34 @@ TEST_F(NameMatching, DialogAnswers)
     EXPECT_EQ(import::intMatchResult, import::MatchNext);
     EXPECT_EQ(store::lngSelIndiId, 0);
     EXPECT_EQ(store::strSelIndiName, QString());
+}
+
+// A birth date shows on one line in its share of the table.
+TEST_F(NameMatching, BirthDateShowsWholeOnOneLine)
+{
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE Indi SET BIRT_Date = '3 MAR 1940' WHERE Id = 2"));
+    fullNames.requery();
+    auto &dialog = Get<import::frmMatchingNames>();
+    auto *grid = control<platform::forms::DataGrid>(&dialog, "dtgMatchingNames");
+    const import::PrefixMatch match = import::FindLongestPrefix(fullNames, QStringLiteral("Berg, Ott"));
+    import::OpenMatchingNames(QStringLiteral("Berg, Ott"), match.k);
+    dialog.Prepare(QStringLiteral("Berg, Ott"), match.outcome);
+    Get<import::frmIndisInOldAlbum>().SetupDatagrid();
+    dialog.show();
+
+    EXPECT_FALSE(grid->wordWrap());
+    const int rowSelector = grid->verticalHeader()->sizeHint().width();
+    EXPECT_EQ(grid->columnWidth(1), qRound(0.19 * (grid->width() - rowSelector)));
+    // What the cell needs for its text on one line, and the grid line.
+    const QModelIndex date = grid->model()->index(0, 1);
+    ASSERT_EQ(date.data().toString(), QStringLiteral("3 MAR 1940"));
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.font = grid->font();
+    EXPECT_GE(grid->columnWidth(1), grid->itemDelegate()->sizeHint(option, date).width() + 1);
+    dialog.hide();
+    store::session().rstMatchingNames->close();
 }
 
 // The import window and the matching run as the user drives them.
