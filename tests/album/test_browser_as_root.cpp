@@ -21,6 +21,13 @@ TEST(ProgramAsRoot, HelpBrowserStartsAndSaysSoOnce)
     environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
     environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#if defined(__SANITIZE_ADDRESS__)
+    // The engine's own mismatched deletes and kept allocations are not ours
+    // to check; the program's code is checked inside the test programs.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":new_delete_type_mismatch=0:detect_leaks=0"));
+#endif
 
     QProcess program;
     program.setProcessEnvironment(environment);
