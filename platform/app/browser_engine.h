@@ -7,8 +7,9 @@
 
 namespace platform::app {
 
-// As root, starts the engine without its sandbox from now on; it only ever
-// shows the program's own local pages. True when the sandbox is off.
+// As root, starts the engine without its sandbox from now on; the browser
+// window then keeps it to the program's own local pages. True when the
+// sandbox is off.
 bool prepareBrowserEngine();
 
 // Whether prepareBrowserEngine turned the sandbox off.

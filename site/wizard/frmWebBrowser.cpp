@@ -12,7 +12,9 @@
 #include <QStyle>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -21,6 +23,37 @@ namespace site::wizard {
 
 using platform::forms::PixelsToTwips;
 using platform::forms::TwipsToPixels;
+
+namespace {
+
+// An engine without its sandbox fetches the program's own pages from disk
+// and what they hold, nothing from the network.
+class LocalPagesOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit LocalPagesOnly(QObject *parent) : QWebEngineUrlRequestInterceptor(parent)
+    {
+        setObjectName(QStringLiteral("localPagesOnly"));
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        static const QStringList local = {QStringLiteral("file"), QStringLiteral("data"),
+                                          QStringLiteral("blob"), QStringLiteral("about"),
+                                          QStringLiteral("qrc")};
+        if (!local.contains(info.requestUrl().scheme()))
+            info.block(true);
+    }
+};
+
+void keepToLocalPages(QWebEngineProfile *profile)
+{
+    if (!platform::app::browserSandboxOff() ||
+        profile->findChild<QWebEngineUrlRequestInterceptor *>(QStringLiteral("localPagesOnly")))
+        return;
+    profile->setUrlRequestInterceptor(new LocalPagesOnly(profile));
+}
+
+} // namespace
 
 frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::make_unique<Ui::frmWebBrowser>())
 {
@@ -36,6 +69,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::mak
     connect(f.cmdFwd, &QPushButton::clicked, this, [this] { cmdFwd_Click(); });
     connect(f.cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     QWebEnginePage *page = f.webWindow->page();
+    keepToLocalPages(page->profile());
     // A built site is a frame set of local pages.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     connect(page, &QWebEnginePage::urlChanged, this, [this] { webWindow_CommandStateChange(); });
