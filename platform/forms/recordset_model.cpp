@@ -566,7 +566,7 @@ void DataGrid::setAllowEdits(bool allow)
 void DataGrid::applyColumns()
 {
     // Shares of the grid's width less its row selector and a scroll bar that
-    // is always there; what the shares leave over takes the frame.
+    // is always shown, not of a viewport that narrows with the frame.
     int width = this->width();
     if (!verticalHeader()->isHidden())
         width -= std::max(verticalHeader()->minimumWidth(), verticalHeader()->sizeHint().width());
