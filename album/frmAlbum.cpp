@@ -551,7 +551,7 @@ void frmAlbum::mnuPicListThumbView_Click(bool checked)
 
 void frmAlbum::mnuAbout_Click()
 {
-    platform::ui().showModal(&platform::forms::Get<frmAbout>(), nullptr);
+    platform::ui().showModal(&platform::forms::Get<frmAbout>(), this);
     platform::forms::Unload<frmAbout>();
 }
 

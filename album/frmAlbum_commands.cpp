@@ -313,7 +313,7 @@ void frmAlbum::mnuProperties_Click()
             platform::MsgBox(e.description());
         }
     }
-    platform::ui().showModal(&window, nullptr);
+    platform::ui().showModal(&window, this);
 }
 
 namespace {
@@ -360,7 +360,7 @@ void frmAlbum::mnuCreateWebPages_Click()
 {
     setCursor(Qt::WaitCursor);
     try {
-        site::wizard::ShowSetups(nullptr, [](QWidget *owner) { dialogs::PickPerson(owner); });
+        site::wizard::ShowSetups(this, [](QWidget *owner) { dialogs::PickPerson(owner); });
     } catch (const Error &e) {
         platform::MsgBox(e.description());
     }

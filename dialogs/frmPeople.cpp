@@ -90,6 +90,18 @@ void NameIndexWindow::moveComplete(platform::ado::Recordset &rst, platform::ado:
     blnSettingText = false;
 }
 
+void NameIndexWindow::reset(platform::ado::Recordset &rst)
+{
+    // An index opened anew (another family file) or closed holds none of
+    // the names the box may still show.
+    if (rst.isOpen() && !store::blnLoadingIndex)
+        return;
+    blnSettingText = true;
+    txtName->clear();
+    blnSettingText = false;
+    blnNowTyping = false;
+}
+
 void NameIndexWindow::txtName_Change()
 {
     if (store::blnLoadingIndex || blnFinding || blnSettingText || !store::session().rstIndex->isOpen())

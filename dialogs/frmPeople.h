@@ -85,6 +85,7 @@ protected:
 private:
     void attachIndex();
     void moveComplete(platform::ado::Recordset &, platform::ado::MoveReason, bool ok) override;
+    void reset(platform::ado::Recordset &) override;
     bool searchNext(platform::ado::Direction direction);
 
     bool m_listening = false;

@@ -3,6 +3,7 @@
 #include "platform/ado/jet_reader.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
+#include "platform/app/runtime_errors.h"
 #include "platform/ui/prompts.h"
 #include "store/blob.h"
 #include "store/session.h"
@@ -195,6 +196,17 @@ bool copyRows(JetRecordset &rstOld, OldAlbumHost &host, Recordset &pictures, boo
     return true;
 }
 
+// A damaged names text ends the import before anything is written, so the
+// family file stays as it was.
+void checkParticipants(JetRecordset &rstOld)
+{
+    for (rstOld.moveFirst(); !rstOld.eof(); rstOld.moveNext()) {
+        const Value participants = oldValue(rstOld, QStringLiteral("Participants"));
+        if (!participants.isNull())
+            SplitParticipants(participants.toString());
+    }
+}
+
 // The import proper, past the opening of the old album.
 ImportEnd importRows(JetRecordset &rstOld, OldAlbumHost &host)
 {
@@ -213,6 +225,8 @@ ImportEnd importRows(JetRecordset &rstOld, OldAlbumHost &host)
             return ImportEnd::HideWindow;
         blnCollectNames = false;
     }
+    if (blnCollectNames)
+        checkParticipants(rstOld);
 
     Recordset &pictures = host.pictureList();
     if (!pictures.isOpen())
@@ -326,11 +340,11 @@ QList<Participant> SplitParticipants(const QString &text)
     while (from < text.size()) {
         QString parts[3];
         for (QString &part : parts) {
-            qsizetype bar = text.indexOf(QLatin1Char('|'), from);
+            const qsizetype bar = text.indexOf(QLatin1Char('|'), from);
             if (bar < 0)
-                bar = text.size();
+                throw platform::app::RuntimeError(platform::rterr::InvalidProcedureCall);
             part = text.mid(from, bar - from);
-            from = std::min(bar + 1, text.size());
+            from = bar + 1;
         }
         triples.append({parts[0], parts[1], parts[2]});
     }

@@ -101,9 +101,9 @@ struct Participant {
     QString x;
     QString y;
 };
-// The "name|X|Y|" triples from left to right. The end of the text closes
-// the last triple, so one that lacks its last separators keeps what it has
-// (the missing pieces are "").
+// The "name|X|Y|" triples from left to right. A triple that lacks any of its
+// three separators marks a damaged album: error 5, "Invalid procedure call
+// or argument".
 QList<Participant> SplitParticipants(const QString &text);
 
 // Gathers the names of one picture (its old Participants text; Null shows

@@ -197,7 +197,7 @@ void ShowExportTableAsText(AlbumHost &host)
 {
     frmExportTableAsText &window = platform::forms::Get<frmExportTableAsText>();
     window.Form_Load(host);
-    platform::ui().showModal(&window, nullptr);
+    platform::ui().showModal(&window, host.window());
     platform::forms::Unload<frmExportTableAsText>();
 }
 

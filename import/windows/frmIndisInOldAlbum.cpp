@@ -115,6 +115,8 @@ void frmIndisInOldAlbum::SetupDatagrid()
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A date that does not fit is cut, never broken onto a second line.
+    grid->setWordWrap(false);
     grid->applyColumns();
 }
 
@@ -154,7 +156,7 @@ void frmIndisInOldAlbum::matchAll()
             OpenMatchingNames(oldName, match.k);
         dialog.Prepare(oldName, match.outcome);
         SetupDatagrid();
-        platform::ui().showModal(&dialog, nullptr);
+        platform::ui().showModal(&dialog, this);
         if (store::session().rstMatchingNames->isOpen())
             store::session().rstMatchingNames->close();
 

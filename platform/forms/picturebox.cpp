@@ -5,10 +5,12 @@
 #include "platform/app/error.h"
 
 #include <QBuffer>
+#include <QChildEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QSaveFile>
 
 namespace platform::forms {
@@ -79,6 +81,7 @@ void PictureBox::setBorderStyle(BorderStyle style)
         fitToPicture();
     else if (before != borderWidth())
         update();
+    keepChildrenInside();
 }
 
 void PictureBox::setBackColor(const QColor &color)
@@ -206,6 +209,42 @@ void PictureBox::paintEvent(QPaintEvent *)
 void PictureBox::resizeEvent(QResizeEvent *)
 {
     canvas();
+    keepChildrenInside();
+}
+
+void PictureBox::childEvent(QChildEvent *event)
+{
+    QWidget::childEvent(event);
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+}
+
+bool PictureBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched->parent() == this)
+        keepInside(static_cast<QWidget *>(watched));
+    return QWidget::eventFilter(watched, event);
+}
+
+void PictureBox::keepInside(QWidget *child) const
+{
+    if (child->isWindow())
+        return;
+    const int border = borderWidth();
+    const QRect inside = rect().adjusted(border, border, -border, -border);
+    const QRect shown = child->geometry().intersected(inside);
+    if (shown == child->geometry()) {
+        child->clearMask();
+        return;
+    }
+    // An empty mask would show the whole control: one pixel off its area shows none.
+    child->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : QRegion(shown.translated(-child->pos())));
+}
+
+void PictureBox::keepChildrenInside() const
+{
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        keepInside(child);
 }
 
 QPoint PictureBox::inner(QPoint widgetPos) const

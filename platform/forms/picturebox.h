@@ -105,8 +105,13 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A container shows its controls inside its border, never over it.
+    void keepInside(QWidget *child) const;
+    void keepChildrenInside() const;
     QImage blankImage(QSize size) const;
     QImage &canvas() const;
     void renderPicture();

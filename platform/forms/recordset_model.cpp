@@ -8,8 +8,10 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QtDebug>
 
+#include <algorithm>
 #include <exception>
 
 namespace platform::forms {
@@ -563,7 +565,13 @@ void DataGrid::setAllowEdits(bool allow)
 
 void DataGrid::applyColumns()
 {
-    const int width = viewport()->width();
+    // Shares of the grid's width less its row selector and a scroll bar that
+    // is always shown, not of a viewport that narrows with the frame.
+    int width = this->width();
+    if (!verticalHeader()->isHidden())
+        width -= std::max(verticalHeader()->minimumWidth(), verticalHeader()->sizeHint().width());
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        width -= verticalScrollBar()->sizeHint().width();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn setup = m_model->column(column);
         setColumnHidden(column, setup.hidden);

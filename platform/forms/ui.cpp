@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -215,12 +216,12 @@ public:
     {
         if (!window)
             return;
+        forms::standAbove(window, owner ? owner : activeWindow());
         if (auto *dialog = qobject_cast<QDialog *>(window)) {
             dialog->exec();
             return;
         }
         // Our windows end their modal state by hiding themselves.
-        Q_UNUSED(owner);
         const Qt::WindowModality before = window->windowModality();
         window->setWindowModality(Qt::ApplicationModal);
         window->show();
@@ -236,6 +237,23 @@ public:
 };
 
 } // namespace
+
+void forms::standAbove(QWidget *window, QWidget *owner)
+{
+    if (!window || !window->isWindow())
+        return;
+    QWidget *top = owner ? owner->window() : nullptr;
+    if (top == window)
+        top = nullptr;
+    // Reused windows are hidden, not destroyed: they get the owner of each showing.
+    window->winId();
+    QWindow *above = nullptr;
+    if (top) {
+        top->winId();
+        above = top->windowHandle();
+    }
+    window->windowHandle()->setTransientParent(above);
+}
 
 std::unique_ptr<Ui> forms::makeQtUi()
 {

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+class QWidget;
+
 #include <memory>
 
 namespace platform {
@@ -17,6 +19,10 @@ namespace forms {
 
 // Message boxes and dialogs as Qt widgets, over the active window.
 std::unique_ptr<Ui> makeQtUi();
+
+// Makes the owner's window the transient parent of the top-level window,
+// so that any window manager keeps it above the window that opened it.
+void standAbove(QWidget *window, QWidget *owner);
 
 } // namespace forms
 

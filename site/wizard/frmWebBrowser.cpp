@@ -1,16 +1,20 @@
 #include "site/wizard/frmWebBrowser.h"
 #include "ui_frmWebBrowser.h"
 
+#include "platform/app/browser_engine.h"
 #include "platform/app/program.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 
+#include <QEventLoop>
 #include <QIcon>
 #include <QStyle>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 #include <algorithm>
@@ -20,8 +24,40 @@ namespace site::wizard {
 using platform::forms::PixelsToTwips;
 using platform::forms::TwipsToPixels;
 
+namespace {
+
+// An engine without its sandbox fetches the program's own pages from disk
+// and what they hold, nothing from the network.
+class LocalPagesOnly : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit LocalPagesOnly(QObject *parent) : QWebEngineUrlRequestInterceptor(parent)
+    {
+        setObjectName(QStringLiteral("localPagesOnly"));
+    }
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        static const QStringList local = {QStringLiteral("file"), QStringLiteral("data"),
+                                          QStringLiteral("blob"), QStringLiteral("about"),
+                                          QStringLiteral("qrc")};
+        if (!local.contains(info.requestUrl().scheme()))
+            info.block(true);
+    }
+};
+
+void keepToLocalPages(QWebEngineProfile *profile)
+{
+    if (!platform::app::browserSandboxOff() ||
+        profile->findChild<QWebEngineUrlRequestInterceptor *>(QStringLiteral("localPagesOnly")))
+        return;
+    profile->setUrlRequestInterceptor(new LocalPagesOnly(profile));
+}
+
+} // namespace
+
 frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::make_unique<Ui::frmWebBrowser>())
 {
+    platform::app::noteBrowserEngineStart();
     m_form->setupUi(this);
     Ui::frmWebBrowser &f = *m_form;
     setWindowIcon(QIcon(QStringLiteral(":/icons/kelvoran.png")));
@@ -33,6 +69,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::mak
     connect(f.cmdFwd, &QPushButton::clicked, this, [this] { cmdFwd_Click(); });
     connect(f.cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
     QWebEnginePage *page = f.webWindow->page();
+    keepToLocalPages(page->profile());
     // A built site is a frame set of local pages.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     connect(page, &QWebEnginePage::urlChanged, this, [this] { webWindow_CommandStateChange(); });
@@ -127,6 +164,20 @@ void ShowHelp(QWidget *owner)
 {
     ShowWebBrowser(QUrl::fromLocalFile(platform::app::programFolder() + QStringLiteral("/help/default.htm")),
                    owner, false);
+}
+
+int CheckBrowser()
+{
+    ShowHelp(nullptr);
+    QEventLoop loop;
+    bool loaded = false;
+    QObject::connect(WebBrowser().webWindow(), &QWebEngineView::loadFinished, &loop, [&](bool ok) {
+        loaded = ok;
+        loop.quit();
+    });
+    loop.exec();
+    platform::forms::Unload<frmWebBrowser>();
+    return loaded ? 0 : 1;
 }
 
 } // namespace site::wizard

@@ -54,4 +54,8 @@ void ShowWebBrowser(const QUrl &url, QWidget *owner, bool modal);
 // The program's help page in the browser window, without blocking.
 void ShowHelp(QWidget *owner);
 
+// The program's --check-browser run: Help's road into the browser window,
+// until the help page has loaded. 0 when it loaded, 1 when it did not.
+int CheckBrowser();
+
 } // namespace site::wizard

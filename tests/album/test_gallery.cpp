@@ -182,6 +182,30 @@ TEST_F(Gallery, ListThatFitsShowsNoScrollBar)
     EXPECT_EQ(w.form()->picSlice->height(), 182);
 }
 
+// The strip, taller than the view or as tall as the whole box, never covers
+// the box's edge, scrolled or not.
+TEST_F(Gallery, StripStaysInsideTheFrame)
+{
+    for (const int kept : {8, 5}) {
+        SCOPED_TRACE(kept);
+        execute(m_path, QStringLiteral("DELETE FROM AlbumTOC WHERE PicId > ?"), {kept});
+        album::frmAlbum &w = run();
+        w.ShowGallery();
+        Ui::frmAlbum &f = *w.form();
+        ASSERT_TRUE(w.gallery().thumbsLoaded());
+        for (const int scrolled : {0, f.vsbSlice->maximum()}) {
+            f.vsbSlice->setValue(scrolled);
+            const QImage shown = f.picTGallery->grab().toImage();
+            const QRgb edge = f.picTGallery->palette().color(QPalette::Shadow).rgb();
+            for (int x = 0; x < shown.width(); x += 7) {
+                EXPECT_EQ(shown.pixel(x, 0), edge) << "top, x " << x << ", scrolled " << scrolled;
+                EXPECT_EQ(shown.pixel(x, shown.height() - 1), edge)
+                    << "bottom, x " << x << ", scrolled " << scrolled;
+            }
+        }
+    }
+}
+
 TEST_F(Gallery, ClickAndKeysMoveTheList)
 {
     album::frmAlbum &w = run();

@@ -434,6 +434,29 @@ TEST_F(ContactInfo, CancelAndTheCloseBoxStoreNothing)
     });
 }
 
+// The contact index of another family file shows no name of the one before.
+TEST_F(ContactInfo, AnotherFamilyFileEmptiesTheNameBox)
+{
+    start();
+    onContactWindow(QStringLiteral("Smith, J"), [](dialogs::frmContactInfo &c) {
+        c.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    auto &index = platform::forms::Get<dialogs::frmIndex4Addr>();
+    ASSERT_FALSE(index.txtName->text().isEmpty());
+
+    const QString other = newFamilyFile(QStringLiteral("other.kvx"));
+    execute(other, QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName) VALUES (1, 'Young', 'Ida')"));
+    ASSERT_TRUE(store::OpenFamilyFile(other));
+    QString shown = QStringLiteral("(not shown)");
+    ui->modal([&shown](QWidget *w) {
+        shown = static_cast<dialogs::frmIndex4Addr *>(w)->txtName->text();
+        static_cast<dialogs::frmIndex4Addr *>(w)->cmdClose->click();
+    });
+    form().mnuContEdit->trigger();
+    EXPECT_EQ(shown, QString());
+    EXPECT_EQ(current(), QStringLiteral("Young,  Ida "));
+}
+
 TEST_F(ContactInfo, ContactIndexShowsNameAndDatesInThePickersOrder)
 {
     frmPeople &p = picker();

@@ -7,6 +7,7 @@
 #include "import/oldalbum.h"
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
+#include "platform/app/runtime_errors.h"
 #include "platform/forms/flexgrid.h"
 #include "platform/forms/recordset_model.h"
 #include "store/name_index.h"
@@ -17,6 +18,8 @@
 #include "tests/support/scripted_ui.h"
 
 #include <QDir>
+#include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -451,13 +454,14 @@ TEST_F(OldAlbum, ReaderThatFailsReadsAsNoAlbum)
     }
 }
 
-// Null values are copied as Null, and a names text that lacks its final
-// separator keeps its last name.
-TEST_F(OldAlbum, NullsAndAnUnterminatedTripleDoNotStopTheImport)
+// Null values are copied as Null. Its names are not read here: without
+// individuals nothing is matched.
+TEST_F(OldAlbum, NullsAreCopiedAsNull)
 {
-    addSmallAlbumPeople();
-    EXPECT_EQ(importAlbum("album-nulls.mdb"), ImportEnd::ShowNames);
-    EXPECT_TRUE(ui->prompts().empty()) << ui->messages().join(u'|').toStdString();
+    ui->answer(Answer::OK);
+    EXPECT_EQ(importAlbum("album-nulls.mdb"), ImportEnd::HideWindow);
+    ASSERT_EQ(ui->prompts().size(), 1u) << ui->messages().join(u'|').toStdString();
+    EXPECT_EQ(ui->last().text, kNoIndividuals);
 
     const auto stored = rows(QStringLiteral("SELECT * FROM AlbumTOC ORDER BY PicId"));
     ASSERT_EQ(stored.size(), 3u);
@@ -469,17 +473,38 @@ TEST_F(OldAlbum, NullsAndAnUnterminatedTripleDoNotStopTheImport)
     EXPECT_TRUE(stored[2].value(QStringLiteral("Title")).isNull());
     EXPECT_TRUE(stored[2].value(QStringLiteral("ModificationDate")).isNull());
     EXPECT_EQ(stored[2].value(QStringLiteral("EncodPicDate")).toString(), QStringLiteral("199006001"));
-
-    EXPECT_EQ(occurrences(),
-              QStringList({QStringLiteral("1/Berg, Ada/50/60"), QStringLiteral("2/Berg, Ada/120/45"),
-                           QStringLiteral("2/Åström, Kai/300/52")}));
-    EXPECT_EQ(count(QStringLiteral("PreV2Indi")), 2);
+    EXPECT_EQ(count(QStringLiteral("PreV2Pic2Person")), 0);
 
     // A picture without a date or place is present again when it comes back.
     host.openList();
+    ui->clear();
+    ui->answer(Answer::OK);
     ui->answer(Answer::No);
-    EXPECT_EQ(importAlbum("album-nulls.mdb"), ImportEnd::ShowNames);
+    EXPECT_EQ(importAlbum("album-nulls.mdb"), ImportEnd::HideWindow);
     EXPECT_EQ(count(QStringLiteral("AlbumTOC")), 3);
+}
+
+// A names text whose last triple lacks its final separator marks a damaged
+// album: the import ends with the error, and the family file, the work
+// tables of the import before included, stays as it was.
+TEST_F(OldAlbum, UnterminatedTripleEndsTheImportWithNothingWritten)
+{
+    addSmallAlbumPeople();
+    ASSERT_EQ(importAlbum("album-small.mdb"), ImportEnd::ShowNames);
+    host.openList();
+    const QStringList namesBefore = occurrences();
+    const QByteArray before = fileBytes(familyFile);
+
+    ui->clear();
+    ui->answer(Answer::OK);
+    EXPECT_EQ(importAlbum("album-nulls.mdb"), ImportEnd::KeepWindow);
+    ASSERT_EQ(ui->prompts().size(), 1u) << ui->messages().join(u'|').toStdString();
+    EXPECT_EQ(ui->last().text, QStringLiteral("Invalid procedure call or argument"));
+    EXPECT_EQ(ui->last().style, mb::OKOnly);
+    EXPECT_EQ(fileBytes(familyFile), before);
+    EXPECT_EQ(host.list.recordCount(), 4);
+    EXPECT_EQ(occurrences(), namesBefore);
+    EXPECT_EQ(host.refreshes, 4) << "the list was refreshed for the first import only";
 }
 
 TEST_F(OldAlbum, SecondImportAsksAboutEveryPresentPicture)
@@ -639,22 +664,30 @@ TEST(OldAlbumText, ParticipantsAndPaths)
 {
     struct Case {
         const char *text;
-        QStringList triples;
+        QStringList triples; // empty for a damaged text too
+        bool damaged;
     };
     const Case cases[] = {
-        {"", {}},
-        {"Berg, Ada|120|45|", {QStringLiteral("Berg, Ada/120/45")}},
-        {"A|1|2|B|3|4|", {QStringLiteral("A/1/2"), QStringLiteral("B/3/4")}},
-        {"A|1|2|B|3|4", {QStringLiteral("A/1/2"), QStringLiteral("B/3/4")}},
-        {"A|1|2|B|3", {QStringLiteral("A/1/2"), QStringLiteral("B/3/")}},
-        {"A|1|2|B", {QStringLiteral("A/1/2"), QStringLiteral("B//")}},
-        {"|||", {QStringLiteral("//")}},
+        {"", {}, false},
+        {"Berg, Ada|120|45|", {QStringLiteral("Berg, Ada/120/45")}, false},
+        {"A|1|2|B|3|4|", {QStringLiteral("A/1/2"), QStringLiteral("B/3/4")}, false},
+        {"|||", {QStringLiteral("//")}, false},
+        {"A|1|2|B|3|4", {}, true},
+        {"A|1|2|B|3", {}, true},
+        {"A|1|2|B", {}, true},
+        {"A|1|2|B|3|4||", {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         QStringList got;
-        for (const import::Participant &p : import::SplitParticipants(QString::fromUtf8(c.text)))
-            got << p.name + u'/' + p.x + u'/' + p.y;
+        try {
+            for (const import::Participant &p : import::SplitParticipants(QString::fromUtf8(c.text)))
+                got << p.name + u'/' + p.x + u'/' + p.y;
+            EXPECT_FALSE(c.damaged);
+        } catch (const platform::Error &e) {
+            EXPECT_TRUE(c.damaged);
+            EXPECT_EQ(e.number(), platform::rterr::InvalidProcedureCall);
+        }
         EXPECT_EQ(got, c.triples);
     }
 
@@ -808,6 +841,34 @@ TEST_F(NameMatching, DialogAnswers)
     EXPECT_EQ(import::intMatchResult, import::MatchNext);
     EXPECT_EQ(store::lngSelIndiId, 0);
     EXPECT_EQ(store::strSelIndiName, QString());
+}
+
+// A birth date shows on one line in its share of the table.
+TEST_F(NameMatching, BirthDateShowsWholeOnOneLine)
+{
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE Indi SET BIRT_Date = '3 MAR 1940' WHERE Id = 2"));
+    fullNames.requery();
+    auto &dialog = Get<import::frmMatchingNames>();
+    auto *grid = control<platform::forms::DataGrid>(&dialog, "dtgMatchingNames");
+    const import::PrefixMatch match = import::FindLongestPrefix(fullNames, QStringLiteral("Berg, Ott"));
+    import::OpenMatchingNames(QStringLiteral("Berg, Ott"), match.k);
+    dialog.Prepare(QStringLiteral("Berg, Ott"), match.outcome);
+    Get<import::frmIndisInOldAlbum>().SetupDatagrid();
+    dialog.show();
+
+    EXPECT_FALSE(grid->wordWrap());
+    const int rowSelector = grid->verticalHeader()->sizeHint().width();
+    EXPECT_EQ(grid->columnWidth(1), qRound(0.19 * (grid->width() - rowSelector)));
+    // What the cell needs for its text on one line, and the grid line.
+    const QModelIndex date = grid->model()->index(0, 1);
+    ASSERT_EQ(date.data().toString(), QStringLiteral("3 MAR 1940"));
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.font = grid->font();
+    EXPECT_GE(grid->columnWidth(1), grid->itemDelegate()->sizeHint(option, date).width() + 1);
+    dialog.hide();
+    store::session().rstMatchingNames->close();
 }
 
 // The import window and the matching run as the user drives them.

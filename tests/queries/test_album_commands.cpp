@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QWindow>
 
 namespace queriestest {
 namespace {
@@ -56,12 +57,22 @@ TEST_F(AlbumCommandsTest, QueriesClosedWithCloseKeepTheRunningQuery)
     EXPECT_EQ(defaultQuery(), QStringLiteral("Initial"));
 }
 
+// Each window stands above the one that opened it, the reused date dialog
+// and person picker above the editor.
 TEST_F(AlbumCommandsTest, TheEditorsDateAndPersonComeFromTheirDialogs)
 {
+    const auto standsAbove = [](QWidget *shown, QWidget *opener) {
+        ASSERT_NE(shown->windowHandle(), nullptr);
+        EXPECT_EQ(shown->windowHandle()->transientParent(), opener->windowHandle())
+            << shown->objectName().toStdString();
+    };
     ui->modal([&](QWidget *list) {
+        standsAbove(list, &main());
         ui->modal([&](QWidget *editor) {
+            standsAbove(editor, list);
             control<QCheckBox>(editor, "chkPicDateFilter")->click();
-            ui->modal([](QWidget *date) {
+            ui->modal([&](QWidget *date) {
+                standsAbove(date, editor);
                 control<QComboBox>(date, "cboPrecision")->setCurrentText(QStringLiteral("Abt."));
                 control<QLineEdit>(date, "mskYear")->setText(QStringLiteral("1950"));
                 control<QPushButton>(date, "cmdOK")->click();
@@ -70,7 +81,10 @@ TEST_F(AlbumCommandsTest, TheEditorsDateAndPersonComeFromTheirDialogs)
             EXPECT_EQ(control<QLabel>(editor, "lblSelPicDateFrom")->text(), QStringLiteral("Abt. 1950"));
 
             control<QCheckBox>(editor, "chkIndiFilter")->click();
-            ui->modal([](QWidget *people) { control<QPushButton>(people, "cmdOK")->click(); });
+            ui->modal([&](QWidget *people) {
+                standsAbove(people, editor);
+                control<QPushButton>(people, "cmdOK")->click();
+            });
             control<QPushButton>(editor, "cmdIndex")->click();
             EXPECT_EQ(control<QLabel>(editor, "lblSelPersName")->text(), QStringLiteral("Tabby,  Tom "));
             control<QPushButton>(editor, "cmdRun")->click();

@@ -1,3 +1,4 @@
+#include "platform/app/browser_engine.h"
 #include "platform/app/settings.h"
 #include "platform/app/textfile.h"
 #include "platform/forms/recordset_model.h"
@@ -17,7 +18,11 @@
 #include "ui_frmWebBrowser.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFontMetrics>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QWebEngineHistory>
 
@@ -156,6 +161,42 @@ TEST_F(ViewerTest, SetupPickerOpensABuiltSitesIndexInTheBrowserWhoseCaptionFollo
     // Closing only hid the browser: it keeps its history for the next caller.
     ASSERT_TRUE(platform::forms::IsLoaded<frmWebBrowser>());
     EXPECT_TRUE(WebBrowser().form()->cmdBack->isEnabled());
+}
+
+// Without its sandbox (as root) the browser window reaches no server: not
+// for a picture of a page, nor for a page of its own.
+TEST_F(ViewerTest, BrowserWithoutItsSandboxFetchesNothingFromTheNetwork)
+{
+    if (!platform::app::browserSandboxOff())
+        GTEST_SKIP() << "the engine keeps its sandbox for this user";
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QString remote = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    const QString folder = scratch.file(QStringLiteral("site"));
+    QDir().mkpath(folder);
+    platform::app::WriteTextFile(
+        folder + QStringLiteral("/index.html"),
+        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Index</title></head>"
+                       "<body><img src=\"%1x.png\" onerror=\"document.title='refused'\" "
+                       "onload=\"document.title='fetched'\"></body></html>")
+            .arg(remote));
+
+    frmWebBrowser &browser = WebBrowser();
+    browser.show();
+    const auto waitForLoad = [&](const QUrl &url) {
+        QEventLoop loop;
+        QObject::connect(browser.webWindow(), &QWebEngineView::loadFinished, &loop, &QEventLoop::quit);
+        QObject::connect(&server, &QTcpServer::newConnection, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        browser.Navigate(url);
+        loop.exec();
+    };
+    waitForLoad(QUrl::fromLocalFile(folder + QStringLiteral("/index.html")));
+    EXPECT_EQ(waitForTitle(browser, QStringLiteral("refused")), QStringLiteral("refused"));
+    EXPECT_FALSE(server.hasPendingConnections());
+
+    waitForLoad(QUrl(remote));
+    EXPECT_FALSE(server.hasPendingConnections());
 }
 
 TEST_F(ViewerTest, BrowserLayoutFollowsTheWindowAndSurvivesATinyOne)

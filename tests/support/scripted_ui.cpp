@@ -1,5 +1,7 @@
 #include "tests/support/scripted_ui.h"
 
+#include "platform/forms/ui.h"
+
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -188,7 +190,8 @@ std::optional<QString> ScriptedUi::chooseFolder(const QString &initial, const QS
 
 void ScriptedUi::showModal(QWidget *window, QWidget *owner)
 {
-    Q_UNUSED(owner);
+    // As the program's seam does, so that a test sees whom the window stands above.
+    platform::forms::standAbove(window, owner);
     const QString name = window ? window->objectName() : QString();
     const auto step =
         next(Prompt::Modal, {Prompt::Modal, name, window ? window->windowTitle() : QString(), 0, {}, window});

@@ -1,5 +1,6 @@
 // The one main() of every test program: headless Qt, scratch per-user folders.
 
+#include "platform/app/browser_engine.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // LeakSanitizer's guess at the bounds of a loaded plugin's thread-local block
@@ -40,8 +40,7 @@ int main(int argc, char **argv)
     // Set here rather than in CTest: the test discovery passes on only the
     // first variable of an environment list.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    platform::app::prepareBrowserEngine();
 
     QTemporaryDir home;
     if (!home.isValid())

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -344,7 +345,15 @@ TEST_F(BoundTest, ColumnsCarryCaptionsAlignmentRowStylesAndNoBlobs)
     EXPECT_EQ(model.headerData(PicId, Qt::Horizontal).toString(), QStringLiteral("ID"));
     EXPECT_EQ(model.headerData(Place, Qt::Horizontal).toString(), QStringLiteral("Place"));
     EXPECT_TRUE(grid.isColumnHidden(Thumb));
-    EXPECT_EQ(grid.columnWidth(Title), qRound(0.5 * grid.viewport()->width()));
+    // A share is of the grid's width less its row selector and a scroll bar
+    // that is always shown.
+    const int rowSelector = grid.verticalHeader()->sizeHint().width();
+    ASSERT_GT(rowSelector, 0);
+    EXPECT_EQ(grid.columnWidth(Title), qRound(0.5 * (600 - rowSelector)));
+    grid.verticalHeader()->hide();
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid.applyColumns();
+    EXPECT_EQ(grid.columnWidth(Title), qRound(0.5 * (600 - grid.verticalScrollBar()->sizeHint().width())));
 
     const auto alignment = [&](int col) { return model.index(0, col).data(Qt::TextAlignmentRole).toInt(); };
     EXPECT_TRUE(alignment(PicId) & Qt::AlignRight);

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QWindow>
 #include <QFileDialog>
 #include <QTimer>
 #include <QLineEdit>
@@ -237,6 +239,59 @@ TEST(FileDialogs, ShowTheFiltersAsWrittenAndAddTheDefaultExtension)
         EXPECT_EQ(*chosen, scratch.file(QLatin1String(c.expected)));
         EXPECT_EQ(shown,
                   (QStringList{QStringLiteral("Pictures (*.gif; *.jpg)"), QStringLiteral("All Files (*)")}));
+    }
+    platform::installUi(std::move(scripted));
+}
+
+namespace {
+
+// Notes the transient parent a window has when it shows, and closes it again
+// from the event loop that shows it.
+class CloseOnShow : public QObject {
+public:
+    QWindow *above = nullptr;
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            shown = true;
+            above = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr;
+            QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+// A reused window, our own or a dialog, stands above whichever window opened
+// it this time, however deep in a window that window's control sits.
+TEST(ModalWindows, StandAboveTheWindowThatOpenedThem)
+{
+    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
+    QWidget editor;
+    auto *box = new QLineEdit(&editor);
+    QWidget main;
+    editor.show();
+    main.show();
+
+    QWidget window;
+    QDialog dialog;
+    for (QWidget *shown : {&window, static_cast<QWidget *>(&dialog)}) {
+        for (QWidget *owner : {static_cast<QWidget *>(box), &main}) {
+            SCOPED_TRACE(std::string(shown == &window ? "window" : "dialog") + " over " +
+                         (owner == &main ? "main" : "editor"));
+            CloseOnShow watch;
+            shown->installEventFilter(&watch);
+            platform::ui().showModal(shown, owner);
+            shown->removeEventFilter(&watch);
+            ASSERT_TRUE(watch.shown);
+            EXPECT_EQ(watch.above, owner->window()->windowHandle());
+            EXPECT_FALSE(shown->isVisible());
+        }
     }
     platform::installUi(std::move(scripted));
 }
