@@ -279,9 +279,7 @@ void Build::end(BuildEnd how)
 
 void Build::readSetup()
 {
-    StartBuild(m_ctx, m_setupName);
-    if (m_options.items)
-        m_ctx.items = *m_options.items;
+    StartBuild(m_ctx, m_setupName, m_options.items);
     if (m_options.strOutputFolder)
         m_ctx.strOutputFolder = *m_options.strOutputFolder;
     m_out.strOutputFolder = m_ctx.strOutputFolder;

@@ -69,4 +69,9 @@ struct BuildContext {
 // "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".
 QString TreeIconFile(int iconNo);
 
+// The columns of the family that the page writers read for a site showing
+// these items; the rest of a table is never read into memory. A writer that
+// reads another column must name it here.
+FamilyColumns SiteFamilyColumns(const ItemList &items);
+
 } // namespace site
