@@ -181,6 +181,8 @@ void WriteTextFile(const QString &path, const QString &text)
 
 void SyncFolder(const QString &folder)
 {
+    if (!QFileInfo(folder).isDir())
+        throw RuntimeError(rterr::PathNotFound);
     QList<QByteArray> files;
     QList<QByteArray> folders{QFile::encodeName(folder)};
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -194,6 +196,10 @@ void SyncFolder(const QString &folder)
     const auto each = [](const QList<QByteArray> &paths, int flags, int (*work)(int)) {
         for (const QByteArray &path : paths) {
             const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+            // A file gone since, or one the program cannot even read, is
+            // none it wrote.
+            if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM))
+                continue;
             if (fd < 0)
                 throw errnoError(errno);
             Unfinished file(fd, {});
@@ -207,10 +213,16 @@ void SyncFolder(const QString &folder)
     // folder then commits the file system's journal once, with the files'
     // sizes and places and the new names in it. Only this folder's files are
     // waited for, not everything else the disk has to write.
-    each(files, O_RDONLY, [](int fd) { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); });
     each(files, O_RDONLY, [](int fd) {
-        return ::sync_file_range(
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return 0;
+    });
+    each(files, O_RDONLY, [](int fd) {
+        const int done = ::sync_file_range(
             fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        // A file system that cannot write a range out flushes the file.
+        return done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) ? ::fdatasync(fd)
+                                                                                        : done;
     });
     each(folders, O_RDONLY | O_DIRECTORY, [](int fd) { return ::fsync(fd); });
 }
