@@ -2,6 +2,9 @@
 
 #include "platform/app/error.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace family {
 
 using platform::ado::CursorType;
@@ -19,47 +22,97 @@ const QList<int> &noRows()
 
 } // namespace
 
+namespace {
+
+QString quoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// The table's columns in their own order; only those named when any are.
+QStringList columnsToRead(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
+                          const QStringList &only)
+{
+    Recordset rst;
+    rst.open(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE 0"), connection,
+             CursorType::Static, LockType::ReadOnly);
+    QStringList all;
+    QStringList named;
+    for (int c = 0; c < rst.fieldCount(); ++c) {
+        const QString name = rst.fieldName(c);
+        all << name;
+        if (only.contains(name, Qt::CaseInsensitive))
+            named << name;
+    }
+    return named.isEmpty() ? all : named;
+}
+
+qint64 countRows(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection)
+{
+    Recordset rst;
+    rst.open(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table), connection, CursorType::Static,
+             LockType::ReadOnly);
+    return rst.valueAt(0, 0).toLongLong();
+}
+
+// Rows read per statement: the recordset's own copy of them stays small
+// beside the table's.
+constexpr int RowsPerRead = 8192;
+
+} // namespace
+
 void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
                        const QStringList &keys, const QStringList &only)
 {
-    Recordset rst;
-    if (only.isEmpty())
-        rst.open(table, connection, CursorType::Static, LockType::ReadOnly, Source::Table);
-    else
-        rst.open(QStringLiteral("SELECT ") + only.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                     table + QStringLiteral(" ORDER BY rowid"),
-                 connection, CursorType::Static, LockType::ReadOnly);
-    const int width = rst.fieldCount();
-    m_columns.clear();
+    m_columns = columnsToRead(table, connection, only);
+    const int width = int(m_columns.size());
     m_byName.clear();
+    QStringList items;
     for (int c = 0; c < width; ++c) {
-        m_columns << rst.fieldName(c);
-        m_byName.insert(rst.fieldName(c).toLower(), c);
+        m_byName.insert(m_columns.at(c).toLower(), c);
+        items << quoted(m_columns.at(c));
     }
-    m_rows = rst.recordCount();
+    m_rows = int(countRows(table, connection));
     m_cells.assign(size_t(width), {});
-    for (int row = 0; row < m_rows; ++row) {
-        for (int c = 0; c < width; ++c) {
-            Value v = rst.valueAt(row, c);
-            if (v.isNull())
-                continue;
-            std::vector<Value> &cells = m_cells[size_t(c)];
-            if (cells.empty())
-                cells.resize(size_t(m_rows));
-            cells[size_t(row)] = std::move(v);
+    // By rowid, a slice at a time, so that a large family is never held twice.
+    const QString sql = QStringLiteral("SELECT rowid AS kv_family_rowid, ") +
+                        items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(table) +
+                        QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT %1").arg(RowsPerRead);
+    platform::ado::Value after = std::numeric_limits<qint64>::min();
+    int row = 0;
+    while (row < m_rows) {
+        Recordset rst;
+        rst.open(sql, connection, CursorType::Static, LockType::ReadOnly, Source::Text, {after});
+        const int count = std::min(rst.recordCount(), m_rows - row);
+        for (int r = 0; r < count; ++r, ++row) {
+            for (int c = 0; c < width; ++c) {
+                Value v = rst.valueAt(r, c + 1);
+                if (v.isNull())
+                    continue;
+                std::vector<Value> &cells = m_cells[size_t(c)];
+                if (cells.empty())
+                    cells.resize(size_t(m_rows));
+                cells[size_t(row)] = std::move(v);
+            }
         }
+        if (count < RowsPerRead)
+            break;
+        after = rst.valueAt(count - 1, 0);
     }
-    rst.close();
+    m_rows = row;
+    for (std::vector<Value> &cells : m_cells)
+        if (!cells.empty())
+            cells.resize(size_t(m_rows));
 
     m_keys.clear();
     for (const QString &key : keys) {
         const int c = requireColumn(key);
         QHash<qint64, QList<int>> &index = m_keys[key.toLower()];
-        for (int row = 0; row < m_rows; ++row) {
+        for (int r = 0; r < m_rows; ++r) {
             bool ok = false;
-            const qint64 id = value(row, c).toLongLong(&ok);
+            const qint64 id = value(r, c).toLongLong(&ok);
             if (ok)
-                index[id].append(row);
+                index[id].append(r);
         }
     }
 }
@@ -124,16 +177,17 @@ int FamilyTable::firstRowWith(const QString &keyColumn, qint64 key) const
     return rows.isEmpty() ? -1 : rows.first();
 }
 
-void FamilyTables::load(const std::shared_ptr<platform::ado::Connection> &connection)
+void FamilyTables::load(const std::shared_ptr<platform::ado::Connection> &connection,
+                        const FamilyColumns &only)
 {
-    Indi.load(QStringLiteral("Indi"), connection, {QStringLiteral("Id"), QStringLiteral("FAMC")});
-    Fam.load(QStringLiteral("Fam"), connection, {QStringLiteral("Id")});
+    Indi.load(QStringLiteral("Indi"), connection, {QStringLiteral("Id"), QStringLiteral("FAMC")}, only.Indi);
+    Fam.load(QStringLiteral("Fam"), connection, {QStringLiteral("Id")}, only.Fam);
     Fam2Child.load(QStringLiteral("Fam2Child"), connection,
-                   {QStringLiteral("FamId"), QStringLiteral("ChildId")});
-    Spouse2Fam.load(QStringLiteral("Spouse2Fam"), connection, {QStringLiteral("SpouseId")});
-    WebAddr.load(QStringLiteral("WebAddr"), connection, {QStringLiteral("Id")});
+                   {QStringLiteral("FamId"), QStringLiteral("ChildId")}, only.Fam2Child);
+    Spouse2Fam.load(QStringLiteral("Spouse2Fam"), connection, {QStringLiteral("SpouseId")}, only.Spouse2Fam);
+    WebAddr.load(QStringLiteral("WebAddr"), connection, {QStringLiteral("Id")}, only.WebAddr);
     Pic2Person.load(QStringLiteral("Pic2Person"), connection,
-                    {QStringLiteral("PersId"), QStringLiteral("PicId")});
+                    {QStringLiteral("PersId"), QStringLiteral("PicId")}, only.Pic2Person);
 }
 
 } // namespace family

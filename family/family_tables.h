@@ -21,8 +21,9 @@ using platform::ado::Value;
 class FamilyTable {
 public:
     // Reads every row; `keys` are the columns rows can be looked up by.
-    // Only the columns named, when any are, so that a walk need not read a
-    // whole table.
+    // Only the columns named, when any are, so that a walk or a site need
+    // not read a whole table; a name the table does not have is passed over
+    // (reading it later gives 3265, as from a whole table).
     void load(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
               const QStringList &keys = {}, const QStringList &only = {});
 
@@ -56,6 +57,16 @@ private:
     QHash<QString, QHash<qint64, QList<int>>> m_keys;
 };
 
+// The columns to read of each table; an empty list reads all of them.
+struct FamilyColumns {
+    QStringList Indi;
+    QStringList Fam;
+    QStringList Fam2Child;
+    QStringList Spouse2Fam;
+    QStringList WebAddr;
+    QStringList Pic2Person;
+};
+
 // Indi, Fam, Fam2Child, Spouse2Fam, WebAddr and Pic2Person of the open
 // family file.
 struct FamilyTables {
@@ -66,7 +77,7 @@ struct FamilyTables {
     FamilyTable WebAddr;    // by Id
     FamilyTable Pic2Person; // by PersId, PicId
 
-    void load(const std::shared_ptr<platform::ado::Connection> &connection);
+    void load(const std::shared_ptr<platform::ado::Connection> &connection, const FamilyColumns &only = {});
 
     // -1 when there is none.
     int indiRow(qint64 id) const { return Indi.firstRowWith(QStringLiteral("Id"), id); }
@@ -106,6 +117,7 @@ struct FamilyTables {
 
 // The site's generators name the tables in their own namespace.
 namespace site {
+using family::FamilyColumns;
 using family::FamilyTable;
 using family::FamilyTables;
 using platform::ado::Value;

@@ -8,10 +8,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 
-#include <memory>
+#include <sys/types.h>
 
-class QFileDevice;
+#include <cstddef>
+#include <functional>
 
 namespace platform::app {
 
@@ -41,16 +43,26 @@ private:
     QString m_text;
 };
 
+// When the bytes of a committed file are on the disk itself.
+enum class Durability {
+    // Before commit() returns.
+    Synced,
+    // Once the writer of many files calls SyncFolder() at its end: a file is
+    // still replaced whole, but many files share one flush.
+    Deferred,
+};
+
 // A file created anew (replacing one of the same name) when commit()
-// succeeds. Until then the text is kept in a buffer and, once that grows
-// large, in a temporary file beside the target; a writer destroyed without
-// commit() leaves the disk as it was. Failures throw platform::Error with the
-// runtime's numbers: 76 the folder does not exist, 70 permission denied,
-// 61 disk full, 75 any other path or file access error.
+// succeeds. Until then the text is kept in memory; commit() writes it to a
+// temporary file beside the target and renames that into place, so the
+// target is always either the old file or the whole new one, and a writer
+// destroyed without commit() leaves the disk as it was. Failures throw
+// platform::Error with the runtime's numbers: 76 the folder does not exist,
+// 70 permission denied, 61 disk full, 75 any other path or file access
+// error; no temporary file is left behind.
 class TextFile : public TextWriter {
 public:
-    explicit TextFile(const QString &path);
-    ~TextFile() override;
+    explicit TextFile(const QString &path, Durability durability = Durability::Synced);
     TextFile(const TextFile &) = delete;
     TextFile &operator=(const TextFile &) = delete;
 
@@ -59,17 +71,28 @@ public:
     void commit();
 
 private:
-    void open();
-    void flush();
-
     QString m_path;
+    Durability m_durability;
     QByteArray m_buffer;
-    // A QSaveFile; a plain file for a device, which has nothing to replace.
-    std::unique_ptr<QFileDevice> m_file;
+    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     bool m_committed = false;
 };
 
 // Writes the whole text to the file in one go.
 void WriteTextFile(const QString &path, const QString &text);
+
+// Puts the files of the folder and its subfolders, the deferred ones among
+// them, and the folders' entries on the disk. Throws as TextFile does.
+void SyncFolder(const QString &folder);
+
+// The temporary files that a run killed while committing left in the
+// folder (hidden, with a name of their own); a new run removes them.
+bool IsUnfinishedFile(const QString &fileName);
+void RemoveUnfinishedFiles(const QString &folder);
+
+// For tests: the call that writes a file's bytes, as write(2) does (a
+// failure returns -1 and sets errno). An empty function restores write(2).
+using WriteCall = std::function<ssize_t(int fd, const void *data, size_t size)>;
+WriteCall setWriteCall(WriteCall call);
 
 } // namespace platform::app

@@ -4,6 +4,7 @@
 #include "platform/app/error.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
+#include "platform/app/textfile.h"
 #include "platform/ui/prompts.h"
 #include "site/trees/desctree.h"
 #include "site/trees/outline.h"
@@ -89,14 +90,23 @@ QString describe(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+bool isDiskFull(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const platform::Error *>(&e);
+    return error && error->number() == platform::rterr::DiskFull;
+}
+
 // Runs one action of the build; what it throws is noted and the build
-// goes on with the next.
+// goes on with the next. A full disk ends the build: every page after it
+// would fail the same way.
 template<typename Action> bool attempt(QStringList &failures, const QString &what, Action action)
 {
     try {
         action();
         return true;
     } catch (const std::exception &e) {
+        if (isDiskFull(e))
+            throw;
         failures << what + QStringLiteral(": ") + describe(e);
     }
     return false;
@@ -179,6 +189,8 @@ private:
     bool readFolder();
     bool checkFolder();
     bool checkValues();
+    bool writeSite();
+    BuildOutcome finish();
     bool prepareFolder();
     void readSetup();
     void copyGraphics();
@@ -220,7 +232,36 @@ BuildOutcome Build::run()
         end(BuildEnd::Refused);
         return m_out;
     }
+    platform::app::RemoveUnfinishedFiles(m_ctx.strOutputFolder);
 
+    try {
+        if (!writeSite())
+            return m_out;
+        // The pages were written without a flush each: they reach the disk
+        // here, all at once, before the build says they are there.
+        attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
+                [&] { platform::app::SyncFolder(m_ctx.strOutputFolder); });
+    } catch (const std::exception &e) {
+        if (!isDiskFull(e))
+            throw;
+        end(BuildEnd::Stopped);
+        platform::MsgBox(
+            QStringLiteral("The disk that holds the output folder ") + m_ctx.strOutputFolder +
+                QStringLiteral(" is full. The build stopped: the pages written so far are whole, "
+                               "the others are missing.") +
+                BR2 +
+                QStringLiteral("Make room on the disk or choose another output folder, then build "
+                               "again."),
+            platform::mb::OKOnly + platform::mb::Exclamation);
+        return m_out;
+    }
+    return finish();
+}
+
+// False when the build stopped before its end.
+bool Build::writeSite()
+{
+    store::Progress &progress = store::progress();
     progress.setNewsFlash(QStringLiteral("Copying standard files to output folder..."));
     progress.refresh();
     copyGraphics();
@@ -229,7 +270,7 @@ BuildOutcome Build::run()
     progress.refresh();
     if (!buildTrees()) {
         end(BuildEnd::Stopped);
-        return m_out;
+        return false;
     }
 
     const QString folder = m_ctx.strOutputFolder;
@@ -261,6 +302,13 @@ BuildOutcome Build::run()
             "No family tree of the setup was built; the site starts at the index "
             "of names");
 
+    return true;
+}
+
+BuildOutcome Build::finish()
+{
+    const QString folder = m_ctx.strOutputFolder;
+    store::Progress &progress = store::progress();
     progress.setBarVisible(true);
     progress.setNewsFlashVisible(false);
     progress.unload();
@@ -309,9 +357,7 @@ void Build::end(BuildEnd how)
 
 void Build::readSetup()
 {
-    StartBuild(m_ctx, m_setupName);
-    if (m_options.items)
-        m_ctx.items = *m_options.items;
+    StartBuild(m_ctx, m_setupName, m_options.items);
     m_ctx.strOutputFolder = m_out.strOutputFolder;
 
     Recordset setup;
@@ -505,11 +551,19 @@ bool Build::buildTrees()
     const std::vector<TreeRow> &trees = m_trees;
     // The work tables of a build change together or not at all.
     connection.beginTrans();
-    attempt(m_out.failures, QStringLiteral("The table Indi2Page"), [&] { RecreateIndi2PageTable(); });
-    for (const TreeRow &tree : trees) {
-        buildTree(tree);
-        if (m_stopped)
-            break;
+    try {
+        attempt(m_out.failures, QStringLiteral("The table Indi2Page"), [&] { RecreateIndi2PageTable(); });
+        for (const TreeRow &tree : trees) {
+            buildTree(tree);
+            if (m_stopped)
+                break;
+        }
+    } catch (...) {
+        try {
+            connection.rollbackTrans();
+        } catch (...) {
+        }
+        throw;
     }
     try {
         connection.commitTrans();

@@ -173,7 +173,7 @@ QString ColorHex(qint64 color)
         .toUpper();
 }
 
-void StartBuild(BuildContext &ctx, const QString &setupName)
+void StartBuild(BuildContext &ctx, const QString &setupName, const std::optional<ItemList> &items)
 {
     ctx.intCurrentYear = platform::app::currentDate().year();
 
@@ -193,8 +193,8 @@ void StartBuild(BuildContext &ctx, const QString &setupName)
     ctx.strOutputFolder = setup.value(QStringLiteral("WebPageFolder")).toString();
     setup.close();
 
-    ctx.items = ItemListForBuild(setupName);
-    ctx.family.load(store::session().cnnFamilyFile);
+    ctx.items = items ? *items : ItemListForBuild(setupName);
+    ctx.family.load(store::session().cnnFamilyFile, SiteFamilyColumns(ctx.items));
 }
 
 } // namespace site

@@ -33,8 +33,10 @@ int SetupNumber(const platform::ado::Recordset &setup, const QString &column, in
 // The one message that refuses the setup.
 QString SetupValueMessage(const QString &setupName, const SetupValueFault &fault);
 
-// Fills ctx from the setup's WebSiteInfo row and the open family file.
-// Throws platform::Error 3021 when no setup has the name.
-void StartBuild(BuildContext &ctx, const QString &setupName);
+// Fills ctx from the setup's WebSiteInfo row and the open family file,
+// with items in place of the setup's stored ones when given; the family is
+// read as far as the pages of those items need it. Throws platform::Error
+// 3021 when no setup has the name.
+void StartBuild(BuildContext &ctx, const QString &setupName, const std::optional<ItemList> &items = {});
 
 } // namespace site

@@ -150,4 +150,9 @@ const QString &PageTemplate(const BuildContext &ctx, const QString &name);
 // "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".
 QString TreeIconFile(int iconNo);
 
+// The columns of the family that the page writers read for a site showing
+// these items; the rest of a table is never read into memory. A writer that
+// reads another column must name it here.
+FamilyColumns SiteFamilyColumns(const ItemList &items);
+
 } // namespace site

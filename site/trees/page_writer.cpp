@@ -5,7 +5,7 @@
 namespace site {
 
 PageWriter::PageWriter(const QString &folder, const QString &fileName)
-    : platform::app::TextFile(QDir(folder).filePath(fileName))
+    : platform::app::TextFile(QDir(folder).filePath(fileName), platform::app::Durability::Deferred)
 {
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A page of the site: UTF-8, CR LF, written whole into the output folder
-// when committed, or not at all.
+// when committed, or not at all. The build puts its pages on the disk once,
+// at its end (platform::app::SyncFolder), not page by page.
 
 #include "platform/app/textfile.h"
 

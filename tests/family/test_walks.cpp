@@ -108,3 +108,44 @@ TEST_F(Walks, TheCollectorsStoreTheWalksInTheirOrder)
 }
 
 } // namespace
+
+// More rows than one read of the loader takes, stored out of id order and
+// with gaps in the rowids: every row comes back, in table order, with its
+// keys; a column list keeps the table's own order and passes over names the
+// table does not have.
+TEST_F(Walks, TheTablesHoldEveryRowInTableOrderAndOnlyTheColumnsAsked)
+{
+    const int many = 20000;
+    store::session().cnnFamilyFile->beginTrans();
+    for (int i = 0; i < many; ++i)
+        exec(QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName, FAMC) VALUES (?, ?, ?, ?)"),
+             {100000 - i, QStringLiteral("S%1").arg(i), i % 3 == 0 ? QVariant() : QVariant(i), 11});
+    exec(QStringLiteral("DELETE FROM Indi WHERE Id % 7 = 0 AND Id > 1000"), {});
+    store::session().cnnFamilyFile->commitTrans();
+
+    platform::ado::Recordset all;
+    all.open(QStringLiteral("SELECT Id, GivenName FROM Indi ORDER BY rowid"), store::session().cnnFamilyFile);
+    family::FamilyTable indi;
+    indi.load(QStringLiteral("Indi"), store::session().cnnFamilyFile,
+              {QStringLiteral("Id"), QStringLiteral("FAMC")},
+              {QStringLiteral("givenname"), QStringLiteral("Id"), QStringLiteral("NoSuchColumn"),
+               QStringLiteral("FAMC")});
+    EXPECT_EQ(indi.columns(),
+              QStringList({QStringLiteral("Id"), QStringLiteral("GivenName"), QStringLiteral("FAMC")}));
+    ASSERT_EQ(indi.rowCount(), all.recordCount());
+    ASSERT_GT(indi.rowCount(), 15000);
+    for (int row = 0; row < indi.rowCount(); ++row) {
+        ASSERT_EQ(indi.value(row, 0), all.valueAt(row, 0)) << row;
+        ASSERT_EQ(indi.value(row, 1), all.valueAt(row, 1)) << row;
+        ASSERT_EQ(indi.firstRowWith(QStringLiteral("Id"), all.valueAt(row, 0).toLongLong()), row);
+    }
+    // Two of the fixture's persons and every one added.
+    EXPECT_EQ(indi.rowsWith(QStringLiteral("FAMC"), 11).size(), indi.rowCount() - 7);
+    EXPECT_EQ(indi.column(QStringLiteral("Surname")), -1);
+    try {
+        (void)indi.text(0, QStringLiteral("NoSuchColumn"));
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), platform::err::ItemNotFound);
+    }
+}

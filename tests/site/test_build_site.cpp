@@ -9,10 +9,15 @@
 #include "store/familyfile.h"
 #include "tests/site/test_build_site_fixture.h"
 
+#include <QDirIterator>
 #include <QFile>
 
+#include <cerrno>
+#include <csignal>
+#include <thread>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -682,6 +687,174 @@ TEST_F(SmallFamily, TheFolderQuestionComesBeforeTheSetupIsRead)
     EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
     store::installProgress(nullptr);
     EXPECT_LT(log.indexOf(preparing), log.indexOf(loading));
+}
+
+// Tom and Mia with a few hundred children: a site of some hundred pages,
+// enough to fill a small disk and to be killed half-way.
+class LargeFamily : public BuildSiteTest {
+protected:
+    static constexpr int Children = 300;
+
+    void SetUp() override
+    {
+        BuildSiteTest::SetUp();
+        store::session().cnnFamilyFile->beginTrans();
+        person(1, QStringLiteral("Tom"), QStringLiteral("Berg"));
+        person(2, QStringLiteral("Mia"), QStringLiteral("Vale"));
+        addFamily(1, 1, 2);
+        for (int id = 10; id < 10 + Children; ++id)
+            child(1, id, QStringLiteral("Child %1").arg(id), QStringLiteral("Berg"));
+        store::session().cnnFamilyFile->commitTrans();
+        addTree(1, 1, QStringLiteral("Tom Berg"), 1);
+    }
+
+    void buildInto(const QString &folder)
+    {
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
+                                                {folder});
+    }
+
+    // The files of the folder that differ from those of the same name in the
+    // complete build, and those of a commit that did not end; "" when every
+    // file there is whole.
+    QString unwholeFiles(const QString &folder, int *present = nullptr) const
+    {
+        QStringList unwhole;
+        int count = 0;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(folder).relativeFilePath(path);
+            QFile mine(path);
+            QFile whole(site + u'/' + name);
+            if (platform::app::IsUnfinishedFile(it.fileName()) || !mine.open(QIODevice::ReadOnly) ||
+                !whole.open(QIODevice::ReadOnly) || mine.readAll() != whole.readAll())
+                unwhole << name + QStringLiteral(" (%1 bytes)").arg(mine.size());
+            else if (name.endsWith(QStringLiteral(".html")))
+                ++count;
+        }
+        if (present)
+            *present = count;
+        return unwhole.join(u'\n');
+    }
+
+    QString fullDiskMessage(const QString &folder) const
+    {
+        return QStringLiteral("The disk that holds the output folder ") + folder +
+               QStringLiteral(" is full. The build stopped: the pages written so far are whole, the others "
+                              "are missing.\r\n\r\nMake room on the disk or choose another output folder, "
+                              "then build again.");
+    }
+};
+
+// The disk fills while the personal pages are written: the build stops at
+// the first page that does not fit, says why, and leaves whole pages only.
+TEST_F(LargeFamily, AFullDiskStopsTheBuildAtOnceAndSaysSo)
+{
+    ASSERT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    confirmed.clear();
+    const QString full = scratch.file(QStringLiteral("full"));
+    QDir().mkpath(full);
+    buildInto(full);
+    int pages = 0;
+    const platform::app::WriteCall previous =
+        platform::app::setWriteCall([&pages](int fd, const void *data, size_t size) -> ssize_t {
+            if (++pages > 120) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::write(fd, data, size);
+        });
+    ui->answer(Answer::OK);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    platform::app::setWriteCall(previous);
+    EXPECT_EQ(outcome.end, BuildEnd::Stopped);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text, fullDiskMessage(full));
+    EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Exclamation);
+    EXPECT_TRUE(confirmed.isEmpty());
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+    int present = 0;
+    EXPECT_EQ(unwholeFiles(full, &present).toStdString(), "");
+    EXPECT_EQ(present, 120);
+    EXPECT_EQ(pages, 121) << "nothing is tried after the first full disk";
+}
+
+TEST_F(LargeFamily, ARealFullDiskLeavesNoEmptyOrHalfPage)
+{
+    ASSERT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    const testsupport::SmallDisk disk(scratch.file(QStringLiteral("disk")), 800);
+    if (!disk.ok())
+        GTEST_SKIP() << "this machine does not let a test mount a small disk";
+    buildInto(disk.path());
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Stopped);
+    EXPECT_EQ(ui->last().text, fullDiskMessage(disk.path()));
+    int present = 0;
+    EXPECT_EQ(unwholeFiles(disk.path(), &present).toStdString(), "");
+    EXPECT_GT(present, 10);
+    EXPECT_LT(present, Children);
+}
+
+// Killed half-way, the build leaves every page whole or not there at all;
+// the next build into the folder removes what the killed one left and
+// writes the whole site.
+TEST_F(LargeFamily, AKilledBuildLeavesEveryPageWholeOrAbsent)
+{
+    // The build that is killed runs in a process of its own, which runs
+    // this test again up to the kill: it builds into the folder named here.
+    const char *const variable = "KELVORAN_TEST_KILLED_BUILD";
+    const bool killedProcess = qEnvironmentVariableIsSet(variable);
+    const QString folder =
+        killedProcess ? qEnvironmentVariable(variable) : scratch.file(QStringLiteral("killed"));
+    if (!killedProcess) {
+        ASSERT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+        QDir().mkpath(folder);
+        qputenv(variable, QFile::encodeName(folder));
+    }
+    buildInto(folder);
+    const auto buildUntilKilled = [&] {
+        // Killed once half of the personal pages have their names.
+        const int watch = inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO) < 0)
+            return;
+        std::thread killer([watch] {
+            alignas(inotify_event) char events[4096];
+            int named = 0;
+            for (;;) {
+                const ssize_t n = ::read(watch, events, sizeof events);
+                if (n <= 0)
+                    return;
+                for (ssize_t at = 0; at < n;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(events + at);
+                    if (++named == Children / 2)
+                        ::kill(::getpid(), SIGKILL);
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+        });
+        killer.detach();
+        BuildSite(QStringLiteral("Default"));
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(buildUntilKilled(), testing::KilledBySignal(SIGKILL), "");
+    qunsetenv(variable);
+
+    int present = 0;
+    const QString unwhole = unwholeFiles(folder, &present);
+    EXPECT_GE(present, Children / 2 - 20);
+    EXPECT_LT(present, Children);
+    // At most the page being committed when the kill came.
+    EXPECT_FALSE(unwhole.contains(u'\n')) << unwhole.toStdString();
+    if (!unwhole.isEmpty()) {
+        EXPECT_TRUE(unwhole.startsWith(QStringLiteral(".kvpart-"))) << unwhole.toStdString();
+    }
+
+    ui->answer(Answer::OK);
+    ASSERT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    EXPECT_EQ(unwholeFiles(folder, &present).toStdString(), "");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QDir(site).entryList(QDir::Files | QDir::Hidden));
 }
 
 // The sample family file with its ready setup.

@@ -248,3 +248,23 @@ TEST_F(PersonalPageTest, APageWrittenFromANewReadingOfTheSiteIndexShowsWhatItHol
     EXPECT_TRUE(again.contains(QStringLiteral(">Olof &lt;the Elder&gt;</A>"))) << body(again).toStdString();
     EXPECT_FALSE(again.contains(QStringLiteral(">Olof Berg</A>")));
 }
+
+// The build reads only the columns its items and pages need: the pages come
+// out as from the whole tables.
+TEST_F(PersonalPageTest, TheColumnsTheSiteReadsWriteThePagesOfTheWholeTables)
+{
+    addPerson(40, {{QStringLiteral("GivenName"), QStringLiteral("Unread")},
+                   {QStringLiteral("Alias"), QStringLiteral("never shown")}});
+    loadFamily();
+    const int allColumns = int(ctx.family.Indi.columns().size());
+    QStringList whole;
+    for (const qint32 id : {10, 20, 21, 30})
+        whole << write(id);
+    ctx.family.load(store::session().cnnFamilyFile, SiteFamilyColumns(ctx.items));
+    EXPECT_LT(ctx.family.Indi.columns().size(), allColumns / 4);
+    EXPECT_FALSE(ctx.family.Indi.columns().contains(QStringLiteral("Alias")));
+    QStringList narrow;
+    for (const qint32 id : {10, 20, 21, 30})
+        narrow << write(id);
+    EXPECT_EQ(narrow, whole);
+}

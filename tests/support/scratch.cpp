@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include <sys/mount.h>
+
 namespace testsupport {
 
 ScratchDir::ScratchDir()
@@ -31,6 +33,20 @@ QByteArray ScratchDir::read(const QString &name) const
     if (!in.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read a scratch file");
     return in.readAll();
+}
+
+SmallDisk::SmallDisk(const QString &folder, int kilobytes) : m_folder(folder)
+{
+    QDir().mkpath(folder);
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+    m_mounted = ::mount("kelvoran-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                        options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
 QString testDataPath(const QString &relative)

@@ -21,6 +21,24 @@ private:
     QTemporaryDir m_dir;
 };
 
+// A folder on a small disk of its own (a tmpfs of the given size), for the
+// tests of a full disk. Mounting needs root; ok() is false where the
+// machine does not allow it, and the test skips.
+class SmallDisk {
+public:
+    SmallDisk(const QString &folder, int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool ok() const { return m_mounted; }
+    QString path() const { return m_folder; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
 // The bytes of a file of the shared test data ("gedcom/small/x.ged").
 QString testDataPath(const QString &relative);
 

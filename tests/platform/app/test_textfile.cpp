@@ -10,11 +10,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
 using namespace platform::app;
 
 namespace {
 
 using testsupport::errorOf;
+
+// Stands a disk that fails with `code` in for the real one: the first
+// `allowed` bytes are written, then every write fails.
+class FailingDisk {
+public:
+    FailingDisk(int code, size_t allowed)
+    {
+        m_previous = setWriteCall(
+            [code, allowed, written = size_t(0)](int fd, const void *data, size_t size) mutable -> ssize_t {
+                if (written >= allowed) {
+                    errno = code;
+                    return -1;
+                }
+                const ssize_t n = ::write(fd, data, std::min(size, allowed - written));
+                if (n > 0)
+                    written += size_t(n);
+                return n;
+            });
+    }
+    ~FailingDisk() { setWriteCall(m_previous); }
+    FailingDisk(const FailingDisk &) = delete;
+    FailingDisk &operator=(const FailingDisk &) = delete;
+
+private:
+    WriteCall m_previous;
+};
+
+QStringList entries(const testsupport::ScratchDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
 
 } // namespace
 
@@ -47,6 +82,101 @@ TEST(TextFile, WrittenWholeOrNotAtAll)
     file.commit();
     EXPECT_EQ(dir.read(QStringLiteral("page.html")), QByteArray(600 * 1024, 'y') + "\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("page.html")});
+}
+
+// Nothing of a failed file reaches its name: the old file stays, or there is
+// none, and no temporary file is left, whether the disk fails at once or
+// half-way; a full disk is 61, another failure 75.
+TEST(TextFile, AFailingDiskLeavesTheOldFileOrNoneAndNothingElse)
+{
+    struct Case {
+        int code;
+        size_t allowed;
+        bool previous;
+        int number;
+    };
+    for (const Case &c :
+         {Case{ENOSPC, 0, false, 61}, Case{ENOSPC, 1000, false, 61}, Case{ENOSPC, 0, true, 61},
+          Case{EDQUOT, 1000, true, 61}, Case{EIO, 1000, true, 75}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.code << " after " << c.allowed << (c.previous ? ", old file" : ""));
+        testsupport::ScratchDir dir;
+        const QString path = dir.file(QStringLiteral("page.html"));
+        if (c.previous)
+            dir.write(QStringLiteral("page.html"), "old");
+        for (const Durability durability : {Durability::Synced, Durability::Deferred}) {
+            const FailingDisk disk(c.code, c.allowed);
+            TextFile file(path, durability);
+            file.write(QString(4000, u'x'));
+            EXPECT_EQ(errorOf([&] { file.commit(); }), c.number);
+        }
+        EXPECT_EQ(entries(dir), c.previous ? QStringList{QStringLiteral("page.html")} : QStringList{});
+        if (c.previous) {
+            EXPECT_EQ(dir.read(QStringLiteral("page.html")), QByteArray("old"));
+        }
+    }
+}
+
+TEST(TextFile, AReplacedFileKeepsItsPermissionsAndADeferredOneReachesTheDiskWithItsFolder)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.write(QStringLiteral("page.html"), "old");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    TextFile file(path, Durability::Deferred);
+    file.write(QStringLiteral("new"));
+    file.commit();
+    EXPECT_EQ(dir.read(QStringLiteral("page.html")), QByteArray("new"));
+    const QFile::Permissions modes = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                     QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFile::permissions(path) & modes, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_NO_THROW(SyncFolder(dir.path()));
+    EXPECT_EQ(errorOf([&] { SyncFolder(dir.file(QStringLiteral("gone"))); }), 76);
+}
+
+// What a run killed while committing leaves behind is hidden, recognised and
+// removed by the next run; nothing else is touched.
+TEST(TextFile, UnfinishedFilesOfAKilledRunAreRemovedByTheNext)
+{
+    testsupport::ScratchDir dir;
+    dir.write(QStringLiteral(".kvpart-page.html-1x2y"), "half");
+    dir.write(QStringLiteral("page.html"), "whole");
+    dir.write(QStringLiteral(".hidden"), "mine");
+    dir.write(QStringLiteral("sub/.kvpart-deep-1"), "not ours to look at");
+    EXPECT_TRUE(IsUnfinishedFile(QStringLiteral(".kvpart-page.html-1x2y")));
+    EXPECT_FALSE(IsUnfinishedFile(QStringLiteral("page.html")));
+    RemoveUnfinishedFiles(dir.path());
+    EXPECT_EQ(entries(dir), QStringList({QStringLiteral(".hidden"), QStringLiteral("page.html")}));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("sub/.kvpart-deep-1"))));
+}
+
+// A real disk that fills up: every file of its name is whole, the one that
+// did not fit is not there at all.
+TEST(TextFile, ARealFullDiskLeavesOnlyWholeFiles)
+{
+    testsupport::ScratchDir dir;
+    const testsupport::SmallDisk disk(dir.file(QStringLiteral("disk")), 64);
+    if (!disk.ok())
+        GTEST_SKIP() << "this machine does not let a test mount a small disk";
+    const QByteArray text(10000, 'p');
+    int written = 0;
+    int number = 0;
+    for (int i = 0; i < 100 && number == 0; ++i) {
+        TextFile file(disk.path() + QStringLiteral("/page%1.html").arg(i), Durability::Deferred);
+        file.write(QString::fromLatin1(text));
+        number = errorOf([&] { file.commit(); });
+        if (number == 0)
+            ++written;
+    }
+    EXPECT_EQ(number, 61);
+    EXPECT_GT(written, 0);
+    const QStringList names = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(names.size(), written);
+    for (const QString &name : names) {
+        QFile page(disk.path() + u'/' + name);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_EQ(page.readAll(), text) << name.toStdString();
+    }
 }
 
 TEST(TextFile, FailuresCarryTheRuntimeNumbers)
