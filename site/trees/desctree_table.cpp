@@ -144,8 +144,8 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, int column, const 
     m_ctx.blnIsLiving = living;
     const Value partnerId = fam.value(famRow, partnerColumn);
     if (partnerRow < 0) {
-        // No partner known: the box still carries the family's own items.
-        line(out, TAB3, QStringLiteral("<DIV ALIGN=\"CENTER\"><B>(partner unknown)</B></DIV>"));
+        // No partner: no name line (nobody to name, anchor or link to), only
+        // the family's own items.
         if (partnerId.isNull())
             items(out, GetSpouseTreeTexts(m_ctx, cell.Code, famRow).colItemTexts);
         line(out, TAB3, QStringLiteral("</FONT>"));

@@ -204,6 +204,7 @@ int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
 {
     WorkTransaction transaction;
     ctx.work.startTree();
+    TreeHeadRow(ctx, lngTreeHeadId);
     PageWriter page(ctx.strOutputFolder, CTreePageName(ctx, lngTreeHeadId));
     QList<qint32> chain;
     const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.strOutputFolder, chain);

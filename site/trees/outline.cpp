@@ -287,6 +287,7 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     ctx.colAncestorChain.clear();
     WorkTransaction transaction;
     ctx.work.startTree();
+    TreeHeadRow(ctx, treeHeadId);
     PageWriter first(ctx.strOutputFolder, outlinePage(ctx, treeHeadId));
     const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.strOutputFolder);
     ctx.colAncestorChain.clear();

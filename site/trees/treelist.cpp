@@ -41,12 +41,9 @@ const Display *byWord(const QString &word)
     return nullptr;
 }
 
-// An empty IconNo names no icon number at all.
 QString iconFile(const platform::ado::Value &iconNo)
 {
-    if (iconNo.isNull() || iconNo.toString().isEmpty())
-        return QStringLiteral("graphics/icons_tree_.gif");
-    return TreeIconFile(iconNo.toInt());
+    return TreeIconFile(iconNo.isNull() || iconNo.toString().isEmpty() ? NoIconNo : iconNo.toInt());
 }
 
 QString text(const platform::ado::Recordset &rst, const QString &column)

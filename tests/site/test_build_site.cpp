@@ -245,6 +245,47 @@ TEST_F(SmallFamily, ASpouseOfTwoDescendantsOnTwoPagesGetsTreeLinksThatLandInEver
     EXPECT_EQ(line.count(QStringLiteral("TARGET=\"frmCenter\"")), 3) << line.toStdString();
 }
 
+TEST_F(SmallFamily, ATreeWithoutAnIconNumberHasTheIconWithoutDigitsEverywhere)
+{
+    insert(QStringLiteral("TreeHeads"), {{QStringLiteral("SetupName"), QStringLiteral("Default")},
+                                         {QStringLiteral("TreeNumber"), 1},
+                                         {QStringLiteral("TreeHeadId"), 1},
+                                         {QStringLiteral("TreeHeadName"), QStringLiteral("Tom Berg")},
+                                         {QStringLiteral("GenDisplayType"), QStringLiteral("Outline")},
+                                         {QStringLiteral("IconNo"), QVariant()}});
+    addTree(2, 3, QStringLiteral("Ann Berg"), 2, Fanvine);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    const QString icon = QStringLiteral("graphics/icons_tree_.gif");
+    EXPECT_TRUE(page(QStringLiteral("Outline_1_1.html"))
+                    .contains(QStringLiteral("innerHTML = \"<IMG SRC='") + icon + QStringLiteral("'>\";")));
+    EXPECT_TRUE(page(QStringLiteral("TreeList.html"))
+                    .contains(QStringLiteral("<A HREF=\"Outline_1_1.html\"><IMG SRC=\"") + icon + u'"'));
+    EXPECT_TRUE(page(QStringLiteral("NameIndex.html"))
+                    .contains(QStringLiteral("of &#39;Tom Berg&#39;\"><IMG SRC=\"") + icon + u'"'));
+    EXPECT_TRUE(
+        page(QStringLiteral("TreeList.html"))
+            .contains(QStringLiteral("<A HREF=\"CTree_2_3.html\"><IMG SRC=\"graphics/icons_tree_01.gif\"")));
+    EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+}
+
+TEST_F(SmallFamily, ATreeHeadTheFamilyFileDoesNotHoldIsNamedAlikeInEveryDisplay)
+{
+    addTree(1, 77, QStringLiteral("Gone"), 1, QStringLiteral("Outline"));
+    addTree(2, 77, QStringLiteral("Gone"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, 77, QStringLiteral("Gone"), 3, Fanvine);
+    addTree(4, 1, QStringLiteral("Tom Berg"), 4, Fanvine);
+    ui->answer(Answer::OK);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Warned);
+    const QString why = QStringLiteral(
+        "The tree of Gone: The tree head, the individual with the id 77, is not in the family file");
+    EXPECT_EQ(outcome.failures, QStringList({why, why, why}));
+    ASSERT_EQ(outcome.atBuiltTrees.size(), 1u);
+    EXPECT_EQ(files().filter(QStringLiteral("_77.html")), QStringList());
+    EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+}
+
 TEST_F(SmallFamily, TwoTreesOfWhichOneIsSkippedWriteNoTreeList)
 {
     addTree(1, 9, QStringLiteral("Solo Lone"), 1, Fanvine);

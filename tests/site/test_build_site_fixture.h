@@ -88,12 +88,6 @@ inline QStringList BrokenLinks(const QString &folder)
             const QString file = QUrl::fromPercentEncoding((hash < 0 ? target : target.left(hash)).toUtf8());
             const QString anchor = hash < 0 ? QString() : target.mid(hash + 1);
             const QString resolved = file.isEmpty() ? page.key() : QDir::cleanPath(base + u'/' + file);
-            // The tree icons come with the tree links' graphics; until those
-            // are in the program's graphics folder, a link to one is no
-            // fault of the build.
-            if (resolved.startsWith(QStringLiteral("graphics/icons_tree_")) &&
-                !QFileInfo::exists(platform::app::programFolder() + u'/' + resolved))
-                continue;
             if (!QFileInfo::exists(folder + u'/' + resolved)) {
                 broken << page.key() + QStringLiteral(" -> ") + target;
                 continue;

@@ -274,7 +274,7 @@ TEST_F(DescTreeTest, SeveralFamiliesAFamilyWithoutChildrenAndThePartnerlessFamil
     addChild(10, 4);
     addChild(10, 5);
     addFamily(11, 1, 6);
-    addFamily(12, 1, QVariant());
+    addFamily(12, 1, QVariant(), {{QStringLiteral("Marriage_Place"), QStringLiteral("Lund")}});
     addChild(12, 7);
     ASSERT_EQ(build(1), 0);
 
@@ -291,9 +291,16 @@ TEST_F(DescTreeTest, SeveralFamiliesAFamilyWithoutChildrenAndThePartnerlessFamil
                                                     QStringLiteral(". . . . . ."),
                                                     QStringLiteral(". . . . . ."),
                                                 }));
+    // The partnerless family's box names nobody.
     const QString html = page(QStringLiteral("1"));
-    EXPECT_TRUE(html.contains(QStringLiteral("<DIV ALIGN=\"CENTER\"><B>(partner unknown)</B></DIV>")));
+    const qsizetype row = html.indexOf(QStringLiteral("<TR><!--8-->"));
+    ASSERT_GE(row, 0);
+    const QString box = html.mid(row, html.indexOf(QStringLiteral("</TD>"), row) - row);
+    EXPECT_EQ(box, QStringLiteral("<TR><!--8-->\r\n\t\t<TD STYLE=\"background: #C0C0C0; border: 1pt black "
+                                  "groove\">\r\n\t\t\t<FONT COLOR=\"#000000\" >\r\n\t\t\t<DIV "
+                                  "ALIGN=\"CENTER\">Married in Lund</DIV>\r\n\t\t\t</FONT>\r\n\t\t"));
     EXPECT_FALSE(html.contains(QStringLiteral("<A NAME=\"0\">")));
+    EXPECT_FALSE(html.contains(QStringLiteral("PersPage_0")));
 }
 
 TEST_F(DescTreeTest, TheLastChildAboveTheFamilyRowStillHangsOnTheLine)
