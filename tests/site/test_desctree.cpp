@@ -511,6 +511,32 @@ TEST_F(DescTreeTest, APartnerPlacedBeforeIsADuplicateBoxLinkingToItsPlace)
     EXPECT_EQ(rowsOf8, 1);
 }
 
+TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)
+{
+    // 3 continues on a page of his own; his second wife 6 is met there
+    // first and then again as the wife of their son 7, so the page before
+    // shows her as a duplicate box that leads to 3's page.
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addFamily(11, 3, 4);
+    addChild(11, 5);
+    addFamily(12, 3, 6);
+    addChild(12, 7);
+    addFamily(13, 7, 6);
+    ctx.intMaxGenOnPage = 2;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_TRUE(page(QStringLiteral("1")).contains(QStringLiteral("DescTree_1_3.html#6\">Click here")));
+    EXPECT_TRUE(page(QStringLiteral("3")).contains(QStringLiteral("<A NAME=\"6\"></A>")));
+    EXPECT_EQ(placements().filter(QRegularExpression(QStringLiteral("^6@"))),
+              QStringList({QStringLiteral("6@3")}));
+    // The first wife stands beside 3 on both pages and has her row from the first.
+    EXPECT_EQ(placements().filter(QRegularExpression(QStringLiteral("^4@"))),
+              QStringList({QStringLiteral("4@1")}));
+}
+
 TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)
 {
     person(1);
