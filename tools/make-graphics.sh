@@ -238,6 +238,10 @@ tree_page_graphics() {
       -fill "${colours[$i]}" -stroke '#202020' -draw 'polygon 10,1 18,13 2,13' \
       "$g/icons_tree_0$i.gif"
   done
+  # The icon of a tree that was given none: the same tree in grey.
+  im -size 20x20 xc:none -fill '#8a8a8a' -stroke none -draw 'rectangle 8,12 11,19' \
+    -fill '#c8c8c8' -stroke '#606060' -draw 'polygon 10,1 18,13 2,13' \
+    "$g/icons_tree_.gif"
 }
 tree_page_graphics
 

@@ -21,13 +21,23 @@ QString dateText(const Value &value)
     const QDateTime when = value.toDateTime();
     if (!when.isValid())
         return value.toString();
-    const QString day = QLocale().toString(when.date(), shortDateFormat());
+    const QString day = shortDateText(value);
     if (when.time() == QTime(0, 0))
         return day;
     return day + QLatin1Char(' ') + QLocale().toString(when.time(), QStringLiteral("HH:mm:ss"));
 }
 
 } // namespace
+
+QString shortDateText(const Value &value)
+{
+    if (value.isNull())
+        return {};
+    const QDateTime when = value.toDateTime();
+    if (!when.isValid())
+        return value.toString();
+    return QLocale().toString(when.date(), shortDateFormat());
+}
 
 QString displayText(const Value &value, DataType type)
 {

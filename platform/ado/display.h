@@ -12,5 +12,8 @@ namespace platform::ado {
 // "" for Null and for long binary data, dates in the short date form with the
 // full year (and the time when there is one), "True"/"False" for yes/no.
 QString displayText(const Value &value, DataType type);
+// A date alone in the short date form with the full year, without its time;
+// "" for Null.
+QString shortDateText(const Value &value);
 
 } // namespace platform::ado

@@ -360,8 +360,7 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
         const QString descrText =
             descr.isEmpty() ? Blank : htmlText(descr).replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
         const platform::ado::Value modified = pictures.value(QStringLiteral("ModificationDate"));
-        const QString modifiedText =
-            htmlText(platform::ado::displayText(modified, platform::ado::DataType::Date));
+        const QString modifiedText = htmlText(platform::ado::shortDateText(modified));
         const bool rectangle = pictures.value(QStringLiteral("Rectangle")).toBool();
         const bool namesLeft = pictures.value(QStringLiteral("NamesLeft")).toBool();
 

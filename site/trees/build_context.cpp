@@ -7,6 +7,8 @@ namespace site {
 
 QString TreeIconFile(int iconNo)
 {
+    if (iconNo == NoIconNo)
+        return QStringLiteral("graphics/icons_tree_.gif");
     return QStringLiteral("graphics/icons_tree_%1.gif").arg(iconNo - 1, 2, 10, QLatin1Char('0'));
 }
 

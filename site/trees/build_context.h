@@ -111,7 +111,7 @@ struct BuildContext {
 
     // The tree being built.
     int intTreeNumber = 0;
-    QString strTreeIconFile; // "graphics/icons_tree_NN.gif"
+    QString strTreeIconFile; // "graphics/icons_tree_NN.gif", or "_" alone
     QString strSelIndiName;  // the tree head's name
 
     // The recursion.
@@ -147,7 +147,11 @@ struct BuildContext {
 // The program's page template html/{name}, read once per build.
 const QString &PageTemplate(const BuildContext &ctx, const QString &name);
 
-// "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif".
+// How a tree's empty IconNo reads: no icon number at all.
+constexpr int NoIconNo = 0;
+
+// "graphics/icons_tree_" + (IconNo - 1) in two digits + ".gif";
+// "graphics/icons_tree_.gif" for an empty IconNo.
 QString TreeIconFile(int iconNo);
 
 // The columns of the family that the page writers read for a site showing

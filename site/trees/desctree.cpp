@@ -453,6 +453,7 @@ int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObs
     WorkTransaction transaction;
     ctx.work.startTree();
     ctx.colAncestorChain.clear();
+    TreeHeadRow(ctx, lngTreeHeadId);
     PageWriter page(ctx.strOutputFolder, DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
     DescTreeGrid cells;
     int next = 0;

@@ -82,7 +82,7 @@ private:
         return row;
     }
     void personBox(QString &out, DescTreeCell &cell, const QString &widths);
-    void familyBox(QString &out, DescTreeCell &cell, int column, const QString &widths);
+    void familyBox(QString &out, DescTreeCell &cell, const QString &widths);
     void duplicateBox(QString &out, const DescTreeCell &cell, const QString &widths);
     void linePiece(QString &out, const DescTreeCell &cell, const QString &widths);
 
@@ -119,7 +119,7 @@ void TableWriter::personBox(QString &out, DescTreeCell &cell, const QString &wid
     line(out, TAB3, QStringLiteral("</FONT>"));
 }
 
-void TableWriter::familyBox(QString &out, DescTreeCell &cell, int column, const QString &widths)
+void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &widths)
 {
     const FamilyTable &fam = m_ctx.family.Fam;
     const int famRow = m_ctx.family.famRow(cell.Value);
@@ -144,8 +144,8 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, int column, const 
     m_ctx.blnIsLiving = living;
     const Value partnerId = fam.value(famRow, partnerColumn);
     if (partnerRow < 0) {
-        // No partner known: the box still carries the family's own items.
-        line(out, TAB3, QStringLiteral("<DIV ALIGN=\"CENTER\"><B>(partner unknown)</B></DIV>"));
+        // No partner: no name line (nobody to name, anchor or link to), only
+        // the family's own items.
         if (partnerId.isNull())
             items(out, GetSpouseTreeTexts(m_ctx, cell.Code, famRow).colItemTexts);
         line(out, TAB3, QStringLiteral("</FONT>"));
@@ -165,8 +165,11 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, int column, const 
     items(out, texts.colItemTexts);
     if (texts.lngSpouseId > 0) {
         cell.LinkHtml = PersonLinks(m_ctx, texts.lngSpouseId, texts.strNameText, m_folder);
-        // The partners of a continuation page's root have theirs from the page before.
-        if (m_ctx.colPageOwnerIds.size() == 1 || column > 0)
+        // A partner's row names the page of the first placement, which is
+        // where a duplicate box leads: a continuation page's root partners
+        // mostly have theirs from the page before, but one first met on the
+        // continuation page has it here.
+        if (m_ctx.family.Indi.text(partnerRow, QStringLiteral("PageOwnerId")) == m_ownerId)
             addRow(texts.lngSpouseId, texts, cell.LinkHtml, QString());
     }
     links(out, cell.LinkHtml);
@@ -270,7 +273,7 @@ void TableWriter::cell(QString &out, int column, int row, const QString &widths)
         return;
     case desc::FamilyOfHusband:
     case desc::FamilyOfWife:
-        familyBox(out, m_cells.cell(column, row), column, widths);
+        familyBox(out, m_cells.cell(column, row), widths);
         return;
     case desc::Duplicate:
         duplicateBox(out, seen, widths);

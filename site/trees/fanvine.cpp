@@ -13,6 +13,8 @@
 #include "store/session.h"
 #include "store/progress.h"
 
+#include <algorithm>
+
 namespace site {
 
 namespace {
@@ -176,10 +178,12 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
             ctx.blnIsLiving = IsLiving(ctx, childIndi);
             if (ctx.intHideLiving == 1 && ctx.blnIsLiving)
                 continue;
+            // Only what the child's call added comes off: a child who is
+            // already on the chain (his own father) was not added again.
+            const qsizetype chainBefore = colAncestorChain.size();
             const int result =
                 CreateCTreeBranch(ctx, childId, intGen + 1, tsPage, strFolder, colAncestorChain);
-            if (colAncestorChain.size() > 1 && colAncestorChain.last() == childId)
-                colAncestorChain.removeLast();
+            colAncestorChain.resize(std::min(colAncestorChain.size(), chainBefore));
             if (result != result::Written)
                 return result;
         }
@@ -200,6 +204,7 @@ int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
 {
     WorkTransaction transaction;
     ctx.work.startTree();
+    TreeHeadRow(ctx, lngTreeHeadId);
     PageWriter page(ctx.strOutputFolder, CTreePageName(ctx, lngTreeHeadId));
     QList<qint32> chain;
     const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.strOutputFolder, chain);

@@ -225,8 +225,12 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                     BuildSpouseLine(ctx, intGen, intMarriageNo, spouse.role, texts.strNameText, blnPageRoot,
                                     blnSpouseDuplicate, spouse.row, famRow);
                 const QString spouseLinks = PlacementLinks(ctx, spouseId, line.strNameText, strFolder);
+                // A duplicate's line has no anchor: its row leads to the main entry.
+                const QString rowOwner = blnSpouseDuplicate
+                                             ? family.Indi.text(spouse.row, QStringLiteral("PageOwnerId"))
+                                             : strOwnerId;
                 if (!continuationRoot)
-                    work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
+                    work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, rowOwner, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
                                        QString()});
                 const QString text = line.strLine + spouseLinks + CRLF;
@@ -283,6 +287,7 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     ctx.colAncestorChain.clear();
     WorkTransaction transaction;
     ctx.work.startTree();
+    TreeHeadRow(ctx, treeHeadId);
     PageWriter first(ctx.strOutputFolder, outlinePage(ctx, treeHeadId));
     const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.strOutputFolder);
     ctx.colAncestorChain.clear();

@@ -230,6 +230,16 @@ int AskFamilyLessAncestor(const BuildContext &ctx)
     return answer == platform::Answer::OK ? result::FamilylessGoOn : result::FamilylessStop;
 }
 
+int TreeHeadRow(const BuildContext &ctx, qint32 lngTreeHeadId)
+{
+    const int row = ctx.family.indiRow(lngTreeHeadId);
+    if (row < 0)
+        throw platform::Error(
+            3021, QStringLiteral("The tree head, the individual with the id %1, is not in the family file")
+                      .arg(lngTreeHeadId));
+    return row;
+}
+
 int ReportMissingFamily(qint64 lngFamId)
 {
     const QString twice = CRLF + CRLF;

@@ -68,5 +68,9 @@ constexpr int MissingFamily = 3;
 int AskFamilyLessAncestor(const BuildContext &ctx);
 // Tells that the family is missing from the family file; MissingFamily.
 int ReportMissingFamily(qint64 lngFamId);
+// The tree head's row of ctx.family.Indi. A head the family file does not
+// hold throws 3021 with the same text whatever the display, before any page
+// of the tree is begun.
+int TreeHeadRow(const BuildContext &ctx, qint32 lngTreeHeadId);
 
 } // namespace site

@@ -6,6 +6,7 @@
 #include "site/trees/template_fill.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace site {
 
@@ -40,12 +41,9 @@ const Display *byWord(const QString &word)
     return nullptr;
 }
 
-// An empty IconNo names no icon number at all.
 QString iconFile(const platform::ado::Value &iconNo)
 {
-    if (iconNo.isNull() || iconNo.toString().isEmpty())
-        return QStringLiteral("graphics/icons_tree_.gif");
-    return TreeIconFile(iconNo.toInt());
+    return TreeIconFile(iconNo.isNull() || iconNo.toString().isEmpty() ? NoIconNo : iconNo.toInt());
 }
 
 QString text(const platform::ado::Recordset &rst, const QString &column)
@@ -65,6 +63,9 @@ QString GetTreeLinks(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex)
     QString links;
     QString word;
     const QString id = QString::number(lngIndiId);
+    // Two placements on one page (a spouse of two descendants) lead to the
+    // same anchor: one link serves both.
+    QSet<QString> pages;
     while (!rstSiteIndex.eof()) {
         if (text(rstSiteIndex, QStringLiteral("IndiId")) != id)
             break;
@@ -74,6 +75,11 @@ QString GetTreeLinks(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex)
         const QString page = prefix + QLatin1Char('_') + text(rstSiteIndex, QStringLiteral("TreeNumber")) +
                              QLatin1Char('_') + text(rstSiteIndex, QStringLiteral("PageOwnerId")) +
                              QStringLiteral(".html");
+        if (pages.contains(page)) {
+            rstSiteIndex.moveNext();
+            continue;
+        }
+        pages.insert(page);
         const QString title = QStringLiteral("This person's entry in ") + word + QStringLiteral(" of '") +
                               text(rstSiteIndex, QStringLiteral("TreeHeadName")) + QLatin1Char('\'');
         links += QStringLiteral("<A HREF=\"") + htmlAttr(urlPath(page)) + QLatin1Char('#') + id +

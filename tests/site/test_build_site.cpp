@@ -472,6 +472,75 @@ TEST_F(SmallFamily, ASkippedTreeIsNeitherCountedNorLinked)
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 }
 
+// Sam marries Ann and later her nephew Cy, whose line stands on another
+// page: with two generations a page every tree runs over several pages.
+TEST_F(SmallFamily, ASpouseOfTwoDescendantsOnTwoPagesGetsTreeLinksThatLandInEveryDisplay)
+{
+    person(8, QStringLiteral("Ida"), QStringLiteral("Moss"));
+    addFamily(3, 4, 8);
+    child(3, 7, QStringLiteral("Cy"), QStringLiteral("Berg"));
+    addFamily(4, 5, 7);
+    child(4, 10, QStringLiteral("Dan"), QStringLiteral("Kay"));
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 2 WHERE SetupName = 'Default'"));
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, QStringLiteral("Outline"));
+    addTree(2, 1, QStringLiteral("Tom Berg"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, 1, QStringLiteral("Tom Berg"), 3, Fanvine);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    ASSERT_TRUE(exists(QStringLiteral("Outline_1_4.html")));
+    EXPECT_TRUE(page(QStringLiteral("Outline_1_4.html")).contains(QStringLiteral("(Duplicate: go to")));
+    EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+    EXPECT_EQ(RepeatedTreeLinks(site).join(u'\n').toStdString(), "");
+    // Sam's entries: one link into each tree.
+    const QString index = page(QStringLiteral("NameIndex.html"));
+    const qsizetype sam = index.indexOf(QStringLiteral("Kay, Sam"));
+    ASSERT_GE(sam, 0);
+    const QString line = index.mid(sam, index.indexOf(u'\n', sam) - sam);
+    EXPECT_EQ(line.count(QStringLiteral("TARGET=\"frmCenter\"")), 3) << line.toStdString();
+}
+
+TEST_F(SmallFamily, ATreeWithoutAnIconNumberHasTheIconWithoutDigitsEverywhere)
+{
+    insert(QStringLiteral("TreeHeads"), {{QStringLiteral("SetupName"), QStringLiteral("Default")},
+                                         {QStringLiteral("TreeNumber"), 1},
+                                         {QStringLiteral("TreeHeadId"), 1},
+                                         {QStringLiteral("TreeHeadName"), QStringLiteral("Tom Berg")},
+                                         {QStringLiteral("GenDisplayType"), QStringLiteral("Outline")},
+                                         {QStringLiteral("IconNo"), QVariant()}});
+    addTree(2, 3, QStringLiteral("Ann Berg"), 2, Fanvine);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    const QString icon = QStringLiteral("graphics/icons_tree_.gif");
+    EXPECT_TRUE(page(QStringLiteral("Outline_1_1.html"))
+                    .contains(QStringLiteral("innerHTML = \"<IMG SRC='") + icon + QStringLiteral("'>\";")));
+    EXPECT_TRUE(page(QStringLiteral("TreeList.html"))
+                    .contains(QStringLiteral("<A HREF=\"Outline_1_1.html\"><IMG SRC=\"") + icon + u'"'));
+    EXPECT_TRUE(page(QStringLiteral("NameIndex.html"))
+                    .contains(QStringLiteral("of &#39;Tom Berg&#39;\"><IMG SRC=\"") + icon + u'"'));
+    EXPECT_TRUE(
+        page(QStringLiteral("TreeList.html"))
+            .contains(QStringLiteral("<A HREF=\"CTree_2_3.html\"><IMG SRC=\"graphics/icons_tree_01.gif\"")));
+    EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+}
+
+TEST_F(SmallFamily, ATreeHeadTheFamilyFileDoesNotHoldIsNamedAlikeInEveryDisplay)
+{
+    addTree(1, 77, QStringLiteral("Gone"), 1, QStringLiteral("Outline"));
+    addTree(2, 77, QStringLiteral("Gone"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, 77, QStringLiteral("Gone"), 3, Fanvine);
+    addTree(4, 1, QStringLiteral("Tom Berg"), 4, Fanvine);
+    ui->answer(Answer::OK);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Warned);
+    const QString why = QStringLiteral(
+        "The tree of Gone: The tree head, the individual with the id 77, is not in the family file");
+    EXPECT_EQ(outcome.failures, QStringList({why, why, why}));
+    ASSERT_EQ(outcome.atBuiltTrees.size(), 1u);
+    EXPECT_EQ(files().filter(QStringLiteral("_77.html")), QStringList());
+    EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+}
+
 TEST_F(SmallFamily, TwoTreesOfWhichOneIsSkippedWriteNoTreeList)
 {
     addTree(1, 9, QStringLiteral("Solo Lone"), 1, Fanvine);
@@ -907,21 +976,49 @@ TEST_F(BuildSiteTest, TheSamplesSetupsBuildIntoTheProgramsFolder)
                                     program + QStringLiteral("/fampages/Default")}));
 }
 
-// The famous families of the test data, each imported into a new file
-// and built with one tree of each display over its first parent.
-class FamousSite : public BuildSiteTest, public ::testing::WithParamInterface<const char *> {};
+// Families of the test data, each imported into a new file and built with
+// one tree of each display over the ancestor with the most descendants,
+// three generations a page so that the trees run over many pages.
+class FamousSite : public BuildSiteTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    static qint32 largestLine()
+    {
+        platform::ado::Recordset rst;
+        rst.open(QStringLiteral("WITH RECURSIVE Below(Root, Id) AS ("
+                                "SELECT Id, Id FROM Indi WHERE FAMC IS NULL "
+                                "UNION SELECT Below.Root, Fam2Child.ChildId FROM Below "
+                                "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Below.Id "
+                                "JOIN Fam2Child ON Fam2Child.FamId = Spouse2Fam.FamId) "
+                                "SELECT Root, COUNT(*) AS Persons FROM Below GROUP BY Root "
+                                "ORDER BY Persons DESC, Root LIMIT 1"),
+                 store::session().cnnFamilyFile);
+        return rst.value(QStringLiteral("Root")).toInt();
+    }
+};
 
-TEST_P(FamousSite, BuildsWithNoBrokenLink)
+TEST_P(FamousSite, BuildsWithNoBrokenLinkOrAnchor)
 {
-    importFamous(QLatin1String(GetParam()));
+    ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+    ASSERT_TRUE(import::ImportGedcom(
+        testsupport::testDataPath(QStringLiteral("gedcom/") + QLatin1String(GetParam()))));
+    ui->clear();
+    const qint32 head = largestLine();
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 3 WHERE SetupName = 'Default'"));
+    addTree(1, head, QStringLiteral("First"), 1, QStringLiteral("Outline"));
+    addTree(2, head, QStringLiteral("First"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, head, QStringLiteral("First"), 3, Fanvine);
     const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
     ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
     EXPECT_EQ(outcome.atBuiltTrees.size(), 3u);
     EXPECT_GT(files().filter(QStringLiteral("PersPage_")).size(), 10);
+    EXPECT_GT(files().filter(QStringLiteral("Outline_1_")).size(), 1);
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Famous, FamousSite, ::testing::Values("bourbon.ged", "EnglishTudorRoyalFamily.ged"));
+INSTANTIATE_TEST_SUITE_P(Famous, FamousSite,
+                         ::testing::Values("famous/bourbon.ged", "famous/EnglishTudorRoyalFamily.ged",
+                                           "large/5.5.1-sample-3.ged", "synthetic/synthetic-3k.ged"));
 
 } // namespace
 } // namespace sitetest

@@ -17,6 +17,25 @@
 
 namespace sitetest {
 
+// Leaves a page's SCRIPT tags and takes out what stands between them.
+inline void removeScriptBodies(QString &text)
+{
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype open = text.indexOf(QStringLiteral("<SCRIPT"), from, Qt::CaseInsensitive);
+        if (open < 0)
+            return;
+        const qsizetype body = text.indexOf(u'>', open);
+        if (body < 0)
+            return;
+        const qsizetype close = text.indexOf(QStringLiteral("</SCRIPT"), body, Qt::CaseInsensitive);
+        if (close < 0)
+            return;
+        text.remove(body + 1, close - body - 1);
+        from = body + 1;
+    }
+}
+
 // The local links of every page and script in the folder that lead
 // nowhere: a file that is not there, or an anchor its page does not have.
 inline QStringList BrokenLinks(const QString &folder)
@@ -26,9 +45,6 @@ inline QStringList BrokenLinks(const QString &folder)
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression name(QStringLiteral("\\b(?:NAME|ID)\\s*=\\s*\"([^\"]*)\""),
                                          QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression scriptBody(
-        QStringLiteral("(?<=>)[^<]*(?:<(?!/SCRIPT)[^<]*)*(?=</SCRIPT>)"),
-        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[A-Za-z][^>]*>"));
     QHash<QString, QString> texts;
     QDirIterator it(folder, {QStringLiteral("*.html"), QStringLiteral("*.js"), QStringLiteral("*.css")},
@@ -42,7 +58,7 @@ inline QStringList BrokenLinks(const QString &folder)
         // What a script puts together is followed in the browser; the
         // script's own SRC stays.
         if (!path.endsWith(QStringLiteral(".js")))
-            text.remove(scriptBody);
+            removeScriptBodies(text);
         // Only the tags: a page's text may say "src=" too.
         QString tags;
         for (auto m = tag.globalMatch(text); m.hasNext();)
@@ -73,12 +89,6 @@ inline QStringList BrokenLinks(const QString &folder)
             const QString file = QUrl::fromPercentEncoding((hash < 0 ? target : target.left(hash)).toUtf8());
             const QString anchor = hash < 0 ? QString() : target.mid(hash + 1);
             const QString resolved = file.isEmpty() ? page.key() : QDir::cleanPath(base + u'/' + file);
-            // The tree icons come with the tree links' graphics; until those
-            // are in the program's graphics folder, a link to one is no
-            // fault of the build.
-            if (resolved.startsWith(QStringLiteral("graphics/icons_tree_")) &&
-                !QFileInfo::exists(platform::app::programFolder() + u'/' + resolved))
-                continue;
             if (!QFileInfo::exists(folder + u'/' + resolved)) {
                 broken << page.key() + QStringLiteral(" -> ") + target;
                 continue;
@@ -89,6 +99,34 @@ inline QStringList BrokenLinks(const QString &folder)
     }
     broken.sort();
     return broken;
+}
+
+// The tree links that a line of a page gives twice: each tree link leads to
+// the person's entry in one tree page, and a line carries one person's.
+inline QStringList RepeatedTreeLinks(const QString &folder)
+{
+    static const QRegularExpression treeLink(
+        QStringLiteral("<A HREF=\"([^\"]*#[^\"]*)\" TARGET=\"frmCenter\" TITLE=\"This person"));
+    QStringList repeated;
+    QDirIterator it(folder, {QStringLiteral("*.html")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        for (const QString &line : lines) {
+            QSet<QString> seen;
+            for (auto m = treeLink.globalMatch(line); m.hasNext();) {
+                const QString target = m.next().captured(1);
+                if (seen.contains(target))
+                    repeated << QFileInfo(path).fileName() + QStringLiteral(" -> ") + target;
+                seen.insert(target);
+            }
+        }
+    }
+    repeated.sort();
+    return repeated;
 }
 
 class BuildSiteTest : public PagesTest {

@@ -274,7 +274,7 @@ TEST_F(DescTreeTest, SeveralFamiliesAFamilyWithoutChildrenAndThePartnerlessFamil
     addChild(10, 4);
     addChild(10, 5);
     addFamily(11, 1, 6);
-    addFamily(12, 1, QVariant());
+    addFamily(12, 1, QVariant(), {{QStringLiteral("Marriage_Place"), QStringLiteral("Lund")}});
     addChild(12, 7);
     ASSERT_EQ(build(1), 0);
 
@@ -291,9 +291,16 @@ TEST_F(DescTreeTest, SeveralFamiliesAFamilyWithoutChildrenAndThePartnerlessFamil
                                                     QStringLiteral(". . . . . ."),
                                                     QStringLiteral(". . . . . ."),
                                                 }));
+    // The partnerless family's box names nobody.
     const QString html = page(QStringLiteral("1"));
-    EXPECT_TRUE(html.contains(QStringLiteral("<DIV ALIGN=\"CENTER\"><B>(partner unknown)</B></DIV>")));
+    const qsizetype row = html.indexOf(QStringLiteral("<TR><!--8-->"));
+    ASSERT_GE(row, 0);
+    const QString box = html.mid(row, html.indexOf(QStringLiteral("</TD>"), row) - row);
+    EXPECT_EQ(box, QStringLiteral("<TR><!--8-->\r\n\t\t<TD STYLE=\"background: #C0C0C0; border: 1pt black "
+                                  "groove\">\r\n\t\t\t<FONT COLOR=\"#000000\" >\r\n\t\t\t<DIV "
+                                  "ALIGN=\"CENTER\">Married in Lund</DIV>\r\n\t\t\t</FONT>\r\n\t\t"));
     EXPECT_FALSE(html.contains(QStringLiteral("<A NAME=\"0\">")));
+    EXPECT_FALSE(html.contains(QStringLiteral("PersPage_0")));
 }
 
 TEST_F(DescTreeTest, TheLastChildAboveTheFamilyRowStillHangsOnTheLine)
@@ -502,6 +509,32 @@ TEST_F(DescTreeTest, APartnerPlacedBeforeIsADuplicateBoxLinkingToItsPlace)
     for (const Indi2PageRow &row : indi2PageRows())
         rowsOf8 += row.IndiId == 8 ? 1 : 0;
     EXPECT_EQ(rowsOf8, 1);
+}
+
+TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)
+{
+    // 3 continues on a page of his own; his second wife 6 is met there
+    // first and then again as the wife of their son 7, so the page before
+    // shows her as a duplicate box that leads to 3's page.
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addFamily(11, 3, 4);
+    addChild(11, 5);
+    addFamily(12, 3, 6);
+    addChild(12, 7);
+    addFamily(13, 7, 6);
+    ctx.intMaxGenOnPage = 2;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_TRUE(page(QStringLiteral("1")).contains(QStringLiteral("DescTree_1_3.html#6\">Click here")));
+    EXPECT_TRUE(page(QStringLiteral("3")).contains(QStringLiteral("<A NAME=\"6\"></A>")));
+    EXPECT_EQ(placements().filter(QRegularExpression(QStringLiteral("^6@"))),
+              QStringList({QStringLiteral("6@3")}));
+    // The first wife stands beside 3 on both pages and has her row from the first.
+    EXPECT_EQ(placements().filter(QRegularExpression(QStringLiteral("^4@"))),
+              QStringList({QStringLiteral("4@1")}));
 }
 
 TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)

@@ -286,3 +286,25 @@ TEST_F(FanvineTest, AnAncestorLoopEndsTheBranch)
     EXPECT_TRUE(uniqueIds().value(1));
     EXPECT_TRUE(uniqueIds().value(3));
 }
+
+TEST_F(FanvineTest, AFatherListedAsHisOwnChildStaysOnTheChainOfTheLaterChildren)
+{
+    // 3's family names 3 himself as its first child, then 5.
+    person(1, QStringLiteral("One"), QStringLiteral("Loop"));
+    person(2, QStringLiteral("Two"), QStringLiteral("Loop"));
+    person(3, QStringLiteral("Three"), QStringLiteral("Loop"));
+    person(4, QStringLiteral("Four"), QStringLiteral("Loop"));
+    person(5, QStringLiteral("Five"), QStringLiteral("Loop"));
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addFamily(11, 3, 4);
+    addChild(11, 3);
+    addChild(11, 5);
+    ASSERT_EQ(build(), 0);
+    QString chainOfFive;
+    for (const Placement &p : placements())
+        if (p.indiId == 5)
+            chainOfFive = p.chain;
+    EXPECT_EQ(chainOfFive, QStringLiteral("5|3|1"));
+    EXPECT_EQ(rows().filter(QStringLiteral("<A NAME=\"3\">")).size(), 2);
+}

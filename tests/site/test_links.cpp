@@ -215,6 +215,8 @@ TEST_F(Links, TreeLinksOfAPersonInTwoTrees)
                                              {QStringLiteral("Name4Index"), name}});
     };
     row(7, 101, QStringLiteral("Outline"), QStringLiteral("3"), QStringLiteral("A"));
+    // A second placement on the same page leads to the same anchor.
+    row(7, 101, QStringLiteral("Outline"), QStringLiteral("3"), QStringLiteral("A"));
     row(7, 102, QStringLiteral("CTree"), QStringLiteral("9"), QStringLiteral("A"));
     row(8, 101, QStringLiteral("Outline"), QStringLiteral("3"), QStringLiteral("B"));
 
@@ -238,6 +240,7 @@ TEST_F(Links, TreeLinksOfAPersonInTwoTrees)
             "&#39;Berg&#39;\"><IMG SRC=\"graphics/icons_tree_09.gif\" ALIGN=\"ABSMIDDLE\" VSPACE=\"0\" "
             "BORDER=\"0\"></A>"));
     EXPECT_EQ(index.value(QStringLiteral("TreeNumber")).toString(), QStringLiteral("101"));
+    index.moveNext();
     index.moveNext();
     // The last person's rows run to the end of the recordset.
     index.moveNext();

@@ -181,6 +181,32 @@ TEST_F(Outline, SecondFamiliesAndASpouseOfTwoDescendants)
     EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^9 "))).size(), 2);
 }
 
+// Wife 9 marries son 3 and then grandson 7, who stands on his father's
+// continuation page: her rows lead to the page of her main entry.
+TEST_F(Outline, ASpouseOfTwoDescendantsOnTwoPagesLeadsToHerMainEntry)
+{
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 8, 9})
+        addPerson(id, person(QStringLiteral("N%1").arg(id)));
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 3, 9);
+    addChild(11, 5);
+    addFamily(12, 4, 8);
+    addChild(12, 7);
+    addFamily(13, 7, 9);
+    addChild(13, 6);
+    ctx.intMaxGenOnPage = 2;
+    ASSERT_EQ(buildTree(1), 0);
+
+    const QString fourth = page(QStringLiteral("Outline_5_4.html"));
+    EXPECT_TRUE(fourth.contains(QStringLiteral("<A HREF=\"Outline_5_1.html#9\">(Duplicate: go to")));
+    EXPECT_FALSE(fourth.contains(QStringLiteral("<A NAME=\"9\">")));
+    EXPECT_TRUE(page(QStringLiteral("Outline_5_1.html")).contains(QStringLiteral("<A NAME=\"9\">")));
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^9 "))),
+              QStringList({QStringLiteral("9 1"), QStringLiteral("9 1")}));
+}
+
 TEST_F(Outline, ALoopOrAChildListedTwiceEndsAsADuplicate)
 {
     addPerson(1, person(QStringLiteral("Head")));

@@ -6,6 +6,7 @@
 #include "tests/site/test_picpages_fixture.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
                 {QStringLiteral("Place"), QStringLiteral("Lund & Malmö")},
                 {QStringLiteral("Title"), title},
                 {QStringLiteral("PicDescr"), QStringLiteral("First line\r\n<second>")},
-                {QStringLiteral("ModificationDate"), QDateTime(QDate(2024, 5, 6), QTime(0, 0))},
+                {QStringLiteral("ModificationDate"), QDateTime(QDate(2024, 5, 6), QTime(18, 5, 42))},
                 {QStringLiteral("NamesLeft"), namesLeft},
                 {QStringLiteral("Rectangle"), rectangle},
                 {QStringLiteral("PicType"), QStringLiteral("jpg")},
@@ -130,6 +131,8 @@ TEST_F(PicturePagesTest, NamesBesideAPictureWithRectanglesKeyTypedAndUnmatchedNa
     EXPECT_TRUE(text.contains(QStringLiteral("SRC=\"Pic7.jpg\" ALT=\"Picture 7\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("First line<BR>&lt;second&gt;")));
     EXPECT_TRUE(text.contains(QStringLiteral("Lund &amp; Malmö")));
+    // The day it was changed, without the time.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("last changed [^<:]*\\b2024</P>"))));
     EXPECT_TRUE(text.endsWith(QStringLiteral("</HTML>\r\n")));
 }
 
