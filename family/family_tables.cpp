@@ -69,6 +69,7 @@ void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado
     m_byName.clear();
     QStringList items;
     for (int c = 0; c < width; ++c) {
+        m_byName.insert(m_columns.at(c), c);
         m_byName.insert(m_columns.at(c).toLower(), c);
         items << quoted(m_columns.at(c));
     }
@@ -107,18 +108,25 @@ void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado
     m_keys.clear();
     for (const QString &key : keys) {
         const int c = requireColumn(key);
-        QHash<qint64, QList<int>> &index = m_keys[key.toLower()];
+        QHash<qint64, QList<int>> index;
         for (int r = 0; r < m_rows; ++r) {
             bool ok = false;
             const qint64 id = value(r, c).toLongLong(&ok);
             if (ok)
                 index[id].append(r);
         }
+        // Shared, not copied: under the table's spelling and lower-cased.
+        m_keys.insert(m_columns.at(c), index);
+        m_keys.insert(key.toLower(), index);
     }
 }
 
 int FamilyTable::column(const QString &name) const
 {
+    // Callers nearly always spell a name as the table does: that costs no
+    // lower-cased copy.
+    if (const auto it = m_byName.constFind(name); it != m_byName.cend())
+        return *it;
     return m_byName.value(name.toLower(), -1);
 }
 
@@ -164,7 +172,9 @@ void FamilyTable::setValue(int row, const QString &name, const Value &v)
 
 const QList<int> &FamilyTable::rowsWith(const QString &keyColumn, qint64 key) const
 {
-    const auto index = m_keys.constFind(keyColumn.toLower());
+    auto index = m_keys.constFind(keyColumn);
+    if (index == m_keys.cend())
+        index = m_keys.constFind(keyColumn.toLower());
     if (index == m_keys.cend())
         return noRows();
     const auto rows = index->constFind(key);

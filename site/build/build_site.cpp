@@ -672,7 +672,7 @@ void Build::writeIndexLines(Recordset &rstSiteIndex, platform::app::TextWriter *
                 treeLinks = SiteEntryOf(m_ctx, rstSiteIndex, rows, id)->treeLinks;
             } else {
                 SiteIndexRows::moveTo(rstSiteIndex, pos);
-                treeLinks = GetTreeLinks(id, rstSiteIndex);
+                treeLinks = GetTreeLinksAt(id, rstSiteIndex, pos);
             }
         });
         if (index) {

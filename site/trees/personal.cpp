@@ -517,7 +517,7 @@ const SiteEntry *SiteEntryOf(const BuildContext &ctx, Recordset &rstSiteIndex, c
     appendHtmlText(entry.name, textAt(rstSiteIndex, pos, rows.nameField));
     entry.links2Info = textAt(rstSiteIndex, pos, rows.links2InfoField);
     SiteIndexRows::moveTo(rstSiteIndex, pos);
-    entry.treeLinks = GetTreeLinks(id, rstSiteIndex);
+    entry.treeLinks = GetTreeLinksAt(id, rstSiteIndex, pos);
     entry.link = QStringLiteral(" <A HREF=\"PersPage_%1.html\">").arg(id) + entry.name +
                  QStringLiteral("</A>&nbsp;") + entry.treeLinks + entry.links2Info;
     return &ctx.siteEntries.insert(id, std::move(entry));

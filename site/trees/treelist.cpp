@@ -46,51 +46,55 @@ QString iconFile(const platform::ado::Value &iconNo)
     return TreeIconFile(iconNo.isNull() || iconNo.toString().isEmpty() ? NoIconNo : iconNo.toInt());
 }
 
-QString text(const platform::ado::Recordset &rst, const QString &column)
-{
-    const platform::ado::Value v = rst.value(column);
-    return v.isNull() ? QString() : v.toString();
-}
-
 const QString CRLF = QStringLiteral("\r\n");
 const QString TAB = QStringLiteral("\t");
 
 } // namespace
 
-QString GetTreeLinks(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex)
+QString GetTreeLinksAt(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex, int pos)
 {
-    const auto mark = rstSiteIndex.bookmark();
+    // The columns are found once, not by name on every row.
+    const int idField = rstSiteIndex.field(QStringLiteral("IndiId")).index();
+    const int displayField = rstSiteIndex.field(QStringLiteral("GenDisplayType")).index();
+    const int treeField = rstSiteIndex.field(QStringLiteral("TreeNumber")).index();
+    const int ownerField = rstSiteIndex.field(QStringLiteral("PageOwnerId")).index();
+    const int headNameField = rstSiteIndex.field(QStringLiteral("TreeHeadName")).index();
+    const int iconField = rstSiteIndex.field(QStringLiteral("IconNo")).index();
+    const auto textAt = [&](int row, int field) {
+        const platform::ado::Value v = rstSiteIndex.valueAt(row, field);
+        return v.isNull() ? QString() : v.toString();
+    };
     QString links;
     QString word;
     const QString id = QString::number(lngIndiId);
     // Two placements on one page (a spouse of two descendants) lead to the
     // same anchor: one link serves both.
     QSet<QString> pages;
-    while (!rstSiteIndex.eof()) {
-        if (text(rstSiteIndex, QStringLiteral("IndiId")) != id)
+    for (const int count = rstSiteIndex.recordCount(); pos < count; ++pos) {
+        if (textAt(pos, idField) != id)
             break;
-        const QString prefix = text(rstSiteIndex, QStringLiteral("GenDisplayType"));
+        const QString prefix = textAt(pos, displayField);
         if (const Display *display = byPagePrefix(prefix))
             word = QLatin1String(display->word);
-        const QString page = prefix + QLatin1Char('_') + text(rstSiteIndex, QStringLiteral("TreeNumber")) +
-                             QLatin1Char('_') + text(rstSiteIndex, QStringLiteral("PageOwnerId")) +
-                             QStringLiteral(".html");
-        if (pages.contains(page)) {
-            rstSiteIndex.moveNext();
+        const QString page = prefix + QLatin1Char('_') + textAt(pos, treeField) + QLatin1Char('_') +
+                             textAt(pos, ownerField) + QStringLiteral(".html");
+        if (pages.contains(page))
             continue;
-        }
         pages.insert(page);
         const QString title = QStringLiteral("This person's entry in ") + word + QStringLiteral(" of '") +
-                              text(rstSiteIndex, QStringLiteral("TreeHeadName")) + QLatin1Char('\'');
+                              textAt(pos, headNameField) + QLatin1Char('\'');
         links += QStringLiteral("<A HREF=\"") + htmlAttr(urlPath(page)) + QLatin1Char('#') + id +
                  QStringLiteral("\" TARGET=\"frmCenter\" TITLE=\"") + htmlAttr(title) +
                  QStringLiteral("\"><IMG SRC=\"") +
-                 htmlAttr(urlPath(iconFile(rstSiteIndex.value(QStringLiteral("IconNo"))))) +
+                 htmlAttr(urlPath(iconFile(rstSiteIndex.valueAt(pos, iconField)))) +
                  QStringLiteral("\" ALIGN=\"ABSMIDDLE\" VSPACE=\"0\" BORDER=\"0\"></A>");
-        rstSiteIndex.moveNext();
     }
-    rstSiteIndex.setBookmark(mark);
     return links;
+}
+
+QString GetTreeLinks(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex)
+{
+    return GetTreeLinksAt(lngIndiId, rstSiteIndex, rstSiteIndex.positionOf(rstSiteIndex.bookmark()));
 }
 
 void CreateTreeListPage(const QString &strFolder, const std::vector<BuiltTree> &atBuiltTrees)

@@ -16,6 +16,8 @@ namespace site {
 // the other); "" when the current row is another person's. The recordset
 // stands on the same row afterwards.
 QString GetTreeLinks(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex);
+// The same from the row at pos (from 0); the recordset does not move.
+QString GetTreeLinksAt(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex, int pos);
 
 // "TreeList.html" in strFolder: html/treelisttop.html, then one row per
 // built tree.

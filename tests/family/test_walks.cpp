@@ -142,6 +142,11 @@ TEST_F(Walks, TheTablesHoldEveryRowInTableOrderAndOnlyTheColumnsAsked)
     // Two of the fixture's persons and every one added.
     EXPECT_EQ(indi.rowsWith(QStringLiteral("FAMC"), 11).size(), indi.rowCount() - 7);
     EXPECT_EQ(indi.column(QStringLiteral("Surname")), -1);
+    // Names and keys are found whatever their letter case.
+    EXPECT_EQ(indi.column(QStringLiteral("givenNAME")), 1);
+    EXPECT_EQ(indi.column(QStringLiteral("GivenName")), 1);
+    EXPECT_EQ(indi.rowsWith(QStringLiteral("famc"), 11), indi.rowsWith(QStringLiteral("FAMC"), 11));
+    EXPECT_EQ(indi.firstRowWith(QStringLiteral("iD"), all.valueAt(3, 0).toLongLong()), 3);
     try {
         (void)indi.text(0, QStringLiteral("NoSuchColumn"));
         ADD_FAILURE() << "no error";
