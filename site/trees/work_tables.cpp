@@ -59,6 +59,13 @@ const QString *WorkTables::firstLinks2Info(qint32 id) const
 
 void WorkTables::setPageOwnerId(FamilyTables &family, int indiRow, qint32 id, const QString &ownerId)
 {
+    // A rebuild mostly places each person on the page it did before, and
+    // rewriting a person's whole row for the same value costs much.
+    if (indiRow >= 0 && indiRow < family.Indi.rowCount()) {
+        const Value &now = family.Indi.value(indiRow, QStringLiteral("PageOwnerId"));
+        if (now.typeId() == QMetaType::QString && now.toString() == ownerId)
+            return;
+    }
     store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
                                             {ownerId, id});
     family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), ownerId);

@@ -649,6 +649,31 @@ TEST_F(SmallFamily, ANewBuildStartsItsWorkTablesAfresh)
     EXPECT_EQ(first.size(), 6);
 }
 
+// A rebuild rewrites only the page owners that changed; the file then holds
+// every owner as a first build writes it.
+TEST_F(SmallFamily, ARebuildKeepsThePageOwnersInTheFile)
+{
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, QStringLiteral("Descendant Tree"));
+    const auto owners = [] {
+        platform::ado::Recordset rst;
+        rst.open(QStringLiteral("SELECT Id, PageOwnerId FROM Indi ORDER BY Id"),
+                 store::session().cnnFamilyFile);
+        QStringList all;
+        for (; !rst.eof(); rst.moveNext())
+            all << rst.value(QStringLiteral("Id")).toString() + u'@' +
+                       rst.value(QStringLiteral("PageOwnerId")).toString();
+        return all;
+    };
+    ASSERT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    const QStringList first = owners();
+    EXPECT_TRUE(first.contains(QStringLiteral("6@1"))) << first.join(u' ').toStdString();
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE Indi SET PageOwnerId = '99' WHERE Id = 6"));
+    ui->answer(Answer::OK);
+    ASSERT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    EXPECT_EQ(owners(), first);
+}
+
 TEST_F(SmallFamily, TheWizardsRequestStoresTheSetupFirstAndBuildsItsTrees)
 {
     addTree(1, 1, QStringLiteral("Tom Berg"), 1, Fanvine);
