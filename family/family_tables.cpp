@@ -14,12 +14,6 @@ using platform::ado::Source;
 
 namespace {
 
-const QList<int> &noRows()
-{
-    static const QList<int> none;
-    return none;
-}
-
 } // namespace
 
 namespace {
@@ -106,18 +100,39 @@ void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado
             cells.resize(size_t(m_rows));
 
     m_keys.clear();
+    m_keyIndexes.clear();
+    m_keyIndexes.reserve(size_t(keys.size()));
     for (const QString &key : keys) {
         const int c = requireColumn(key);
-        QHash<qint64, QList<int>> index;
+        KeyIndex &index = m_keyIndexes.emplace_back();
+        std::vector<qint64> ids(static_cast<size_t>(m_rows));
+        std::vector<char> hasId(static_cast<size_t>(m_rows), 0);
+        index.groups.reserve(m_rows);
+        // First the size of each group, then each group's place, then the rows.
         for (int r = 0; r < m_rows; ++r) {
             bool ok = false;
-            const qint64 id = value(r, c).toLongLong(&ok);
-            if (ok)
-                index[id].append(r);
+            ids[size_t(r)] = value(r, c).toLongLong(&ok);
+            if (!ok)
+                continue;
+            hasId[size_t(r)] = 1;
+            ++index.groups[ids[size_t(r)]].second;
         }
-        // Shared, not copied: under the table's spelling and lower-cased.
-        m_keys.insert(m_columns.at(c), index);
-        m_keys.insert(key.toLower(), index);
+        int start = 0;
+        for (auto it = index.groups.begin(); it != index.groups.end(); ++it) {
+            it->first = start;
+            start += it->second;
+            it->second = 0;
+        }
+        index.rows.resize(size_t(start));
+        for (int r = 0; r < m_rows; ++r) {
+            if (!hasId[size_t(r)])
+                continue;
+            std::pair<int, int> &group = index.groups[ids[size_t(r)]];
+            index.rows[size_t(group.first + group.second++)] = r;
+        }
+        const int number = int(m_keyIndexes.size()) - 1;
+        m_keys.insert(m_columns.at(c), number);
+        m_keys.insert(key.toLower(), number);
     }
 }
 
@@ -170,20 +185,24 @@ void FamilyTable::setValue(int row, const QString &name, const Value &v)
     cells[size_t(row)] = v;
 }
 
-const QList<int> &FamilyTable::rowsWith(const QString &keyColumn, qint64 key) const
+RowList FamilyTable::rowsWith(const QString &keyColumn, qint64 key) const
 {
-    auto index = m_keys.constFind(keyColumn);
-    if (index == m_keys.cend())
-        index = m_keys.constFind(keyColumn.toLower());
-    if (index == m_keys.cend())
-        return noRows();
-    const auto rows = index->constFind(key);
-    return rows == index->cend() ? noRows() : *rows;
+    auto number = m_keys.constFind(keyColumn);
+    if (number == m_keys.cend())
+        number = m_keys.constFind(keyColumn.toLower());
+    if (number == m_keys.cend())
+        return {};
+    const KeyIndex &index = m_keyIndexes[size_t(*number)];
+    const auto group = index.groups.constFind(key);
+    if (group == index.groups.cend())
+        return {};
+    const int *first = index.rows.data() + group->first;
+    return {first, first + group->second};
 }
 
 int FamilyTable::firstRowWith(const QString &keyColumn, qint64 key) const
 {
-    const QList<int> &rows = rowsWith(keyColumn, key);
+    const RowList rows = rowsWith(keyColumn, key);
     return rows.isEmpty() ? -1 : rows.first();
 }
 

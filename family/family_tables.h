@@ -17,6 +17,29 @@ namespace family {
 
 using platform::ado::Value;
 
+// Rows of a table, in table order: a view into the table's key index, valid
+// as long as the table is loaded.
+class RowList {
+public:
+    RowList() = default;
+    RowList(const int *begin, const int *end) : m_begin(begin), m_end(end) {}
+
+    const int *begin() const { return m_begin; }
+    const int *end() const { return m_end; }
+    qsizetype size() const { return m_end - m_begin; }
+    bool isEmpty() const { return m_begin == m_end; }
+    int first() const { return *m_begin; }
+    int at(qsizetype i) const { return m_begin[i]; }
+    int operator[](qsizetype i) const { return m_begin[i]; }
+    QList<int> toList() const { return QList<int>(m_begin, m_end); }
+    operator QList<int>() const { return toList(); }
+    friend bool operator==(const RowList &a, const RowList &b) { return a.toList() == b.toList(); }
+
+private:
+    const int *m_begin = nullptr;
+    const int *m_end = nullptr;
+};
+
 // All rows of one table, in the order the table gives them.
 class FamilyTable {
 public:
@@ -43,7 +66,7 @@ public:
     void setValue(int row, const QString &name, const Value &value);
 
     // The rows whose key column holds the number, in table order.
-    const QList<int> &rowsWith(const QString &keyColumn, qint64 key) const;
+    RowList rowsWith(const QString &keyColumn, qint64 key) const;
     // The first of them, or -1.
     int firstRowWith(const QString &keyColumn, qint64 key) const;
 
@@ -54,7 +77,15 @@ private:
     // of Indi's fact columns), so a large family costs little memory.
     std::vector<std::vector<Value>> m_cells;
     int m_rows = 0;
-    QHash<QString, QHash<qint64, QList<int>>> m_keys;
+    // A key column's rows grouped by key, each group in table order, with
+    // where each key's group begins and how long it is: no list per key.
+    struct KeyIndex {
+        std::vector<int> rows;
+        QHash<qint64, std::pair<int, int>> groups;
+    };
+    std::vector<KeyIndex> m_keyIndexes;
+    // Under the table's spelling and lower-cased.
+    QHash<QString, int> m_keys;
 };
 
 // The columns to read of each table; an empty list reads all of them.
@@ -84,33 +115,21 @@ struct FamilyTables {
     int famRow(qint64 id) const { return Fam.firstRowWith(QStringLiteral("Id"), id); }
     int webAddrRow(qint64 id) const { return WebAddr.firstRowWith(QStringLiteral("Id"), id); }
     // Fam2Child rows of a family, in table order.
-    const QList<int> &childRowsOf(qint64 famId) const
-    {
-        return Fam2Child.rowsWith(QStringLiteral("FamId"), famId);
-    }
+    RowList childRowsOf(qint64 famId) const { return Fam2Child.rowsWith(QStringLiteral("FamId"), famId); }
     // Fam2Child rows naming the person as a child.
-    const QList<int> &parentRowsOf(qint64 childId) const
+    RowList parentRowsOf(qint64 childId) const
     {
         return Fam2Child.rowsWith(QStringLiteral("ChildId"), childId);
     }
     // Spouse2Fam rows of a spouse, in table order.
-    const QList<int> &familyRowsOf(qint64 spouseId) const
+    RowList familyRowsOf(qint64 spouseId) const
     {
         return Spouse2Fam.rowsWith(QStringLiteral("SpouseId"), spouseId);
     }
     // Indi rows whose FAMC is the family.
-    const QList<int> &childrenByFamc(qint64 famId) const
-    {
-        return Indi.rowsWith(QStringLiteral("FAMC"), famId);
-    }
-    const QList<int> &picturesOf(qint64 persId) const
-    {
-        return Pic2Person.rowsWith(QStringLiteral("PersId"), persId);
-    }
-    const QList<int> &personsOn(qint64 picId) const
-    {
-        return Pic2Person.rowsWith(QStringLiteral("PicId"), picId);
-    }
+    RowList childrenByFamc(qint64 famId) const { return Indi.rowsWith(QStringLiteral("FAMC"), famId); }
+    RowList picturesOf(qint64 persId) const { return Pic2Person.rowsWith(QStringLiteral("PersId"), persId); }
+    RowList personsOn(qint64 picId) const { return Pic2Person.rowsWith(QStringLiteral("PicId"), picId); }
 };
 
 } // namespace family

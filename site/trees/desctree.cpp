@@ -248,7 +248,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
         scope.addToChain(id);
     }
 
-    const QList<int> &families = ctx.family.familyRowsOf(id);
+    const family::RowList families = ctx.family.familyRowsOf(id);
     if (families.isEmpty()) {
         if (pageRoot)
             return AskFamilyLessAncestor(ctx);

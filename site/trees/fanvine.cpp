@@ -119,7 +119,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText, texts.strIndexName,
                        texts.strItemText, links, BuildAncestorChain(colAncestorChain)});
 
-    const QList<int> &families = family.familyRowsOf(lngPersonId);
+    const family::RowList families = family.familyRowsOf(lngPersonId);
     if (families.isEmpty()) {
         if (lngPersonId == headId)
             return AskFamilyLessAncestor(ctx);

@@ -170,7 +170,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                            texts.strNameText, texts.strIndexName, texts.strItemText, links,
                            BuildAncestorChain(ctx.colAncestorChain)});
 
-    const QList<int> families = family.familyRowsOf(lngPersonId);
+    const family::RowList families = family.familyRowsOf(lngPersonId);
     if (families.isEmpty()) {
         if (blnPageRoot) {
             scope.popOwner();
@@ -242,7 +242,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
         }
 
         if (intGen < ctx.intMaxTotalGens && !blnPageSplit && !blnSpouseDuplicate && !blnSpouseHidden) {
-            const QList<int> children = family.childRowsOf(famId);
+            const family::RowList children = family.childRowsOf(famId);
             for (const int childRow : children) {
                 const qint64 childId =
                     family.Fam2Child.value(childRow, QStringLiteral("ChildId")).toLongLong();

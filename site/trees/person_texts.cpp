@@ -133,7 +133,7 @@ PersonTexts GetIndiTreeTexts(const BuildContext &ctx, int indiRow)
             addItem(texts, DatePlaceText(item, indi, indiRow));
         } else if (item.is(RelationKind, Fam2Child)) {
             const qint64 id = indi.value(indiRow, QStringLiteral("Id")).toLongLong();
-            const QList<int> &rows = ctx.family.parentRowsOf(id);
+            const family::RowList rows = ctx.family.parentRowsOf(id);
             if (!rows.isEmpty())
                 addItem(texts, ValueText(item, ctx.family.Fam2Child.value(rows.first(), item.ItemCode)));
         }
