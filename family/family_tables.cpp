@@ -3,7 +3,6 @@
 #include "platform/app/error.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace family {
 
@@ -49,10 +48,6 @@ qint64 countRows(const QString &table, const std::shared_ptr<platform::ado::Conn
     return rst.valueAt(0, 0).toLongLong();
 }
 
-// Rows read per statement: the recordset's own copy of them stays small
-// beside the table's.
-constexpr int RowsPerRead = 8192;
-
 } // namespace
 
 void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
@@ -69,31 +64,24 @@ void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado
     }
     m_rows = int(countRows(table, connection));
     m_cells.assign(size_t(width), {});
-    // By rowid, a slice at a time, so that a large family is never held twice.
-    const QString sql = QStringLiteral("SELECT rowid AS kv_family_rowid, ") +
-                        items.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quoted(table) +
-                        QStringLiteral(" WHERE rowid > ? ORDER BY rowid LIMIT %1").arg(RowsPerRead);
-    platform::ado::Value after = std::numeric_limits<qint64>::min();
+    // One pass, row by row: the table is never held twice.
+    const QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + quoted(table) + QStringLiteral(" ORDER BY rowid");
     int row = 0;
-    while (row < m_rows) {
-        Recordset rst;
-        rst.open(sql, connection, CursorType::Static, LockType::ReadOnly, Source::Text, {after});
-        const int count = std::min(rst.recordCount(), m_rows - row);
-        for (int r = 0; r < count; ++r, ++row) {
-            for (int c = 0; c < width; ++c) {
-                Value v = rst.valueAt(r, c + 1);
-                if (v.isNull())
-                    continue;
-                std::vector<Value> &cells = m_cells[size_t(c)];
-                if (cells.empty())
-                    cells.resize(size_t(m_rows));
-                cells[size_t(row)] = std::move(v);
-            }
+    platform::ado::ReadEachRow(connection, sql, {}, [&](const QList<Value> &values) {
+        if (row >= m_rows)
+            return;
+        for (int c = 0; c < width; ++c) {
+            const Value &v = values.at(c);
+            if (v.isNull())
+                continue;
+            std::vector<Value> &cells = m_cells[size_t(c)];
+            if (cells.empty())
+                cells.resize(size_t(m_rows));
+            cells[size_t(row)] = v;
         }
-        if (count < RowsPerRead)
-            break;
-        after = rst.valueAt(count - 1, 0);
-    }
+        ++row;
+    });
     m_rows = row;
     for (std::vector<Value> &cells : m_cells)
         if (!cells.empty())

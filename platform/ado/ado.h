@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,6 +102,12 @@ public:
 private:
     std::unique_ptr<Impl> d;
 };
+
+// Reads a statement's rows one at a time, each as the values a recordset
+// would hold, and keeps none: one pass over many rows costs no copy of them.
+// Throws as Recordset::open does.
+void ReadEachRow(const std::shared_ptr<Connection> &connection, const QString &sql,
+                 const QList<Value> &params, const std::function<void(const QList<Value> &row)> &each);
 
 struct ColumnDef {
     QString name;

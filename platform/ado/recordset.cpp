@@ -484,6 +484,18 @@ void indexFields(Store &store)
     }
 }
 
+// A field's value as stored; an untyped field takes the type of its first
+// value.
+Value readField(FieldInfo &field, Stmt &stmt, int column, char &untypedSeen)
+{
+    Value value = readColumn(stmt.get(), column, field.type, field.typed);
+    if (!field.typed && !untypedSeen && !value.isNull()) {
+        field.type = typeOfValue(value);
+        untypedSeen = 1;
+    }
+    return value;
+}
+
 void readRows(Store &store, Stmt &stmt, bool hasRowid)
 {
     const int offset = hasRowid ? 1 : 0;
@@ -512,12 +524,7 @@ void readRows(Store &store, Stmt &stmt, bool hasRowid)
                     row.values.append(Value::fromValue(LazyBlob{sqlite3_column_bytes(stmt.get(), column)}));
                 continue;
             }
-            Value value = readColumn(stmt.get(), column, field.type, field.typed);
-            if (!field.typed && !untypedSeen[size_t(f)] && !value.isNull()) {
-                field.type = typeOfValue(value);
-                untypedSeen[size_t(f)] = 1;
-            }
-            row.values.append(std::move(value));
+            row.values.append(readField(field, stmt, column, untypedSeen[size_t(f)]));
         }
     }
 }
@@ -656,15 +663,17 @@ bool narrowQuery(Connection::Impl &db, Stmt &stmt, const QString &sql, const Sto
     }
 }
 
-std::shared_ptr<Store> loadQuery(const std::shared_ptr<Connection> &connection, const QString &sql,
-                                 const QList<Value> &params)
+// The statement and its fields. A statement read in one pass reads every
+// column as it is, a picture among them.
+Stmt prepareQuery(const std::shared_ptr<Connection> &connection, const QString &sql, Store &storeFields,
+                  bool &hasRowidOut, bool onePass)
 {
     Connection::Impl &db = *connection->impl();
     Stmt stmt = db.prepare(sql);
-    auto store = std::make_shared<Store>();
-    store->connection = connection;
+    Store *store = &storeFields;
     bool hasRowid = false;
-    QString table = sqlite3_column_count(stmt.get()) > 0 ? baseTableOf(stmt.get()) : QString();
+    // Rows read in one pass are never written back: they need no rowid.
+    QString table = sqlite3_column_count(stmt.get()) > 0 && !onePass ? baseTableOf(stmt.get()) : QString();
     if (!table.isEmpty() && !groupsRows(sql)) {
         const QString rewritten = withRowid(sql, table);
         if (!rewritten.isEmpty()) {
@@ -701,10 +710,42 @@ std::shared_ptr<Store> loadQuery(const std::shared_ptr<Connection> &connection, 
     }
     if (hasRowid && deferLateFields(*store, meta) && !narrowQuery(db, stmt, sql, *store))
         undefer(*store);
+    hasRowidOut = hasRowid;
+    return stmt;
+}
+
+std::shared_ptr<Store> loadQuery(const std::shared_ptr<Connection> &connection, const QString &sql,
+                                 const QList<Value> &params)
+{
+    auto store = std::make_shared<Store>();
+    store->connection = connection;
+    bool hasRowid = false;
+    Stmt stmt = prepareQuery(connection, sql, *store, hasRowid, false);
     indexFields(*store);
     stmt.bindAll(params);
     readRows(*store, stmt, hasRowid);
     return store;
+}
+
+void readEachRow(const std::shared_ptr<Connection> &connection, const QString &sql,
+                 const QList<Value> &params, const std::function<void(const QList<Value> &row)> &each)
+{
+    if (!connection || !connection->isOpen())
+        fail(err::ObjectClosed, QStringLiteral("The connection of the recordset is closed."));
+    Store store;
+    bool hasRowid = false;
+    Stmt stmt = prepareQuery(connection, sql, store, hasRowid, true);
+    stmt.bindAll(params);
+    const int count = int(store.fields.size());
+    std::vector<char> untypedSeen(size_t(count), 0);
+    QList<Value> row;
+    row.reserve(count);
+    while (stmt.step()) {
+        row.clear();
+        for (int f = 0; f < count; ++f)
+            row.append(readField(store.fields[size_t(f)], stmt, f, untypedSeen[size_t(f)]));
+        each(row);
+    }
 }
 
 std::shared_ptr<Store> loadStore(const std::shared_ptr<Connection> &connection, const QString &source,
@@ -2099,6 +2140,12 @@ void Field::appendChunk(const QByteArray &bytes)
     }
     d.setValue(m_index, next);
     d.appendStarted.insert(m_index);
+}
+
+void ReadEachRow(const std::shared_ptr<Connection> &connection, const QString &sql,
+                 const QList<Value> &params, const std::function<void(const QList<Value> &row)> &each)
+{
+    detail::readEachRow(connection, sql, params, each);
 }
 
 } // namespace platform::ado

@@ -76,6 +76,40 @@ TEST_F(Types, ValuesComeBackAsTheirKind)
     }
 }
 
+// Rows read in one pass hold what a recordset over the same statement holds,
+// kind for kind, a picture and a computed column among them.
+TEST_F(Types, RowsReadInOnePassAreTheRecordsetsValues)
+{
+    cnn->execute(QStringLiteral("INSERT INTO T (L, B, D, S, M, X, G, P) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {7, true, QDateTime(QDate(1931, 5, 17), QTime(12, 30, 5)), QStringLiteral("Ärger"),
+                  QString(100000, QLatin1Char('w')), 2.5, qint64(1) << 40, QByteArray("\0\1\2", 3)});
+    cnn->execute(QStringLiteral("INSERT INTO T (L, S) VALUES (?, ?)"), {8, QString()});
+    cnn->execute(QStringLiteral("INSERT INTO T (L) VALUES (?)"), {9});
+    const QString sql = QStringLiteral(
+        "SELECT L, B, D, S, M, X, G, P, L * ? AS E, 'x' || S AS F FROM T WHERE L > ? ORDER BY L");
+    const QList<Value> params = {2, 6};
+    Recordset rs;
+    rs.open(sql, cnn, CursorType::Static, LockType::ReadOnly, Source::Text, params);
+    QList<QList<Value>> rows;
+    ReadEachRow(cnn, sql, params, [&](const QList<Value> &row) { rows << row; });
+    ASSERT_EQ(rows.size(), rs.recordCount());
+    ASSERT_EQ(rows.size(), 3);
+    for (int pos = 0; pos < rs.recordCount(); ++pos) {
+        ASSERT_EQ(rows.at(pos).size(), rs.fieldCount());
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            const Value expected = rs.valueAt(pos, f);
+            EXPECT_EQ(rows.at(pos).at(f).typeId(), expected.typeId()) << pos << " " << f;
+            EXPECT_EQ(rows.at(pos).at(f), expected) << pos << " " << f;
+        }
+    }
+    ReadEachRow(cnn, sql, params, [&](const QList<Value> &row) { rows << row; });
+    EXPECT_EQ(rows.size(), 6);
+
+    cnn->close();
+    EXPECT_EQ(errorOf([&] { ReadEachRow(cnn, sql, params, [](const QList<Value> &) {}); }),
+              platform::err::ObjectClosed);
+}
+
 TEST_F(Types, UnsetYesNoIsStoredAsNoButReadsNullWhilePending)
 {
     auto rs = open(QStringLiteral("T"));
