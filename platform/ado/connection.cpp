@@ -497,7 +497,9 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
              QStringLiteral("Unrecognized database format: '%1' is not a database.").arg(path));
 
     sqlite3 *db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection is only ever used by one thread at a time, so SQLite need
+    // not take its lock on every call that reads a column.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const int code = rc;
