@@ -54,23 +54,6 @@ qint32 wholeNumber(const QVariant &v)
     return static_cast<qint32>(rounded);
 }
 
-int mkdirErrorNumber(int error)
-{
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return rterr::PermissionDenied;
-    case EEXIST:
-        return rterr::FileAlreadyExists;
-    case ENOENT:
-    case ENOTDIR:
-        return rterr::PathNotFound;
-    default:
-        return rterr::PathFileAccessError;
-    }
-}
-
 void ensureFolder(const QString &folder)
 {
     if (QFileInfo(folder).isDir())
@@ -78,7 +61,7 @@ void ensureFolder(const QString &folder)
     if (folder.isEmpty())
         throw RuntimeError(rterr::PathNotFound);
     if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
-        throw RuntimeError(mkdirErrorNumber(errno));
+        throw platform::app::ErrnoError(errno);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 namespace platform::app {
 
 namespace {
@@ -82,6 +84,26 @@ platform::Error ReadError(const QIODevice &device)
 platform::Error WriteError(const QIODevice &device)
 {
     return RuntimeError(numberOf(device));
+}
+
+platform::Error ErrnoError(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return RuntimeError(rterr::DiskFull);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return RuntimeError(rterr::PermissionDenied);
+    case EEXIST:
+        return RuntimeError(rterr::FileAlreadyExists);
+    case ENOENT:
+    case ENOTDIR:
+        return RuntimeError(rterr::PathNotFound);
+    default:
+        return RuntimeError(rterr::PathFileAccessError);
+    }
 }
 
 } // namespace platform::app

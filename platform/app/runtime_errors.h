@@ -38,6 +38,8 @@ platform::Error OpenForReadingError(const QFileDevice &file, const QString &path
 platform::Error OpenForWritingError(const QFileDevice &file, const QString &path);
 platform::Error ReadError(const QIODevice &device);
 platform::Error WriteError(const QIODevice &device);
+// The error of a failed system call, from its errno.
+platform::Error ErrnoError(int error);
 
 } // namespace app
 

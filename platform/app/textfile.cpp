@@ -33,24 +33,6 @@ ssize_t writeSome(int fd, const char *data, size_t size)
     return call ? call(fd, data, size) : ::write(fd, data, size);
 }
 
-platform::Error errnoError(int code)
-{
-    switch (code) {
-    case ENOSPC:
-    case EDQUOT:
-        return RuntimeError(rterr::DiskFull);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return RuntimeError(rterr::PermissionDenied);
-    case ENOENT:
-    case ENOTDIR:
-        return RuntimeError(rterr::PathNotFound);
-    default:
-        return RuntimeError(rterr::PathFileAccessError);
-    }
-}
-
 // Closes the descriptor and, unless released, removes the file it was
 // opened on: a failed commit leaves nothing of its own behind.
 class Unfinished {
@@ -72,7 +54,7 @@ public:
     {
         const int fd = std::exchange(m_fd, -1);
         if (::close(fd) != 0)
-            throw errnoError(errno);
+            throw ErrnoError(errno);
     }
     void release() { m_path.clear(); }
 
@@ -90,10 +72,10 @@ void writeAll(int fd, const QByteArray &bytes)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw errnoError(errno);
+            throw ErrnoError(errno);
         }
         if (written == 0)
-            throw errnoError(ENOSPC);
+            throw ErrnoError(ENOSPC);
         data += written;
         left -= size_t(written);
     }
@@ -104,7 +86,7 @@ void writeInPlace(const QByteArray &path, const QByteArray &bytes)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        throw errnoError(errno);
+        throw ErrnoError(errno);
     Unfinished file(fd, {});
     writeAll(fd, bytes);
     file.close();
@@ -154,7 +136,7 @@ void TextFile::commit()
         partPath = folder + unfinishedName(target.fileName());
         fd = ::open(partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 16))
-            throw errnoError(errno);
+            throw ErrnoError(errno);
     }
     Unfinished part(fd, partPath);
     writeAll(fd, m_buffer);
@@ -163,10 +145,10 @@ void TextFile::commit()
     if (::stat(targetPath.constData(), &old) == 0 && S_ISREG(old.st_mode))
         (void)::fchmod(fd, old.st_mode & 07777);
     if (m_durability == Durability::Synced && ::fdatasync(fd) != 0)
-        throw errnoError(errno);
+        throw ErrnoError(errno);
     part.close();
     if (::rename(partPath.constData(), targetPath.constData()) != 0)
-        throw errnoError(errno);
+        throw ErrnoError(errno);
     part.release();
     m_committed = true;
     m_buffer.clear();
@@ -201,10 +183,10 @@ void SyncFolder(const QString &folder)
             if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM))
                 continue;
             if (fd < 0)
-                throw errnoError(errno);
+                throw ErrnoError(errno);
             Unfinished file(fd, {});
             if (work(fd) != 0)
-                throw errnoError(errno);
+                throw ErrnoError(errno);
             file.close();
         }
     };

@@ -671,7 +671,6 @@ void Build::writeIndexLines(Recordset &rstSiteIndex, platform::app::TextWriter *
             if (pos == rows.first(id)) {
                 treeLinks = SiteEntryOf(m_ctx, rstSiteIndex, rows, id)->treeLinks;
             } else {
-                SiteIndexRows::moveTo(rstSiteIndex, pos);
                 treeLinks = GetTreeLinksAt(id, rstSiteIndex, pos);
             }
         });
