@@ -235,8 +235,9 @@ int TreeHeadRow(const BuildContext &ctx, qint32 lngTreeHeadId)
     const int row = ctx.family.indiRow(lngTreeHeadId);
     if (row < 0)
         throw platform::Error(
-            3021, QStringLiteral("The tree head, the individual with the id %1, is not in the family file")
-                      .arg(lngTreeHeadId));
+            platform::err::NoCurrentRecord,
+            QStringLiteral("The tree head, the individual with the id %1, is not in the family file")
+                .arg(lngTreeHeadId));
     return row;
 }
 
