@@ -8,8 +8,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +105,219 @@ QByteArray unfinishedName(const QString &fileName)
                              QString::number(QRandomGenerator::global()->generate(), 36));
 }
 
+// Puts the bytes under the path as a whole new file: written to a
+// temporary name beside it, then renamed into place.
+void commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting)
+{
+    QByteArray targetPath = QFile::encodeName(path);
+    struct stat old {};
+    bool haveOld = ::lstat(targetPath.constData(), &old) == 0;
+    // A link is followed: the file it names is the one replaced.
+    if (haveOld && S_ISLNK(old.st_mode)) {
+        const QFileInfo link(path);
+        if (link.exists()) {
+            targetPath = QFile::encodeName(link.symLinkTarget());
+            haveOld = ::stat(targetPath.constData(), &old) == 0;
+        }
+    }
+    if (haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        writeInPlace(targetPath, bytes);
+        return;
+    }
+
+    const qsizetype slash = targetPath.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray("./") : targetPath.left(slash + 1);
+    const QString fileName = QFile::decodeName(targetPath.mid(slash + 1));
+    QByteArray partPath;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        partPath = folder + unfinishedName(fileName);
+        fd = ::open(partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 16))
+            throw ErrnoError(errno);
+    }
+    Unfinished part(fd, partPath);
+    writeAll(fd, bytes);
+    // The new file keeps the old one's permissions.
+    if (haveOld && S_ISREG(old.st_mode))
+        (void)::fchmod(fd, old.st_mode & 07777);
+    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
+        throw ErrnoError(errno);
+    // Started now, the file's way to the disk overlaps the next files;
+    // SyncFolder() then mostly finds it there.
+    if (startWriting)
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    part.close();
+    if (::rename(partPath.constData(), targetPath.constData()) != 0)
+        throw ErrnoError(errno);
+    part.release();
+}
+
+bool isDiskFull(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error &e) {
+        return e.number() == rterr::DiskFull;
+    } catch (...) {
+        return false;
+    }
+}
+
+BackgroundCommits *activeCommits = nullptr;
+
 } // namespace
+
+class BackgroundCommits::Worker {
+public:
+    Worker()
+    {
+        for (Lane &lane : m_lanes)
+            lane.thread = std::thread([this, &lane] { run(lane); });
+    }
+    ~Worker()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        for (Lane &lane : m_lanes)
+            lane.thread.join();
+    }
+
+    void handOver(const QString &path, QByteArray bytes, bool removing = false)
+    {
+        std::unique_lock lock(m_mutex);
+        // What waits for the disk is bounded: a site of large pages does
+        // not pile up in memory.
+        m_room.wait(lock, [&] { return m_pendingBytes < PendingLimit || m_full; });
+        if (m_full)
+            std::rethrow_exception(m_full);
+        m_pendingBytes += bytes.size();
+        // One name always takes one lane, so a file handed over twice ends
+        // as the second text.
+        m_lanes[qHash(path) % Lanes].jobs.push_back(Job{path, std::move(bytes), removing, m_handedOver++});
+        m_wake.notify_all();
+    }
+
+    QList<Failure> finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [&] {
+            return std::all_of(m_lanes.begin(), m_lanes.end(),
+                               [](const Lane &lane) { return lane.jobs.empty() && !lane.busy; });
+        });
+        if (m_full)
+            std::rethrow_exception(m_full);
+        std::sort(m_failures.begin(), m_failures.end(),
+                  [](const Numbered &a, const Numbered &b) { return a.number < b.number; });
+        QList<Failure> failures;
+        for (Numbered &failure : std::exchange(m_failures, {}))
+            failures << std::move(failure.failure);
+        return failures;
+    }
+
+private:
+    struct Job {
+        QString path;
+        QByteArray bytes;
+        bool removing = false;
+        quint64 number = 0;
+    };
+    struct Numbered {
+        quint64 number;
+        Failure failure;
+    };
+    struct Lane {
+        std::deque<Job> jobs;
+        bool busy = false;
+        std::thread thread;
+    };
+    static constexpr int Lanes = Threads;
+    static constexpr qsizetype PendingLimit = 64 * 1024 * 1024;
+
+    void run(Lane &lane)
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_closing || !lane.jobs.empty(); });
+                if (lane.jobs.empty())
+                    return;
+                job = std::move(lane.jobs.front());
+                lane.jobs.pop_front();
+                lane.busy = true;
+            }
+            std::exception_ptr error;
+            try {
+                if (!job.removing)
+                    commitBytes(job.path, job.bytes, Durability::Deferred, true);
+                else if (::unlink(QFile::encodeName(job.path).constData()) != 0 && errno != ENOENT)
+                    throw ErrnoError(errno);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                lane.busy = false;
+                m_pendingBytes -= job.bytes.size();
+                if (error && isDiskFull(error)) {
+                    // Every file after it would fail the same way.
+                    if (!m_full)
+                        m_full = error;
+                    for (Lane &each : m_lanes) {
+                        for (const Job &dropped : each.jobs)
+                            m_pendingBytes -= dropped.bytes.size();
+                        each.jobs.clear();
+                    }
+                } else if (error) {
+                    m_failures << Numbered{job.number, Failure{job.path, error, job.removing}};
+                }
+            }
+            m_room.notify_all();
+            m_idle.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_room;
+    std::condition_variable m_idle;
+    std::array<Lane, Lanes> m_lanes;
+    qsizetype m_pendingBytes = 0;
+    bool m_closing = false;
+    quint64 m_handedOver = 0;
+    std::exception_ptr m_full;
+    QList<Numbered> m_failures;
+};
+
+BackgroundCommits::BackgroundCommits() : m_worker(std::make_unique<Worker>())
+{
+    Q_ASSERT(!activeCommits);
+    activeCommits = this;
+}
+
+BackgroundCommits::~BackgroundCommits()
+{
+    activeCommits = nullptr;
+    try {
+        m_worker->finish();
+    } catch (...) {
+        // Dropped: the caller that cares calls finish().
+    }
+}
+
+void BackgroundCommits::remove(const QString &path)
+{
+    m_worker->handOver(path, {}, true);
+}
+
+QList<BackgroundCommits::Failure> BackgroundCommits::finish()
+{
+    return m_worker->finish();
+}
 
 TextFile::TextFile(const QString &path, Durability durability) : m_path(path), m_durability(durability) {}
 
@@ -115,41 +333,10 @@ void TextFile::commit()
 {
     if (m_committed)
         return;
-    QFileInfo target(m_path);
-    // A link is followed: the file it names is the one replaced.
-    if (target.isSymLink() && target.exists())
-        target = QFileInfo(target.symLinkTarget());
-    if (!target.absoluteDir().exists())
-        throw RuntimeError(rterr::PathNotFound);
-    const QByteArray targetPath = QFile::encodeName(target.absoluteFilePath());
-    if (target.exists() && !target.isFile() && !target.isDir()) {
-        writeInPlace(targetPath, m_buffer);
-        m_committed = true;
-        m_buffer.clear();
-        return;
-    }
-
-    const QByteArray folder = QFile::encodeName(target.absolutePath()) + '/';
-    QByteArray partPath;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        partPath = folder + unfinishedName(target.fileName());
-        fd = ::open(partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 16))
-            throw ErrnoError(errno);
-    }
-    Unfinished part(fd, partPath);
-    writeAll(fd, m_buffer);
-    // The new file keeps the old one's permissions.
-    struct stat old {};
-    if (::stat(targetPath.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        (void)::fchmod(fd, old.st_mode & 07777);
-    if (m_durability == Durability::Synced && ::fdatasync(fd) != 0)
-        throw ErrnoError(errno);
-    part.close();
-    if (::rename(partPath.constData(), targetPath.constData()) != 0)
-        throw ErrnoError(errno);
-    part.release();
+    if (m_durability == Durability::Deferred && activeCommits)
+        activeCommits->m_worker->handOver(m_path, std::exchange(m_buffer, {}));
+    else
+        commitBytes(m_path, m_buffer, m_durability, false);
     m_committed = true;
     m_buffer.clear();
 }

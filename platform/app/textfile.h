@@ -13,7 +13,9 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <memory>
 
 namespace platform::app {
 
@@ -76,6 +78,47 @@ private:
     QByteArray m_buffer;
     QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     bool m_committed = false;
+};
+
+// While one exists, deferred files are committed by a thread of their own:
+// commit() hands the bytes over and returns, so the caller goes on making
+// the next file while the disk takes this one. Files are committed in the
+// order they were handed over where they share a name, each still whole or
+// not at all. After a full disk nothing more is written, and the next
+// commit() throws it; any other failure belongs to its own file and is
+// returned by finish(). The write call of setWriteCall() is then made on
+// those threads. One at a
+// time, made and used by one thread.
+class BackgroundCommits {
+public:
+    struct Failure {
+        QString path;
+        std::exception_ptr error;
+        bool removing = false;
+    };
+
+    // Creating and renaming files in one folder takes turns in the kernel;
+    // writing them out does not.
+    static constexpr int Threads = 3;
+
+    BackgroundCommits();
+    // Waits for what was handed over; what failed is dropped.
+    ~BackgroundCommits();
+    BackgroundCommits(const BackgroundCommits &) = delete;
+    BackgroundCommits &operator=(const BackgroundCommits &) = delete;
+
+    // Removes the file, in turn with the files of its name handed over
+    // after it.
+    void remove(const QString &path);
+
+    // Waits until every file handed over is committed or failed. Throws a
+    // full disk; returns the other failures in the order of their files.
+    QList<Failure> finish();
+
+private:
+    friend class TextFile;
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
 };
 
 // Writes the whole text to the file in one go.

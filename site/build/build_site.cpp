@@ -128,9 +128,11 @@ QFileInfoList topLevelFiles(const QString &folder)
     return QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void makeWritable(const QString &path)
+void makeWritable(const QFileInfo &file)
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    // Changing a file's mode is a write of its own; most files need none.
+    if (!(file.permissions() & QFile::WriteOwner))
+        QFile::setPermissions(file.filePath(), file.permissions() | QFile::WriteOwner);
 }
 
 // Copies the folder's files (and its subfolders') into target, replacing
@@ -146,8 +148,8 @@ void copyFolder(const QString &source, const QString &target, QStringList &failu
         const QString from = it.next();
         const QString to = target + u'/' + QDir(source).relativeFilePath(from);
         QDir().mkpath(QFileInfo(to).path());
-        if (QFileInfo::exists(to)) {
-            makeWritable(to);
+        if (const QFileInfo old(to); old.exists()) {
+            makeWritable(old);
             QFile::remove(to);
         }
         if (!QFile::copy(from, to))
@@ -209,6 +211,8 @@ private:
     FrameSetup m_frames;
     bool m_pictures4ThisTreeOnly = true;
     bool m_stopped = false;
+    // The pages go to the disk while the next ones are made.
+    platform::app::BackgroundCommits m_commits;
 };
 
 BuildOutcome Build::run()
@@ -237,6 +241,16 @@ BuildOutcome Build::run()
     try {
         if (!writeSite())
             return m_out;
+        QStringList failures;
+        for (const platform::app::BackgroundCommits::Failure &failure : m_commits.finish()) {
+            if (failure.removing)
+                failures << QStringLiteral("The old file ") + failure.path +
+                                QStringLiteral(" could not be deleted");
+            else
+                attempt(failures, QStringLiteral("The page ") + QFileInfo(failure.path).fileName(),
+                        [&] { std::rethrow_exception(failure.error); });
+        }
+        m_out.failures = failures + m_out.failures;
         // The pages were written without a flush each: they reach the disk
         // here, all at once, before the build says they are there.
         attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
@@ -495,11 +509,11 @@ bool Build::prepareFolder()
                                  QStringLiteral("Click OK to delete all those files, Cancel otherwise."),
                              platform::mb::OKCancel + platform::mb::Question) != platform::Answer::OK)
             return false;
+        // Removed while the build goes on; a new page of the same name
+        // is written only after its old file is gone.
         for (const QFileInfo &file : files) {
-            makeWritable(file.filePath());
-            if (!QFile::remove(file.filePath()))
-                m_out.failures << QStringLiteral("The old file ") + file.filePath() +
-                                      QStringLiteral(" could not be deleted");
+            makeWritable(file);
+            m_commits.remove(file.filePath());
         }
         return true;
     }
@@ -529,14 +543,14 @@ void Build::copyGraphics()
         return;
     QDir().mkpath(target);
     for (const QFileInfo &file : topLevelFiles(target))
-        makeWritable(file.filePath());
+        makeWritable(file);
     copyFolder(style + QStringLiteral("/graphics"), target, m_out.failures);
     copyFolder(platform::app::programFolder() + QStringLiteral("/graphics"), target, m_out.failures);
     if (m_frames.strEmblemFile.isEmpty())
         return;
     const QString to = target + u'/' + QFileInfo(m_frames.strEmblemFile).fileName();
-    if (QFileInfo::exists(to)) {
-        makeWritable(to);
+    if (const QFileInfo old(to); old.exists()) {
+        makeWritable(old);
         QFile::remove(to);
     }
     if (!QFile::copy(m_frames.strEmblemFile, to))

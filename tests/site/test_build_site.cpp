@@ -170,6 +170,45 @@ TEST_F(SmallFamily, TheQuestionOfAFolderWithFilesDeletesOnlyItsTopLevelFilesOnOK
     }
 }
 
+// An old file that cannot be deleted is named among the warnings, first;
+// the others are gone and the site is built, a page of the same name
+// included.
+TEST_F(SmallFamily, AnOldFileThatCannotBeDeletedIsNamedAndTheRestIsBuilt)
+{
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, Fanvine);
+    scratch.write(QStringLiteral("site/old.html"), "old");
+    const QString stuck = scratch.write(QStringLiteral("site/stuck.html"), "stuck");
+    const auto setImmutable = [&](bool on) {
+        const int fd = ::open(QFile::encodeName(stuck).constData(), O_RDONLY);
+        int flags = 0;
+        bool ok = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return ok;
+    };
+    if (!setImmutable(true))
+        GTEST_SKIP() << "this machine lets no file be made immutable";
+    for (int i = 0; i < 40; ++i)
+        scratch.write(QStringLiteral("site/PersPage_%1.html").arg(i), "old page");
+    ui->answer(Answer::OK); // the question of the folder's files
+    ui->answer(Answer::OK); // the warnings
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    setImmutable(false);
+    EXPECT_EQ(outcome.end, BuildEnd::Warned);
+    ASSERT_FALSE(outcome.failures.isEmpty());
+    EXPECT_EQ(outcome.failures[0],
+              QStringLiteral("The old file ") + stuck + QStringLiteral(" could not be deleted"));
+    EXPECT_TRUE(ui->last().text.contains(outcome.failures[0]));
+    EXPECT_TRUE(exists(QStringLiteral("stuck.html")));
+    EXPECT_FALSE(exists(QStringLiteral("old.html")));
+    EXPECT_FALSE(exists(QStringLiteral("PersPage_30.html")));
+    QFile page(site + QStringLiteral("/PersPage_6.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().startsWith("<!DOCTYPE html>"));
+}
+
 TEST_F(SmallFamily, AFolderWithOnlySubfoldersAndHiddenFilesRaisesNoQuestion)
 {
     addTree(1, 1, QStringLiteral("Tom Berg"), 1, Fanvine);
@@ -871,7 +910,10 @@ TEST_F(LargeFamily, AFullDiskStopsTheBuildAtOnceAndSaysSo)
     int present = 0;
     EXPECT_EQ(unwholeFiles(full, &present).toStdString(), "");
     EXPECT_EQ(present, 120);
-    EXPECT_EQ(pages, 121) << "nothing is tried after the first full disk";
+    // Only what the other writing threads had begun.
+    EXPECT_GE(pages, 121);
+    EXPECT_LE(pages, 120 + platform::app::BackgroundCommits::Threads)
+        << "nothing is begun after the first full disk";
 }
 
 TEST_F(LargeFamily, ARealFullDiskLeavesNoEmptyOrHalfPage)
@@ -938,11 +980,12 @@ TEST_F(LargeFamily, AKilledBuildLeavesEveryPageWholeOrAbsent)
     const QString unwhole = unwholeFiles(folder, &present);
     EXPECT_GE(present, Children / 2 - 20);
     EXPECT_LT(present, Children);
-    // At most the page being committed when the kill came.
-    EXPECT_FALSE(unwhole.contains(u'\n')) << unwhole.toStdString();
-    if (!unwhole.isEmpty()) {
-        EXPECT_TRUE(unwhole.startsWith(QStringLiteral(".kvpart-"))) << unwhole.toStdString();
-    }
+    // At most the pages being committed when the kill came, one a writing
+    // thread, each under its temporary name.
+    const QStringList unfinished = unwhole.isEmpty() ? QStringList{} : unwhole.split(u'\n');
+    EXPECT_LE(unfinished.size(), platform::app::BackgroundCommits::Threads) << unwhole.toStdString();
+    for (const QString &name : unfinished)
+        EXPECT_TRUE(platform::app::IsUnfinishedFile(name)) << unwhole.toStdString();
 
     ui->answer(Answer::OK);
     ASSERT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cerrno>
 #include <unistd.h>
 
@@ -202,6 +204,114 @@ TEST(TextFile, FailuresCarryTheRuntimeNumbers)
     buffer.writeLine(QStringLiteral("a"));
     buffer.write(QStringLiteral("b"));
     EXPECT_EQ(buffer.text(), QStringLiteral("a\r\nb"));
+}
+
+// Files handed to the background are whole once finish() returns; a name
+// handed over twice ends as its second text, and a removal comes before the
+// file of its name handed over after it.
+TEST(BackgroundCommits, FilesAreWholeOnceFinishedAndKeepTheirOrderByName)
+{
+    testsupport::ScratchDir dir;
+    dir.write(QStringLiteral("old.html"), "old");
+    dir.write(QStringLiteral("again.html"), "old");
+    {
+        BackgroundCommits commits;
+        commits.remove(dir.file(QStringLiteral("old.html")));
+        commits.remove(dir.file(QStringLiteral("again.html")));
+        commits.remove(dir.file(QStringLiteral("never-was.html")));
+        for (int i = 0; i < 60; ++i) {
+            TextFile page(dir.file(QStringLiteral("page%1.html").arg(i)), Durability::Deferred);
+            page.write(QString(1000 + i, QChar(u'a' + i % 26)));
+            page.commit();
+        }
+        for (const char *text : {"first", "second"}) {
+            TextFile page(dir.file(QStringLiteral("again.html")), Durability::Deferred);
+            page.write(QString::fromLatin1(text));
+            page.commit();
+        }
+        EXPECT_TRUE(commits.finish().isEmpty());
+    }
+    const QStringList names = entries(dir);
+    EXPECT_EQ(names.size(), 61);
+    EXPECT_FALSE(names.contains(QStringLiteral("old.html")));
+    EXPECT_EQ(dir.read(QStringLiteral("again.html")), QByteArray("second"));
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(dir.read(QStringLiteral("page%1.html").arg(i)), QByteArray(1000 + i, char('a' + i % 26)))
+            << i;
+    EXPECT_NO_THROW(SyncFolder(dir.path()));
+}
+
+// After a full disk nothing more is begun: the next commit() and finish()
+// say 61, and each file that is there is whole.
+TEST(BackgroundCommits, AFullDiskStopsTheRest)
+{
+    testsupport::ScratchDir dir;
+    std::atomic<int> calls = 0;
+    const WriteCall previous = setWriteCall([&calls](int fd, const void *data, size_t size) -> ssize_t {
+        if (++calls > 10) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    });
+    int refused = 0;
+    {
+        BackgroundCommits commits;
+        for (int i = 0; i < 200 && refused == 0; ++i) {
+            TextFile page(dir.file(QStringLiteral("page%1.html").arg(i)), Durability::Deferred);
+            page.write(QString(5000, u'p'));
+            refused = errorOf([&] { page.commit(); });
+        }
+        EXPECT_EQ(errorOf([&] { commits.finish(); }), 61);
+        TextFile late(dir.file(QStringLiteral("late.html")), Durability::Deferred);
+        late.write(QStringLiteral("late"));
+        EXPECT_EQ(errorOf([&] { late.commit(); }), 61);
+    }
+    setWriteCall(previous);
+    EXPECT_TRUE(refused == 0 || refused == 61) << refused;
+    EXPECT_LE(calls, 10 + BackgroundCommits::Threads);
+    const QStringList names = entries(dir);
+    EXPECT_EQ(names.size(), 10);
+    for (const QString &name : names) {
+        EXPECT_FALSE(IsUnfinishedFile(name)) << name.toStdString();
+        EXPECT_EQ(dir.read(name), QByteArray(5000, 'p')) << name.toStdString();
+    }
+}
+
+// Any other failure belongs to its file alone: finish() names it, with its
+// number, and the other files are written.
+TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
+{
+    testsupport::ScratchDir dir;
+    const QString blocked = dir.write(QStringLiteral("blocked"), "a file, not a folder");
+    const WriteCall previous = setWriteCall([](int fd, const void *data, size_t size) -> ssize_t {
+        if (size >= 3 && std::memcmp(data, "bad", 3) == 0) {
+            errno = EIO;
+            return -1;
+        }
+        return ::write(fd, data, size);
+    });
+    QList<BackgroundCommits::Failure> failures;
+    {
+        BackgroundCommits commits;
+        for (const char *name : {"a.html", "bad.html", "c.html"}) {
+            TextFile page(dir.file(QString::fromLatin1(name)), Durability::Deferred);
+            page.write(QString::fromLatin1(name));
+            page.commit();
+        }
+        commits.remove(blocked + QStringLiteral("/inside.html"));
+        failures = commits.finish();
+    }
+    setWriteCall(previous);
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(failures[0].path, dir.file(QStringLiteral("bad.html")));
+    EXPECT_FALSE(failures[0].removing);
+    EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[0].error); }), 75);
+    EXPECT_EQ(failures[1].path, blocked + QStringLiteral("/inside.html"));
+    EXPECT_TRUE(failures[1].removing);
+    EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[1].error); }), 76);
+    EXPECT_EQ(entries(dir),
+              QStringList({QStringLiteral("a.html"), QStringLiteral("blocked"), QStringLiteral("c.html")}));
 }
 
 TEST(Clock, ATestCanFixIt)
