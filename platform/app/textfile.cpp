@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <utility>
+#include <vector>
 
 namespace platform::app {
 
@@ -186,7 +187,7 @@ public:
             lane.thread.join();
     }
 
-    void handOver(const QString &path, QByteArray bytes, bool removing = false)
+    void handOver(const QString &path, QByteArray bytes, Work work = Work::Commit, const QString &from = {})
     {
         std::unique_lock lock(m_mutex);
         // What waits for the disk is bounded: a site of large pages does
@@ -197,7 +198,7 @@ public:
         m_pendingBytes += bytes.size();
         // One name always takes one lane, so a file handed over twice ends
         // as the second text.
-        m_lanes[qHash(path) % Lanes].jobs.push_back(Job{path, std::move(bytes), removing, m_handedOver++});
+        m_lanes[qHash(path) % Lanes].jobs.push_back(Job{path, std::move(bytes), work, from, m_handedOver++});
         m_wake.notify_all();
     }
 
@@ -222,7 +223,8 @@ private:
     struct Job {
         QString path;
         QByteArray bytes;
-        bool removing = false;
+        Work work = Work::Commit;
+        QString from;
         quint64 number = 0;
     };
     struct Numbered {
@@ -252,10 +254,7 @@ private:
             }
             std::exception_ptr error;
             try {
-                if (!job.removing)
-                    commitBytes(job.path, job.bytes, Durability::Deferred, true);
-                else if (::unlink(QFile::encodeName(job.path).constData()) != 0 && errno != ENOENT)
-                    throw ErrnoError(errno);
+                work(job);
             } catch (...) {
                 error = std::current_exception();
             }
@@ -273,11 +272,29 @@ private:
                         each.jobs.clear();
                     }
                 } else if (error) {
-                    m_failures << Numbered{job.number, Failure{job.path, error, job.removing}};
+                    m_failures << Numbered{job.number, Failure{job.path, error, job.work, job.from}};
                 }
             }
             m_room.notify_all();
             m_idle.notify_all();
+        }
+    }
+
+    static void work(const Job &job)
+    {
+        switch (job.work) {
+        case Work::Commit:
+            commitBytes(job.path, job.bytes, Durability::Deferred, true);
+            break;
+        case Work::Removal:
+            if (::unlink(QFile::encodeName(job.path).constData()) != 0 && errno != ENOENT)
+                throw ErrnoError(errno);
+            break;
+        case Work::Copy:
+            (void)::unlink(QFile::encodeName(job.path).constData());
+            if (!QFile::copy(job.from, job.path))
+                throw RuntimeError(rterr::PathFileAccessError);
+            break;
         }
     }
 
@@ -311,7 +328,12 @@ BackgroundCommits::~BackgroundCommits()
 
 void BackgroundCommits::remove(const QString &path)
 {
-    m_worker->handOver(path, {}, true);
+    m_worker->handOver(path, {}, Work::Removal);
+}
+
+void BackgroundCommits::copy(const QString &from, const QString &to)
+{
+    m_worker->handOver(to, {}, Work::Copy, from);
 }
 
 QList<BackgroundCommits::Failure> BackgroundCommits::finish()
@@ -348,6 +370,25 @@ void WriteTextFile(const QString &path, const QString &text)
     file.commit();
 }
 
+namespace {
+
+void onEach(const QByteArray &path, int flags, int (*work)(int))
+{
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
+    // A file gone since, or one the program cannot even read, is none it
+    // wrote.
+    if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM))
+        return;
+    if (fd < 0)
+        throw ErrnoError(errno);
+    Unfinished file(fd, {});
+    if (work(fd) != 0)
+        throw ErrnoError(errno);
+    file.close();
+}
+
+} // namespace
+
 void SyncFolder(const QString &folder)
 {
     if (!QFileInfo(folder).isDir())
@@ -362,20 +403,28 @@ void SyncFolder(const QString &folder)
             continue;
         (it.fileInfo().isDir() ? folders : files) << QFile::encodeName(path);
     }
+    // Shared among a few threads: the waits of one file do not hold up the
+    // next.
     const auto each = [](const QList<QByteArray> &paths, int flags, int (*work)(int)) {
-        for (const QByteArray &path : paths) {
-            const int fd = ::open(path.constData(), flags | O_CLOEXEC);
-            // A file gone since, or one the program cannot even read, is
-            // none it wrote.
-            if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM))
-                continue;
-            if (fd < 0)
-                throw ErrnoError(errno);
-            Unfinished file(fd, {});
-            if (work(fd) != 0)
-                throw ErrnoError(errno);
-            file.close();
-        }
+        constexpr qsizetype Threads = 4;
+        std::mutex mutex;
+        std::exception_ptr failure;
+        std::vector<std::thread> threads;
+        for (qsizetype first = 0; first < std::min(Threads, paths.size()); ++first)
+            threads.emplace_back([&, first] {
+                try {
+                    for (qsizetype i = first; i < paths.size(); i += Threads)
+                        onEach(paths[i], flags, work);
+                } catch (...) {
+                    const std::lock_guard lock(mutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+        if (failure)
+            std::rethrow_exception(failure);
     };
     // The files' bytes are written out, all started before any is waited
     // for, without a flush of the disk's cache each; the flush of each

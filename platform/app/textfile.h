@@ -91,10 +91,12 @@ private:
 // time, made and used by one thread.
 class BackgroundCommits {
 public:
+    enum class Work { Commit, Removal, Copy };
     struct Failure {
-        QString path;
+        QString path; // the file written, removed or copied onto
         std::exception_ptr error;
-        bool removing = false;
+        Work work = Work::Commit;
+        QString from; // what a copy copies
     };
 
     // Creating and renaming files in one folder takes turns in the kernel;
@@ -110,6 +112,8 @@ public:
     // Removes the file, in turn with the files of its name handed over
     // after it.
     void remove(const QString &path);
+    // Copies the file onto `to`, replacing a file of that name.
+    void copy(const QString &from, const QString &to);
 
     // Waits until every file handed over is committed or failed. Throws a
     // full disk; returns the other failures in the order of their files.

@@ -137,7 +137,8 @@ void makeWritable(const QFileInfo &file)
 
 // Copies the folder's files (and its subfolders') into target, replacing
 // files of the same name.
-void copyFolder(const QString &source, const QString &target, QStringList &failures)
+void copyFolder(const QString &source, const QString &target, QStringList &failures,
+                platform::app::BackgroundCommits &commits)
 {
     if (!QFileInfo(source).isDir()) {
         failures << QStringLiteral("The graphics folder ") + source + QStringLiteral(" is missing");
@@ -148,12 +149,9 @@ void copyFolder(const QString &source, const QString &target, QStringList &failu
         const QString from = it.next();
         const QString to = target + u'/' + QDir(source).relativeFilePath(from);
         QDir().mkpath(QFileInfo(to).path());
-        if (const QFileInfo old(to); old.exists()) {
+        if (const QFileInfo old(to); old.exists())
             makeWritable(old);
-            QFile::remove(to);
-        }
-        if (!QFile::copy(from, to))
-            failures << QStringLiteral("The file ") + from + QStringLiteral(" could not be copied to ") + to;
+        commits.copy(from, to);
     }
 }
 
@@ -243,9 +241,13 @@ BuildOutcome Build::run()
             return m_out;
         QStringList failures;
         for (const platform::app::BackgroundCommits::Failure &failure : m_commits.finish()) {
-            if (failure.removing)
+            using Work = platform::app::BackgroundCommits::Work;
+            if (failure.work == Work::Removal)
                 failures << QStringLiteral("The old file ") + failure.path +
                                 QStringLiteral(" could not be deleted");
+            else if (failure.work == Work::Copy)
+                failures << QStringLiteral("The file ") + failure.from +
+                                QStringLiteral(" could not be copied to ") + failure.path;
             else
                 attempt(failures, QStringLiteral("The page ") + QFileInfo(failure.path).fileName(),
                         [&] { std::rethrow_exception(failure.error); });
@@ -544,8 +546,9 @@ void Build::copyGraphics()
     QDir().mkpath(target);
     for (const QFileInfo &file : topLevelFiles(target))
         makeWritable(file);
-    copyFolder(style + QStringLiteral("/graphics"), target, m_out.failures);
-    copyFolder(platform::app::programFolder() + QStringLiteral("/graphics"), target, m_out.failures);
+    copyFolder(style + QStringLiteral("/graphics"), target, m_out.failures, m_commits);
+    copyFolder(platform::app::programFolder() + QStringLiteral("/graphics"), target, m_out.failures,
+               m_commits);
     if (m_frames.strEmblemFile.isEmpty())
         return;
     const QString to = target + u'/' + QFileInfo(m_frames.strEmblemFile).fileName();

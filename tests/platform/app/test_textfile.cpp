@@ -279,11 +279,12 @@ TEST(BackgroundCommits, AFullDiskStopsTheRest)
 }
 
 // Any other failure belongs to its file alone: finish() names it, with its
-// number, and the other files are written.
+// number, and the other files are written. So does a removal's or a copy's.
 TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
 {
     testsupport::ScratchDir dir;
     const QString blocked = dir.write(QStringLiteral("blocked"), "a file, not a folder");
+    const QString source = dir.write(QStringLiteral("source.gif"), "gif");
     const WriteCall previous = setWriteCall([](int fd, const void *data, size_t size) -> ssize_t {
         if (size >= 3 && std::memcmp(data, "bad", 3) == 0) {
             errno = EIO;
@@ -300,18 +301,25 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
             page.commit();
         }
         commits.remove(blocked + QStringLiteral("/inside.html"));
+        commits.copy(dir.file(QStringLiteral("no-such.gif")), dir.file(QStringLiteral("copy.gif")));
+        commits.copy(source, dir.file(QStringLiteral("c.html")));
         failures = commits.finish();
     }
     setWriteCall(previous);
-    ASSERT_EQ(failures.size(), 2);
+    ASSERT_EQ(failures.size(), 3);
     EXPECT_EQ(failures[0].path, dir.file(QStringLiteral("bad.html")));
-    EXPECT_FALSE(failures[0].removing);
+    EXPECT_EQ(failures[0].work, BackgroundCommits::Work::Commit);
     EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[0].error); }), 75);
     EXPECT_EQ(failures[1].path, blocked + QStringLiteral("/inside.html"));
-    EXPECT_TRUE(failures[1].removing);
+    EXPECT_EQ(failures[1].work, BackgroundCommits::Work::Removal);
     EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[1].error); }), 76);
-    EXPECT_EQ(entries(dir),
-              QStringList({QStringLiteral("a.html"), QStringLiteral("blocked"), QStringLiteral("c.html")}));
+    EXPECT_EQ(failures[2].path, dir.file(QStringLiteral("copy.gif")));
+    EXPECT_EQ(failures[2].from, dir.file(QStringLiteral("no-such.gif")));
+    EXPECT_EQ(failures[2].work, BackgroundCommits::Work::Copy);
+    // A copy replaces the file of its name, after the file handed over before.
+    EXPECT_EQ(dir.read(QStringLiteral("c.html")), QByteArray("gif"));
+    EXPECT_EQ(entries(dir), QStringList({QStringLiteral("a.html"), QStringLiteral("blocked"),
+                                         QStringLiteral("c.html"), QStringLiteral("source.gif")}));
 }
 
 TEST(Clock, ATestCanFixIt)
