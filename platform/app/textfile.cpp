@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -108,7 +109,8 @@ QByteArray unfinishedName(const QString &fileName)
 
 // Puts the bytes under the path as a whole new file: written to a
 // temporary name beside it, then renamed into place.
-void commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting)
+// Returns the folder that took the file, "" for a device.
+QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting)
 {
     QByteArray targetPath = QFile::encodeName(path);
     struct stat old {};
@@ -123,7 +125,7 @@ void commitBytes(const QString &path, const QByteArray &bytes, Durability durabi
     }
     if (haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) && !S_ISLNK(old.st_mode)) {
         writeInPlace(targetPath, bytes);
-        return;
+        return {};
     }
 
     const qsizetype slash = targetPath.lastIndexOf('/');
@@ -152,6 +154,7 @@ void commitBytes(const QString &path, const QByteArray &bytes, Durability durabi
     if (::rename(partPath.constData(), targetPath.constData()) != 0)
         throw ErrnoError(errno);
     part.release();
+    return folder;
 }
 
 bool isDiskFull(const std::exception_ptr &error)
@@ -175,6 +178,7 @@ public:
     {
         for (Lane &lane : m_lanes)
             lane.thread = std::thread([this, &lane] { run(lane); });
+        m_syncer = std::thread([this] { syncNowAndThen(); });
     }
     ~Worker()
     {
@@ -183,8 +187,10 @@ public:
             m_closing = true;
         }
         m_wake.notify_all();
+        m_syncWake.notify_all();
         for (Lane &lane : m_lanes)
             lane.thread.join();
+        m_syncer.join();
     }
 
     void handOver(const QString &path, QByteArray bytes, Work work = Work::Commit, const QString &from = {})
@@ -238,6 +244,7 @@ private:
     };
     static constexpr int Lanes = Threads;
     static constexpr qsizetype PendingLimit = 64 * 1024 * 1024;
+    static constexpr int SyncEvery = 200;
 
     void run(Lane &lane)
     {
@@ -253,14 +260,20 @@ private:
                 lane.busy = true;
             }
             std::exception_ptr error;
+            QByteArray folder;
             try {
-                work(job);
+                folder = work(job);
             } catch (...) {
                 error = std::current_exception();
             }
             {
                 const std::lock_guard lock(m_mutex);
                 lane.busy = false;
+                if (!folder.isEmpty()) {
+                    m_unsyncedFolders.insert(folder);
+                    if (++m_unsynced == SyncEvery)
+                        m_syncWake.notify_one();
+                }
                 m_pendingBytes -= job.bytes.size();
                 if (error && isDiskFull(error)) {
                     // Every file after it would fail the same way.
@@ -280,12 +293,12 @@ private:
         }
     }
 
-    static void work(const Job &job)
+    // The folder of a file written, "" for other work.
+    static QByteArray work(const Job &job)
     {
         switch (job.work) {
         case Work::Commit:
-            commitBytes(job.path, job.bytes, Durability::Deferred, true);
-            break;
+            return commitBytes(job.path, job.bytes, Durability::Deferred, true);
         case Work::Removal:
             if (::unlink(QFile::encodeName(job.path).constData()) != 0 && errno != ENOENT)
                 throw ErrnoError(errno);
@@ -296,6 +309,33 @@ private:
                 throw RuntimeError(rterr::PathFileAccessError);
             break;
         }
+        return {};
+    }
+
+    // The journal of the file system is committed now and then while the
+    // files are still coming, so that the one flush their writer waits for
+    // at its end (SyncFolder) finds little left to do. Failures here are
+    // that flush's to report.
+    void syncNowAndThen()
+    {
+        for (;;) {
+            QSet<QByteArray> folders;
+            {
+                std::unique_lock lock(m_mutex);
+                m_syncWake.wait(lock, [&] { return m_closing || m_unsynced >= SyncEvery; });
+                if (m_closing)
+                    return;
+                folders = std::exchange(m_unsyncedFolders, {});
+                m_unsynced = 0;
+            }
+            for (const QByteArray &folder : std::as_const(folders)) {
+                const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                if (fd >= 0) {
+                    (void)::fsync(fd);
+                    ::close(fd);
+                }
+            }
+        }
     }
 
     std::mutex m_mutex;
@@ -303,6 +343,10 @@ private:
     std::condition_variable m_room;
     std::condition_variable m_idle;
     std::array<Lane, Lanes> m_lanes;
+    std::condition_variable m_syncWake;
+    QSet<QByteArray> m_unsyncedFolders;
+    int m_unsynced = 0;
+    std::thread m_syncer;
     qsizetype m_pendingBytes = 0;
     bool m_closing = false;
     quint64 m_handedOver = 0;

@@ -101,7 +101,7 @@ public:
 
     // Creating and renaming files in one folder takes turns in the kernel;
     // writing them out does not.
-    static constexpr int Threads = 3;
+    static constexpr int Threads = 4;
 
     BackgroundCommits();
     // Waits for what was handed over; what failed is dropped.

@@ -131,7 +131,7 @@ QFileInfoList topLevelFiles(const QString &folder)
 void makeWritable(const QFileInfo &file)
 {
     // Changing a file's mode is a write of its own; most files need none.
-    if (!(file.permissions() & QFile::WriteOwner))
+    if (!file.permission(QFile::WriteOwner))
         QFile::setPermissions(file.filePath(), file.permissions() | QFile::WriteOwner);
 }
 
