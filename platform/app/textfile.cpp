@@ -354,15 +354,14 @@ private:
     QList<Numbered> m_failures;
 };
 
-BackgroundCommits::BackgroundCommits() : m_worker(std::make_unique<Worker>())
+BackgroundCommits::BackgroundCommits()
+    : m_worker(std::make_unique<Worker>()), m_outer(std::exchange(activeCommits, this))
 {
-    Q_ASSERT(!activeCommits);
-    activeCommits = this;
 }
 
 BackgroundCommits::~BackgroundCommits()
 {
-    activeCommits = nullptr;
+    activeCommits = m_outer;
     try {
         m_worker->finish();
     } catch (...) {

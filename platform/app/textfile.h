@@ -80,15 +80,15 @@ private:
     bool m_committed = false;
 };
 
-// While one exists, deferred files are committed by a thread of their own:
+// While one exists, deferred files are committed by threads of their own:
 // commit() hands the bytes over and returns, so the caller goes on making
 // the next file while the disk takes this one. Files are committed in the
 // order they were handed over where they share a name, each still whole or
 // not at all. After a full disk nothing more is written, and the next
 // commit() throws it; any other failure belongs to its own file and is
 // returned by finish(). The write call of setWriteCall() is then made on
-// those threads. One at a
-// time, made and used by one thread.
+// those threads. Made and used by one thread; the newest one takes the
+// files.
 class BackgroundCommits {
 public:
     enum class Work { Commit, Removal, Copy };
@@ -123,6 +123,7 @@ private:
     friend class TextFile;
     class Worker;
     std::unique_ptr<Worker> m_worker;
+    BackgroundCommits *m_outer;
 };
 
 // Writes the whole text to the file in one go.
