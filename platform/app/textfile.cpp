@@ -109,6 +109,36 @@ QByteArray unfinishedName(const QString &fileName)
 
 // Puts the bytes under the path as a whole new file: written to a
 // temporary name beside it, then renamed into place.
+// A file of a new name is made without a name and linked into the folder
+// once whole: one change of the folder instead of two, and nothing to clean
+// up after a kill. False when the system cannot do it (no such files on
+// this file system, no /proc, the name taken meanwhile): the caller then
+// takes the way through a temporary name.
+bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const QByteArray &bytes,
+                 Durability durability, bool startWriting)
+{
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS)
+            return false;
+        throw ErrnoError(errno);
+    }
+    Unfinished file(fd, {});
+    writeAll(fd, bytes);
+    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
+        throw ErrnoError(errno);
+    if (startWriting)
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, targetPath.constData(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == ENOSPC || errno == EDQUOT)
+            throw ErrnoError(errno);
+        return false;
+    }
+    file.close();
+    return true;
+}
+
 // Returns the folder that took the file, "" for a device.
 QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting)
 {
@@ -130,6 +160,8 @@ QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability 
 
     const qsizetype slash = targetPath.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray("./") : targetPath.left(slash + 1);
+    if (!haveOld && linkNewFile(folder, targetPath, bytes, durability, startWriting))
+        return folder;
     const QString fileName = QFile::decodeName(targetPath.mid(slash + 1));
     QByteArray partPath;
     int fd = -1;

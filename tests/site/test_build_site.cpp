@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <atomic>
 #include <thread>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -889,7 +890,8 @@ TEST_F(LargeFamily, AFullDiskStopsTheBuildAtOnceAndSaysSo)
     const QString full = scratch.file(QStringLiteral("full"));
     QDir().mkpath(full);
     buildInto(full);
-    int pages = 0;
+    // Called by the writing threads.
+    std::atomic<int> pages = 0;
     const platform::app::WriteCall previous =
         platform::app::setWriteCall([&pages](int fd, const void *data, size_t size) -> ssize_t {
             if (++pages > 120) {
@@ -952,7 +954,10 @@ TEST_F(LargeFamily, AKilledBuildLeavesEveryPageWholeOrAbsent)
     const auto buildUntilKilled = [&] {
         // Killed once half of the personal pages have their names.
         const int watch = inotify_init1(IN_CLOEXEC);
-        if (watch < 0 || inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO) < 0)
+        // A page gets its name by a rename, or by a link of a file made
+        // without one.
+        if (watch < 0 ||
+            inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CREATE) < 0)
             return;
         std::thread killer([watch] {
             alignas(inotify_event) char events[4096];
@@ -963,7 +968,9 @@ TEST_F(LargeFamily, AKilledBuildLeavesEveryPageWholeOrAbsent)
                     return;
                 for (ssize_t at = 0; at < n;) {
                     const auto *event = reinterpret_cast<const inotify_event *>(events + at);
-                    if (++named == Children / 2)
+                    const bool page = event->len > 0 && !platform::app::IsUnfinishedFile(
+                                                            QFile::decodeName(QByteArray(event->name)));
+                    if (page && ++named == Children / 2)
                         ::kill(::getpid(), SIGKILL);
                     at += ssize_t(sizeof(inotify_event) + event->len);
                 }
