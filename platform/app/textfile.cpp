@@ -218,7 +218,8 @@ public:
             const std::lock_guard lock(m_mutex);
             m_closing = true;
         }
-        m_wake.notify_all();
+        for (Lane &lane : m_lanes)
+            lane.wake.notify_one();
         m_syncWake.notify_all();
         for (Lane &lane : m_lanes)
             lane.thread.join();
@@ -227,6 +228,9 @@ public:
 
     void handOver(const QString &path, QByteArray bytes, Work work = Work::Commit, const QString &from = {})
     {
+        // One name always takes one lane, so a file handed over twice ends
+        // as the second text.
+        Lane &lane = m_lanes[qHash(path) % Lanes];
         std::unique_lock lock(m_mutex);
         // What waits for the disk is bounded: a site of large pages does
         // not pile up in memory.
@@ -234,10 +238,9 @@ public:
         if (m_full)
             std::rethrow_exception(m_full);
         m_pendingBytes += bytes.size();
-        // One name always takes one lane, so a file handed over twice ends
-        // as the second text.
-        m_lanes[qHash(path) % Lanes].jobs.push_back(Job{path, std::move(bytes), work, from, m_handedOver++});
-        m_wake.notify_all();
+        lane.jobs.push_back(Job{path, std::move(bytes), work, from, m_handedOver++});
+        lock.unlock();
+        lane.wake.notify_one();
     }
 
     QList<Failure> finish()
@@ -272,6 +275,7 @@ private:
     struct Lane {
         std::deque<Job> jobs;
         bool busy = false;
+        std::condition_variable wake;
         std::thread thread;
     };
     static constexpr int Lanes = Threads;
@@ -284,7 +288,7 @@ private:
             Job job;
             {
                 std::unique_lock lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_closing || !lane.jobs.empty(); });
+                lane.wake.wait(lock, [&] { return m_closing || !lane.jobs.empty(); });
                 if (lane.jobs.empty())
                     return;
                 job = std::move(lane.jobs.front());
@@ -371,7 +375,6 @@ private:
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     std::condition_variable m_room;
     std::condition_variable m_idle;
     std::array<Lane, Lanes> m_lanes;
