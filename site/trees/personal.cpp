@@ -40,21 +40,6 @@ QString textAt(const Recordset &rst, int pos, int field)
     return v.isNull() ? QString() : v.toString();
 }
 
-void appendNumber(QString &out, qint64 n)
-{
-    char digits[24];
-    int at = int(sizeof digits);
-    const bool negative = n < 0;
-    quint64 u = negative ? 0 - quint64(n) : quint64(n);
-    do {
-        digits[--at] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (negative)
-        digits[--at] = '-';
-    out += QLatin1StringView(digits + at, qsizetype(sizeof digits) - at);
-}
-
 // The page's text, collected whole and handed to the file once.
 class PageText : public platform::app::TextWriter {
 public:
@@ -518,8 +503,14 @@ const SiteEntry *SiteEntryOf(const BuildContext &ctx, Recordset &rstSiteIndex, c
     entry.links2Info = textAt(rstSiteIndex, pos, rows.links2InfoField);
     SiteIndexRows::moveTo(rstSiteIndex, pos);
     entry.treeLinks = GetTreeLinksAt(id, rstSiteIndex, pos);
-    entry.link = QStringLiteral(" <A HREF=\"PersPage_%1.html\">").arg(id) + entry.name +
-                 QStringLiteral("</A>&nbsp;") + entry.treeLinks + entry.links2Info;
+    entry.link.reserve(40 + entry.name.size() + entry.treeLinks.size() + entry.links2Info.size());
+    entry.link += QLatin1String(" <A HREF=\"PersPage_");
+    appendNumber(entry.link, id);
+    entry.link += QLatin1String(".html\">");
+    entry.link += entry.name;
+    entry.link += QLatin1String("</A>&nbsp;");
+    entry.link += entry.treeLinks;
+    entry.link += entry.links2Info;
     return &ctx.siteEntries.insert(id, std::move(entry));
 }
 
