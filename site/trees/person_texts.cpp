@@ -53,6 +53,31 @@ QString ProperCase(const QString &text)
         return {};
     QString out;
     out.reserve(text.size() + 2);
+    // Dates are plain ASCII nearly always: letters change case one by one.
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        // Each piece between blanks, an empty one too, follows a blank.
+        out += QLatin1Char(' ');
+        bool first = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == ' ') {
+                out += QLatin1Char(' ');
+                first = true;
+                continue;
+            }
+            if (first && u >= 'a' && u <= 'z')
+                out += QChar(u - 'a' + 'A');
+            else if (!first && u >= 'A' && u <= 'Z')
+                out += QChar(u - 'A' + 'a');
+            else
+                out += c;
+            first = false;
+        }
+        return out;
+    }
     for (const QString &piece : text.split(u' ')) {
         out += QLatin1Char(' ');
         if (!piece.isEmpty())

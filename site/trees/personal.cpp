@@ -46,6 +46,13 @@ public:
     // Room for most pages, so that the text seldom moves as it grows.
     PageText() { m_text.reserve(16 * 1024); }
     void write(const QString &text) override { m_text += text; }
+    // A line of pieces, written without a string of its own.
+    void line(std::initializer_list<QStringView> pieces)
+    {
+        for (const QStringView piece : pieces)
+            m_text += piece;
+        m_text += QLatin1String("\r\n");
+    }
     QString &text() { return m_text; }
 
 private:
@@ -67,14 +74,13 @@ QString placeCell(const FamilyTable &table, int row, const QString &code)
     return htmlText(v.toString()).replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
 }
 
-void writeFactRow(platform::app::TextWriter &page, const QString &label, const QString &date,
-                  const QString &place)
+void writeFactRow(PageText &page, const QString &label, const QString &date, const QString &place)
 {
-    page.writeLine(QStringLiteral("<TR>"));
-    page.writeLine(TAB + QStringLiteral("<TD>") + htmlText(label) + QStringLiteral("</TD>"));
-    page.writeLine(TAB + QStringLiteral("<TD>") + date + QStringLiteral("</TD>"));
-    page.writeLine(TAB + QStringLiteral("<TD>") + place + QStringLiteral("</TD>"));
-    page.writeLine(QStringLiteral("</TR>"));
+    page.line({QStringLiteral("<TR>")});
+    page.line({TAB, QStringLiteral("<TD>"), htmlText(label), QStringLiteral("</TD>")});
+    page.line({TAB, QStringLiteral("<TD>"), date, QStringLiteral("</TD>")});
+    page.line({TAB, QStringLiteral("<TD>"), place, QStringLiteral("</TD>")});
+    page.line({QStringLiteral("</TR>")});
 }
 
 class PersonalPage {
@@ -185,8 +191,8 @@ void PersonalPage::ancestry(qint32 id)
         const QList<QStringView> chain = QStringView(chainText).split(u'|');
         const qsizetype last = chain.size() - 1;
         if (last >= 1 && !heading) {
-            page.writeLine(QStringLiteral("<B>Descendant of:</B>"));
-            page.writeLine(Rule);
+            page.line({QStringLiteral("<B>Descendant of:</B>")});
+            page.line({Rule});
             heading = true;
         }
         // A chain that names one person twice still gives each line once.
@@ -203,7 +209,7 @@ void PersonalPage::ancestry(qint32 id)
             out += link.isEmpty() ? unknown : link;
             out += QLatin1String("</DIV>\r\n");
         }
-        page.writeLine(QStringLiteral("<BR>"));
+        page.line({QStringLiteral("<BR>")});
     }
 }
 
@@ -228,20 +234,20 @@ void PersonalPage::personalData(int indiRow)
         if (date == Blank && place == Blank)
             continue;
         if (!head) {
-            page.writeLine(QStringLiteral("<BR><BR><B>Personal Data:</B>"));
-            page.writeLine(Rule);
-            page.writeLine(TableHead);
-            page.writeLine(QStringLiteral("<TR>"));
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Item</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Date</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH>Place/Description</TH>"));
-            page.writeLine(QStringLiteral("</TR>"));
+            page.line({QStringLiteral("<BR><BR><B>Personal Data:</B>")});
+            page.line({Rule});
+            page.line({TableHead});
+            page.line({QStringLiteral("<TR>")});
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Item</TH>")});
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Date</TH>")});
+            page.line({TAB, QStringLiteral("<TH>Place/Description</TH>")});
+            page.line({QStringLiteral("</TR>")});
             head = true;
         }
         writeFactRow(page, item.ItemLabel, date, place);
     }
     if (head)
-        page.writeLine(QStringLiteral("</TABLE>"));
+        page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::parents(qint32 id, int indiRow)
@@ -259,46 +265,46 @@ void PersonalPage::parents(qint32 id, int indiRow)
     if (!father && !mother)
         return;
 
-    page.writeLine(QStringLiteral("<BR><BR><B>Parents:</B>"));
-    page.writeLine(Rule);
-    page.writeLine(TableHead);
-    page.writeLine(QStringLiteral("<TR>"));
-    page.writeLine(TAB + QStringLiteral("<TH>Parent</TH>"));
-    page.writeLine(TAB + QStringLiteral("<TH>Name</TH>"));
+    page.line({QStringLiteral("<BR><BR><B>Parents:</B>")});
+    page.line({Rule});
+    page.line({TableHead});
+    page.line({QStringLiteral("<TR>")});
+    page.line({TAB, QStringLiteral("<TH>Parent</TH>")});
+    page.line({TAB, QStringLiteral("<TH>Name</TH>")});
     // The person's own child record of the family; a family that does not
     // list the person as a child has none, and its cells stay empty.
     int childRow = -1;
     if (relationColumn) {
-        page.writeLine(TAB + QStringLiteral("<TH>Relationship</TH>"));
+        page.line({TAB, QStringLiteral("<TH>Relationship</TH>")});
         for (int r : ctx.family.childRowsOf(famc))
             if (ctx.family.Fam2Child.value(r, QStringLiteral("ChildId")).toLongLong() == id) {
                 childRow = r;
                 break;
             }
     }
-    page.writeLine(QStringLiteral("</TR>"));
+    page.line({QStringLiteral("</TR>")});
 
     const auto parent = [&](const QString &role, const QString &column, const QString &relation) {
-        page.writeLine(QStringLiteral("<TR>"));
-        page.writeLine(TAB + QStringLiteral("<TD>") + role + QStringLiteral("</TD>"));
+        page.line({QStringLiteral("<TR>")});
+        page.line({TAB, QStringLiteral("<TD>"), role, QStringLiteral("</TD>")});
         const QString &link = personLink(fam.value(famRow, column).toInt());
         if (link.isEmpty())
-            page.writeLine(TAB + QStringLiteral("<TD>&lt;Unknown&gt;</TD>"));
+            page.line({TAB, QStringLiteral("<TD>&lt;Unknown&gt;</TD>")});
         else
-            page.writeLine(QStringLiteral("<TD>") + link + QStringLiteral("</TD>"));
+            page.line({QStringLiteral("<TD>"), link, QStringLiteral("</TD>")});
         if (relationColumn) {
             const bool none = childRow < 0 || ctx.family.Fam2Child.isNull(childRow, relation);
-            page.writeLine(TAB + QStringLiteral("<TD>") +
-                           (none ? Blank : htmlText(ctx.family.Fam2Child.text(childRow, relation))) +
-                           QStringLiteral("</TD>"));
+            page.line({TAB, QStringLiteral("<TD>"),
+                       (none ? Blank : htmlText(ctx.family.Fam2Child.text(childRow, relation))),
+                       QStringLiteral("</TD>")});
         }
-        page.writeLine(QStringLiteral("</TR>"));
+        page.line({QStringLiteral("</TR>")});
     };
     if (father)
         parent(QStringLiteral("Father"), QStringLiteral("HusbandId"), QStringLiteral("_FREL"));
     if (mother)
         parent(QStringLiteral("Mother"), QStringLiteral("WifeId"), QStringLiteral("_MREL"));
-    page.writeLine(QStringLiteral("</TABLE>"));
+    page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::partnerships(qint32 id)
@@ -312,8 +318,8 @@ void PersonalPage::partnerships(qint32 id)
     }
     if (families.empty())
         return;
-    page.writeLine(QStringLiteral("<BR><B>Partnerships:</B>"));
-    page.writeLine(Rule);
+    page.line({QStringLiteral("<BR><B>Partnerships:</B>")});
+    page.line({Rule});
 
     const FamilyTable &fam = ctx.family.Fam;
     const bool descendant = descendantOnSite(id);
@@ -342,11 +348,11 @@ void PersonalPage::partnerships(qint32 id)
             partnerLiving = partnerRow >= 0 && IsLiving(ctx, partnerRow);
         }
         if (!hasPartner || (ctx.intHideLiving == 1 && partnerLiving)) {
-            page.writeLine(QStringLiteral("<BR>") + QString::number(n) + QLatin1Char('.'));
+            page.line({QStringLiteral("<BR>"), QString::number(n), QStringLiteral(".")});
             partnerLiving = false;
         } else {
             page.write(descendant ? QStringLiteral("<BR><I>%1. ").arg(n) : QStringLiteral("<BR><I>"));
-            page.writeLine(personOrName(partner, partnerLiving) + QStringLiteral("</I>"));
+            page.line({personOrName(partner, partnerLiving), QStringLiteral("</I>")});
         }
         familyFacts(famRow, personLiving || partnerLiving);
         children(fam.value(famRow, QStringLiteral("Id")).toLongLong());
@@ -361,17 +367,17 @@ void PersonalPage::familyFacts(int famRow, bool privateHidden)
         if (head)
             return;
         head = true;
-        page.writeLine(TableHead);
-        page.writeLine(QStringLiteral("<TR>"));
+        page.line({TableHead});
+        page.line({QStringLiteral("<TR>")});
         if (dated) {
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Event/Description</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Date</TH>"));
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Event/Description</TH>")});
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Date</TH>")});
         } else {
-            page.writeLine(TAB + QStringLiteral("<TH>Item</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH>Date</TH>"));
+            page.line({TAB, QStringLiteral("<TH>Item</TH>")});
+            page.line({TAB, QStringLiteral("<TH>Date</TH>")});
         }
-        page.writeLine(TAB + QStringLiteral("<TH>Place/Status</TH>"));
-        page.writeLine(QStringLiteral("</TR>"));
+        page.line({TAB, QStringLiteral("<TH>Place/Status</TH>")});
+        page.line({QStringLiteral("</TR>")});
     };
     for (const ItemRecord &item : ctx.items.rows) {
         if (item.ItemTable.compare(QLatin1String("Fam"), Qt::CaseInsensitive) != 0)
@@ -394,7 +400,7 @@ void PersonalPage::familyFacts(int famRow, bool privateHidden)
         }
     }
     if (head)
-        page.writeLine(QStringLiteral("</TABLE>"));
+        page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::children(qint32 famId)
@@ -403,7 +409,7 @@ void PersonalPage::children(qint32 famId)
     bool table = false;
     for (int childRow : ctx.family.childrenByFamc(famId)) {
         if (!table) {
-            page.writeLine(QStringLiteral("<TABLE WIDTH=\"100%\" CELLPADDING=\"2\" CELLSPACING=\"0\">"));
+            page.line({QStringLiteral("<TABLE WIDTH=\"100%\" CELLPADDING=\"2\" CELLSPACING=\"0\">")});
             table = true;
         }
         ctx.blnIsLiving = IsLiving(ctx, childRow);
@@ -412,22 +418,22 @@ void PersonalPage::children(qint32 famId)
         const qint32 child = indi.value(childRow, QStringLiteral("Id")).toInt();
         const bool son =
             indi.text(childRow, QStringLiteral("Sex")).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
-        page.writeLine(QStringLiteral("<TR>"));
-        page.writeLine(TAB + QStringLiteral("<TD WIDTH=\"10%\"></TD>"));
-        page.writeLine(TAB + (son ? QStringLiteral("<TD WIDTH=\"10%\">Son:</TD>")
-                                  : QStringLiteral("<TD WIDTH=\"10%\">Daughter:</TD>")));
-        page.writeLine(TAB + QStringLiteral("<TD WIDTH=\"35%\">") + personOrName(child, ctx.blnIsLiving) +
-                       QStringLiteral("</TD>"));
+        page.line({QStringLiteral("<TR>")});
+        page.line({TAB, QStringLiteral("<TD WIDTH=\"10%\"></TD>")});
+        page.line({TAB, (son ? QStringLiteral("<TD WIDTH=\"10%\">Son:</TD>")
+                             : QStringLiteral("<TD WIDTH=\"10%\">Daughter:</TD>"))});
+        page.line({TAB, QStringLiteral("<TD WIDTH=\"35%\">"), personOrName(child, ctx.blnIsLiving),
+                   QStringLiteral("</TD>")});
         const platform::ado::Value born = indi.value(childRow, QStringLiteral("BIRT_Date"));
         if (!born.isNull() && (birthPublic || !ctx.blnIsLiving))
-            page.writeLine(TAB + QStringLiteral("<TD>Born: ") + htmlText(ProperCase(born.toString())) +
-                           QStringLiteral("</TD>"));
+            page.line({TAB, QStringLiteral("<TD>Born: "), htmlText(ProperCase(born.toString())),
+                       QStringLiteral("</TD>")});
         else
-            page.writeLine(TAB + QStringLiteral("<TD>&nbsp;</TD>"));
-        page.writeLine(QStringLiteral("</TR>"));
+            page.line({TAB, QStringLiteral("<TD>&nbsp;</TD>")});
+        page.line({QStringLiteral("</TR>")});
     }
     if (table)
-        page.writeLine(QStringLiteral("</TABLE>"));
+        page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::contact(qint32 id)
@@ -436,20 +442,20 @@ void PersonalPage::contact(qint32 id)
     if (row < 0)
         return;
     const FamilyTable &web = ctx.family.WebAddr;
-    page.writeLine(QStringLiteral("<BR><B>Contact Info:</B>"));
-    page.writeLine(Rule);
-    page.writeLine(QStringLiteral("<TABLE WIDTH=\"80%\" CELLPADDING=\"2\" CELLSPACING=\"0\">"));
+    page.line({QStringLiteral("<BR><B>Contact Info:</B>")});
+    page.line({Rule});
+    page.line({QStringLiteral("<TABLE WIDTH=\"80%\" CELLPADDING=\"2\" CELLSPACING=\"0\">")});
     const auto address = [&](const QString &label, const QString &target, const QString &text,
                              const QString &extra) {
-        page.writeLine(QStringLiteral("<TR>"));
-        page.writeLine(TAB + QStringLiteral("<TD>"));
-        page.writeLine(TAB + TAB + label);
-        page.writeLine(TAB + QStringLiteral("</TD>"));
-        page.writeLine(TAB + QStringLiteral("<TD>"));
-        page.writeLine(QStringLiteral("<A HREF=\"") + htmlAttr(target) + QLatin1Char('"') + extra +
-                       QLatin1Char('>') + htmlText(text) + QStringLiteral("</A>"));
-        page.writeLine(TAB + QStringLiteral("</TD>"));
-        page.writeLine(QStringLiteral("</TR>"));
+        page.line({QStringLiteral("<TR>")});
+        page.line({TAB, QStringLiteral("<TD>")});
+        page.line({TAB, TAB, label});
+        page.line({TAB, QStringLiteral("</TD>")});
+        page.line({TAB, QStringLiteral("<TD>")});
+        page.line({QStringLiteral("<A HREF=\""), htmlAttr(target), QStringLiteral("\""), extra,
+                   QStringLiteral(">"), htmlText(text), QStringLiteral("</A>")});
+        page.line({TAB, QStringLiteral("</TD>")});
+        page.line({QStringLiteral("</TR>")});
     };
     for (const QString &column : {QStringLiteral("Email1"), QStringLiteral("Email2")}) {
         const QString mail = web.text(row, column);
@@ -460,7 +466,7 @@ void PersonalPage::contact(qint32 id)
     if (!site.isEmpty())
         address(QStringLiteral("Web address:"), QStringLiteral("http://") + site,
                 QStringLiteral("http://") + site, QStringLiteral(" TARGET=\"_blank\""));
-    page.writeLine(QStringLiteral("</TABLE>"));
+    page.line({QStringLiteral("</TABLE>")});
 }
 
 } // namespace
