@@ -22,6 +22,13 @@ QString outlinePage(const BuildContext &ctx, qint64 ownerId)
     return QStringLiteral("Outline_%1_%2.html").arg(ctx.intTreeNumber).arg(ownerId);
 }
 
+// The line with its end, written at once: the line has room for it.
+void writeLine(platform::app::TextWriter &tsPage, QString line)
+{
+    line += CRLF;
+    tsPage.write(line);
+}
+
 // The progress window repaints now and then, not once per person: a large
 // family would spend its time in the event loop.
 void showProgress(const QString &name)
@@ -176,9 +183,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
             scope.popOwner();
             return AskFamilyLessAncestor(ctx);
         }
-        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId, false,
-                                     false, strOwnerId, links, NoLink) +
-                     CRLF);
+        writeLine(tsPage, BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                          false, false, strOwnerId, links, NoLink));
         return 0;
     }
 
@@ -186,9 +192,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     bool blnPageSplit = false;
     QStringList colPendingSpouseLines;
     const auto writeOwnLine = [&](const QString &descLink) {
-        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
-                                     blnPageRoot, false, strOwnerId, links, descLink) +
-                     CRLF);
+        writeLine(tsPage, BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                          blnPageRoot, false, strOwnerId, links, descLink));
         for (const QString &line : colPendingSpouseLines)
             tsPage.write(line);
         colPendingSpouseLines.clear();
@@ -233,7 +238,9 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                     work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, rowOwner, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
                                        QString()});
-                const QString text = line.strLine + spouseLinks + CRLF;
+                QString text = line.strLine;
+                text += spouseLinks;
+                text += CRLF;
                 if (blnLinePending)
                     colPendingSpouseLines << text;
                 else
