@@ -2,9 +2,9 @@
 // per grid column, the boxes' texts escaped, the line pieces as pictures.
 
 #include "platform/app/error.h"
-#include "platform/ui/hourglass.h"
 #include "site/trees/desctree.h"
 #include "site/trees/links.h"
+#include "site/trees/page_blocks.h"
 #include "site/trees/escape.h"
 #include "site/trees/person_texts.h"
 #include "store/progress.h"
@@ -370,7 +370,7 @@ void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, De
     out.reserve(16 * 1024);
     for (int i = 0; i <= lngLastRow; ++i) {
         progress.setValue(percent(i, lngLastRow));
-        platform::DoEvents();
+        RepaintTreeProgress();
         out.resize(0);
         out += QLatin1String("\t<TR><!--");
         appendNumber(out, i);

@@ -3,7 +3,6 @@
 #include "platform/ado/ado.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
-#include "platform/ui/hourglass.h"
 #include "site/trees/escape.h"
 #include "site/trees/links.h"
 #include "site/trees/page_blocks.h"
@@ -135,9 +134,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     if (intGen == 1)
         tsPage.write(pageTop(ctx, texts.strNameText));
 
-    store::progress().setNewsFlash(texts.strNameText);
-    store::progress().refresh();
-    platform::DoEvents();
+    ShowTreeProgress(texts.strNameText);
 
     if (work.placeAgain(lngPersonId) || onChain) {
         writeRow(tsPage,

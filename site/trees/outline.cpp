@@ -1,13 +1,10 @@
 #include "site/trees/outline.h"
 
-#include "platform/ui/hourglass.h"
 #include "platform/ui/prompts.h"
 #include "site/trees/links.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
 #include "store/progress.h"
-
-#include <QElapsedTimer>
 
 namespace site {
 
@@ -27,19 +24,6 @@ void writeLine(platform::app::TextWriter &tsPage, QString line)
 {
     line += CRLF;
     tsPage.write(line);
-}
-
-// The progress window repaints now and then, not once per person: a large
-// family would spend its time in the event loop.
-void showProgress(const QString &name)
-{
-    static QElapsedTimer lastRepaint;
-    store::progress().setNewsFlash(name);
-    if (lastRepaint.isValid() && lastRepaint.elapsed() < 50)
-        return;
-    store::progress().refresh();
-    platform::DoEvents();
-    lastRepaint.start();
 }
 
 // What a call put on the shared lists comes off again however it ends.
@@ -146,7 +130,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     const bool treeHead = blnPageRoot && ctx.colPageOwnerIds.size() == 1;
     const bool continuationRoot = blnPageRoot && !treeHead;
 
-    showProgress(texts.strNameText);
+    ShowTreeProgress(texts.strNameText);
 
     WorkTables &work = ctx.work;
     bool duplicate = false;

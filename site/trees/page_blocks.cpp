@@ -5,6 +5,10 @@
 #include "platform/ui/prompts.h"
 #include "site/trees/escape.h"
 #include "site/trees/person_texts.h"
+#include "platform/ui/hourglass.h"
+#include "store/progress.h"
+
+#include <QElapsedTimer>
 
 namespace site {
 
@@ -264,6 +268,22 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
 void WriteTreePageTail(platform::app::TextWriter &tsPage)
 {
     tsPage.write(QStringLiteral("</FONT>\r\n</BODY>\r\n</HTML>\r\n"));
+}
+
+void RepaintTreeProgress()
+{
+    static QElapsedTimer lastRepaint;
+    if (lastRepaint.isValid() && lastRepaint.elapsed() < 50)
+        return;
+    store::progress().refresh();
+    platform::DoEvents();
+    lastRepaint.start();
+}
+
+void ShowTreeProgress(const QString &name)
+{
+    store::progress().setNewsFlash(name);
+    RepaintTreeProgress();
 }
 
 int AskFamilyLessAncestor(const BuildContext &ctx)

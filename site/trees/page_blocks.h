@@ -55,6 +55,13 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
                       const QString &strPagePrefix);
 void WriteTreePageTail(platform::app::TextWriter &tsPage);
 
+// Shows the name in the progress window, which repaints now and then, not
+// once per person or row: a large family would spend its time in the
+// event loop.
+void ShowTreeProgress(const QString &name);
+// The repaint alone, as seldom.
+void RepaintTreeProgress();
+
 // Results the tree generators share for a tree head without families and a
 // family record that is not there.
 namespace result {
