@@ -8,7 +8,7 @@
 #include "site/trees/treelist.h"
 #include "site/trees/template_fill.h"
 
-#include <QSet>
+#include <algorithm>
 
 #include <atomic>
 
@@ -117,6 +117,10 @@ private:
     bool personLiving = false;
     bool birthPublic = false;
     bool relationColumn = false;
+    // An ancestor chain's pieces and the ancestors it named, kept with
+    // their room from row to row.
+    std::vector<QStringView> m_chain;
+    std::vector<qint32> m_seen;
 };
 
 const QString &PersonalPage::personLink(qint32 id)
@@ -188,21 +192,30 @@ void PersonalPage::ancestry(qint32 id)
     bool heading = false;
     for (int pos = rows.first(id); pos < rows.count() && rows.idAt(pos) == id; ++pos) {
         const QString chainText = textAt(index, pos, rows.chainField);
-        const QList<QStringView> chain = QStringView(chainText).split(u'|');
-        const qsizetype last = chain.size() - 1;
+        std::vector<QStringView> &chain = m_chain;
+        chain.clear();
+        for (QStringView rest = chainText;;) {
+            const qsizetype bar = rest.indexOf(u'|');
+            chain.push_back(bar < 0 ? rest : rest.first(bar));
+            if (bar < 0)
+                break;
+            rest = rest.sliced(bar + 1);
+        }
+        const qsizetype last = qsizetype(chain.size()) - 1;
         if (last >= 1 && !heading) {
             page.line({QStringLiteral("<B>Descendant of:</B>")});
             page.line({Rule});
             heading = true;
         }
         // A chain that names one person twice still gives each line once.
-        QSet<qint32> seen;
+        std::vector<qint32> &seen = m_seen;
+        seen.clear();
         for (qsizetype k = last; k >= 1; --k) {
             bool ok = false;
-            const qint32 ancestor = chain.at(k).toInt(&ok);
-            if (!ok || seen.contains(ancestor))
+            const qint32 ancestor = chain[size_t(k)].toInt(&ok);
+            if (!ok || std::find(seen.begin(), seen.end(), ancestor) != seen.end())
                 continue;
-            seen.insert(ancestor);
+            seen.push_back(ancestor);
             const QString &link = personLink(ancestor);
             out += QLatin1String("<DIV>");
             appendNumber(out, k);
