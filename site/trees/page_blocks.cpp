@@ -211,13 +211,22 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
                       const QString &strPagePrefix)
 {
     QString crumbs;
+    QString page;
     for (qsizetype i = 0; i < ctx.colPageOwnerIds.size(); ++i) {
-        const QString page = QStringLiteral("%1_%2_%3.html")
-                                 .arg(strPagePrefix)
-                                 .arg(ctx.intTreeNumber)
-                                 .arg(ctx.colPageOwnerIds.at(i));
-        crumbs += QStringLiteral("<A HREF='") + jsString(htmlAttr(urlPath(page))) + QStringLiteral("'>") +
-                  scriptMarkup(ctx.colPageOwnerNames.value(i)) + QStringLiteral("</A>->");
+        page.resize(0);
+        page += strPagePrefix;
+        page += QLatin1Char('_');
+        appendNumber(page, ctx.intTreeNumber);
+        page += QLatin1Char('_');
+        page += ctx.colPageOwnerIds.at(i);
+        page += QLatin1String(".html");
+        // A percent-encoded target holds nothing an attribute or a script
+        // string would have to escape.
+        crumbs += QLatin1String("<A HREF='");
+        appendUrlPath(crumbs, page);
+        crumbs += QLatin1String("'>");
+        crumbs += scriptMarkup(ctx.colPageOwnerNames.value(i));
+        crumbs += QLatin1String("</A>->");
     }
     const QString frame = QStringLiteral("parent.frames[\"frmTopLeft\"].document.getElementById(");
     const QStringList lines = {
