@@ -68,21 +68,13 @@ private:
     void name(QString &out, qint32 id, const QString &nameText)
     {
         if (m_ctx.blnPersPages) {
-            out += QLatin1String("<A HREF = \"PersPage_");
-            appendNumber(out, id);
-            out += QLatin1String(".html\">");
+            AppendPersPageLink(out, id, false);
             appendHtmlText(out, nameText);
             out += QLatin1String("</A>");
         } else {
             appendHtmlText(out, nameText);
         }
         out += QLatin1String("</B></DIV>\r\n");
-    }
-    void anchor(QString &out, qint32 id)
-    {
-        out += QLatin1String("<A NAME=\"");
-        appendNumber(out, id);
-        out += QLatin1String("\"></A>");
     }
     void addRow(qint32 id, const PersonTexts &texts, const QString &links, const QString &chain)
     {
@@ -128,7 +120,7 @@ void TableWriter::personBox(QString &out, DescTreeCell &cell, const QString &wid
     open(out, widths);
     out += m_boxOpen;
     out += QLatin1String("\t\t\t");
-    anchor(out, id);
+    AppendAnchor(out, id);
     out += CRLF;
     out += m_fontOpen;
     const int row = personRow(id);
@@ -181,7 +173,7 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &wid
     }
     const SpouseTexts texts = GetSpouseTreeTexts(m_ctx, cell.Code, famRow);
     out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><B>");
-    anchor(out, texts.lngSpouseId);
+    AppendAnchor(out, texts.lngSpouseId);
     name(out, texts.lngSpouseId, texts.strNameText);
     items(out, texts.colItemTexts);
     if (texts.lngSpouseId > 0) {

@@ -40,18 +40,9 @@ void appendNameLink(QString &out, const BuildContext &ctx, qint32 id, const QStr
         out += QLatin1String("</B> ");
         return;
     }
-    out += QLatin1String("<A HREF = \"PersPage_");
-    appendNumber(out, id);
-    out += QLatin1String(".html\" TITLE=\"This Individual's Personal Page\">");
+    AppendPersPageLink(out, id, true);
     appendHtmlText(out, name);
     out += QLatin1String("</A></B> ");
-}
-
-void appendAnchor(QString &out, qint32 id)
-{
-    out += QLatin1String("<A NAME=\"");
-    appendNumber(out, id);
-    out += QLatin1String("\"></A>");
 }
 
 // A row, its link icons and its line break as one line of the page.
@@ -94,7 +85,7 @@ QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool b
     row += Nbsp;
     appendNameLink(row, ctx, lngId, strName);
     appendHtmlText(row, strItems);
-    appendAnchor(row, lngId);
+    AppendAnchor(row, lngId);
     return row;
 }
 
@@ -108,7 +99,7 @@ QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const 
     row += QLatin1String("<B>+ ");
     appendNameLink(row, ctx, lngId, strName);
     appendHtmlText(row, strItems);
-    appendAnchor(row, lngId);
+    AppendAnchor(row, lngId);
     return row;
 }
 

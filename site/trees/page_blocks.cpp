@@ -69,6 +69,21 @@ QString Ordinal(int n)
     return QString::number(n) + suffix;
 }
 
+void AppendAnchor(QString &out, qint32 id)
+{
+    out += QLatin1String("<A NAME=\"");
+    appendNumber(out, id);
+    out += QLatin1String("\"></A>");
+}
+
+void AppendPersPageLink(QString &out, qint32 id, bool titled)
+{
+    out += QLatin1String("<A HREF = \"PersPage_");
+    appendNumber(out, id);
+    out += titled ? QLatin1String(".html\" TITLE=\"This Individual's Personal Page\">")
+                  : QLatin1String(".html\">");
+}
+
 QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strNameText,
                         const QString &strItemText, qint32 lngPersonId, bool blnPageRoot, bool blnDuplicate,
                         const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink)
@@ -92,9 +107,8 @@ QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strN
         return line;
     }
     if (ctx.blnPersPages) {
-        line += QLatin1String("<A HREF = \"PersPage_");
-        appendNumber(line, lngPersonId);
-        line += QLatin1String(".html\" TITLE=\"This Individual's Personal Page\"><B>");
+        AppendPersPageLink(line, lngPersonId, true);
+        line += QLatin1String("<B>");
         appendHtmlText(line, strNameText);
         line += QLatin1String("</B></A>");
     } else {
@@ -103,9 +117,7 @@ QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strN
         line += QLatin1String("</B> ");
     }
     appendHtmlText(line, strItemText);
-    line += QLatin1String("<A NAME=\"");
-    appendNumber(line, lngPersonId);
-    line += QLatin1String("\"></A>");
+    AppendAnchor(line, lngPersonId);
     line += strLinks2Info;
     if (strDescLink.compare(QLatin1String("NoLink"), Qt::CaseInsensitive) == 0) {
         line += QLatin1String("</FONT>");
@@ -197,9 +209,7 @@ SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageN
             line += QLatin1Char(' ');
         }
         appendHtmlText(line, out.strItemText);
-        line += QLatin1String("<A NAME=\"");
-        appendNumber(line, id);
-        line += QLatin1String("\"></A>");
+        AppendAnchor(line, id);
     }
     line += QLatin1String("</FONT>");
     out.strLine = std::move(line);

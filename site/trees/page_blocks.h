@@ -25,6 +25,12 @@ QString IndentDots(int intGen, int intMaxGenOnPage, bool blnPageRoot);
 // "2nd", "3rd", "4th", "11th", "21st", "22nd", "23rd".
 QString Ordinal(int n);
 
+// "<A NAME="{id}"></A>", where a link to the person's entry lands.
+void AppendAnchor(QString &out, qint32 id);
+// "<A HREF = "PersPage_{id}.html">", titled "This Individual's Personal
+// Page" when asked.
+void AppendPersPageLink(QString &out, qint32 id, bool titled);
+
 // The line of a descendant. The texts are plain (as GetIndiTreeTexts gives
 // them); strLinks2Info is markup; strDescLink is the page of the person's
 // descendants or "NoLink".
