@@ -33,11 +33,6 @@ public:
         m_fontOpen =
             QStringLiteral("\t\t\t<FONT COLOR=\"#") + htmlAttr(ctx.strCellFgHex) + QStringLiteral("\" >\r\n");
         m_bg = htmlAttr(ctx.strPageBgColor);
-        // Below the first row the cells have no widths: each piece is the
-        // same text wherever it stands on the page.
-        for (int code = 0; code < PieceCodes; ++code)
-            if (code != desc::Arrow)
-                writePiece(m_pieces[size_t(code)], qint16(code), QString());
     }
 
     void cell(QString &out, int column, int row, const QString &widths);
@@ -290,10 +285,16 @@ void TableWriter::linePiece(QString &out, const DescTreeCell &cell, const QStrin
         out += CRLF;
         return;
     }
-    if (widths.isEmpty() && cell.Code >= 0 && cell.Code < PieceCodes)
-        out += m_pieces[size_t(cell.Code)];
-    else
+    if (!widths.isEmpty() || cell.Code < 0 || cell.Code >= PieceCodes) {
         writePiece(out, cell.Code, widths);
+        return;
+    }
+    // Below the first row the cells have no widths: each piece is the same
+    // text wherever it stands on the page, made when first met.
+    QString &piece = m_pieces[size_t(cell.Code)];
+    if (piece.isEmpty())
+        writePiece(piece, cell.Code, widths);
+    out += piece;
 }
 
 void TableWriter::cell(QString &out, int column, int row, const QString &widths)

@@ -70,28 +70,31 @@ QString GetTreeLinksAt(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex,
     // Two placements on one page (a spouse of two descendants) lead to the
     // same anchor: one link serves both. A person stands on a few pages.
     std::vector<QString> pages;
-    QString page;
+    pages.reserve(4);
     for (const int count = rstSiteIndex.recordCount(); pos < count; ++pos) {
         if (textAt(pos, idField) != id)
             break;
         const QString prefix = textAt(pos, displayField);
         if (const Display *display = byPagePrefix(prefix))
             word = QLatin1StringView(display->word);
-        page.resize(0);
+        const QString tree = textAt(pos, treeField);
+        const QString owner = textAt(pos, ownerField);
+        QString page;
+        page.reserve(prefix.size() + tree.size() + owner.size() + 7);
         page += prefix;
         page += QLatin1Char('_');
-        page += textAt(pos, treeField);
+        page += tree;
         page += QLatin1Char('_');
-        page += textAt(pos, ownerField);
+        page += owner;
         page += QLatin1String(".html");
         if (std::find(pages.begin(), pages.end(), page) != pages.end())
             continue;
-        pages.push_back(page);
+        pages.push_back(std::move(page));
         if (links.isEmpty())
             links.reserve(512);
         // A link target is percent-encoded: nothing in it needs an entity.
         links += QLatin1String("<A HREF=\"");
-        appendUrlPath(links, page);
+        appendUrlPath(links, pages.back());
         links += QLatin1Char('#');
         links += id;
         links += QLatin1String("\" TARGET=\"frmCenter\" TITLE=\"This person&#39;s entry in ");
