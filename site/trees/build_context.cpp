@@ -9,7 +9,15 @@ QString TreeIconFile(int iconNo)
 {
     if (iconNo == NoIconNo)
         return QStringLiteral("graphics/icons_tree_.gif");
-    return QStringLiteral("graphics/icons_tree_%1.gif").arg(iconNo - 1, 2, 10, QLatin1Char('0'));
+    const int n = iconNo - 1;
+    if (n < 0 || n > 99)
+        return QStringLiteral("graphics/icons_tree_%1.gif").arg(n, 2, 10, QLatin1Char('0'));
+    const char digits[] = {char('0' + n / 10), char('0' + n % 10)};
+    QString file = QStringLiteral("graphics/icons_tree_");
+    file.reserve(file.size() + 6);
+    file += QLatin1StringView(digits, 2);
+    file += QLatin1String(".gif");
+    return file;
 }
 
 const QString &PageTemplate(const BuildContext &ctx, const QString &name)

@@ -1,7 +1,6 @@
 #include "site/trees/desctree.h"
 
 #include "platform/app/error.h"
-#include "platform/ui/hourglass.h"
 #include "platform/ui/prompts.h"
 #include "site/trees/page_blocks.h"
 #include "site/trees/page_writer.h"
@@ -219,9 +218,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
 
     store::Progress &progress = store::progress();
     progress.setWhatsOn(QStringLiteral("Descendant tree for: ") + m_treeName + QStringLiteral(". Entry of:"));
-    progress.setNewsFlash(texts.strNameText);
-    progress.refresh();
-    platform::DoEvents();
+    ShowTreeProgress(texts.strNameText);
 
     auto handBack = [&] {
         if (!pageRoot) {

@@ -2,62 +2,74 @@
 // per grid column, the boxes' texts escaped, the line pieces as pictures.
 
 #include "platform/app/error.h"
-#include "platform/ui/hourglass.h"
 #include "site/trees/desctree.h"
 #include "site/trees/links.h"
+#include "site/trees/page_blocks.h"
 #include "site/trees/escape.h"
 #include "site/trees/person_texts.h"
 #include "store/progress.h"
 
+#include <array>
 #include <cmath>
 
 namespace site {
 
 namespace {
 
-const QString TAB = QStringLiteral("\t");
-const QString TAB2 = QStringLiteral("\t\t");
-const QString TAB3 = QStringLiteral("\t\t\t");
 const QString CRLF = QStringLiteral("\r\n");
+const QString CellEnd = QStringLiteral("\t\t</TD>\r\n");
+const QString FontEnd = QStringLiteral("\t\t\t</FONT>\r\n");
 
-// Built once per page: the setup's colours in their places.
-struct PageStyle {
-    QString boxOpen;  // after "<TD " and the widths
-    QString fontOpen; // the box's text colour
-    QString bg;       // behind the line pieces
-};
+// The line pieces by code; an odd column's arrow holds a link of its own.
+constexpr int PieceCodes = desc::CornerLeft + 1;
 
 class TableWriter {
 public:
     TableWriter(BuildContext &ctx, DescTreeGrid &cells, const QString &ownerId, const QString &folder)
         : m_ctx(ctx), m_cells(cells), m_ownerId(ownerId), m_folder(folder)
     {
-        m_style.boxOpen = QStringLiteral("STYLE=\"background: #") + htmlAttr(ctx.strCellBgHex) +
-                          QStringLiteral("; border: 1pt black groove\">");
-        m_style.fontOpen = TAB3 + QStringLiteral("<FONT COLOR=\"#") + htmlAttr(ctx.strCellFgHex) +
-                           QStringLiteral("\" >") + CRLF;
-        m_style.bg = htmlAttr(ctx.strPageBgColor);
+        m_boxOpen = QStringLiteral("STYLE=\"background: #") + htmlAttr(ctx.strCellBgHex) +
+                    QStringLiteral("; border: 1pt black groove\">\r\n");
+        m_fontOpen =
+            QStringLiteral("\t\t\t<FONT COLOR=\"#") + htmlAttr(ctx.strCellFgHex) + QStringLiteral("\" >\r\n");
+        m_bg = htmlAttr(ctx.strPageBgColor);
     }
 
     void cell(QString &out, int column, int row, const QString &widths);
 
 private:
-    void line(QString &out, const QString &indent, const QString &text)
+    void open(QString &out, const QString &widths)
     {
-        out += indent;
-        out += text;
-        out += CRLF;
+        out += QLatin1String("\t\t<TD ");
+        out += widths;
     }
     void items(QString &out, const QStringList &texts)
     {
-        for (const QString &item : texts)
-            line(out, TAB3,
-                 QStringLiteral("<DIV ALIGN=\"CENTER\">") + htmlText(item) + QStringLiteral("</DIV>"));
+        for (const QString &item : texts) {
+            out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\">");
+            appendHtmlText(out, item);
+            out += QLatin1String("</DIV>\r\n");
+        }
     }
     void links(QString &out, const QString &linkHtml)
     {
-        if (!linkHtml.isEmpty())
-            line(out, TAB3, QStringLiteral("<DIV ALIGN=\"CENTER\">") + linkHtml + QStringLiteral("</DIV >"));
+        if (linkHtml.isEmpty())
+            return;
+        out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\">");
+        out += linkHtml;
+        out += QLatin1String("</DIV >\r\n");
+    }
+    // The bold name, linked to the personal page when there are such pages.
+    void name(QString &out, qint32 id, const QString &nameText)
+    {
+        if (m_ctx.blnPersPages) {
+            AppendPersPageLink(out, id, false);
+            appendHtmlText(out, nameText);
+            out += QLatin1String("</A>");
+        } else {
+            appendHtmlText(out, nameText);
+        }
+        out += QLatin1String("</B></DIV>\r\n");
     }
     void addRow(qint32 id, const PersonTexts &texts, const QString &links, const QString &chain)
     {
@@ -85,30 +97,32 @@ private:
     void familyBox(QString &out, DescTreeCell &cell, const QString &widths);
     void duplicateBox(QString &out, const DescTreeCell &cell, const QString &widths);
     void linePiece(QString &out, const DescTreeCell &cell, const QString &widths);
+    void writePiece(QString &out, qint16 code, const QString &widths);
 
     BuildContext &m_ctx;
     DescTreeGrid &m_cells;
     const QString &m_ownerId;
     const QString &m_folder;
-    PageStyle m_style;
+    QString m_boxOpen;  // after "<TD " and the widths, to the line's end
+    QString m_fontOpen; // the box's text colour
+    QString m_bg;       // behind the line pieces
+    std::array<QString, PieceCodes> m_pieces;
 };
 
 void TableWriter::personBox(QString &out, DescTreeCell &cell, const QString &widths)
 {
     const qint32 id = cell.Value;
-    line(out, TAB2, QStringLiteral("<TD ") + widths + m_style.boxOpen);
-    line(out, TAB3, QStringLiteral("<A NAME=\"%1\"></A>").arg(id));
-    out += m_style.fontOpen;
+    open(out, widths);
+    out += m_boxOpen;
+    out += QLatin1String("\t\t\t");
+    AppendAnchor(out, id);
+    out += CRLF;
+    out += m_fontOpen;
     const int row = personRow(id);
     m_ctx.blnIsLiving = IsLiving(m_ctx, row);
     const PersonTexts texts = GetIndiTreeTexts(m_ctx, row);
-    const QString name = htmlText(texts.strNameText);
-    if (m_ctx.blnPersPages)
-        line(out, TAB3,
-             QStringLiteral("<DIV ALIGN=\"CENTER\"><B><A HREF = \"PersPage_%1.html\">").arg(id) + name +
-                 QStringLiteral("</A></B></DIV>"));
-    else
-        line(out, TAB3, QStringLiteral("<DIV ALIGN=\"CENTER\"><B>") + name + QStringLiteral("</B></DIV>"));
+    out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><B>");
+    name(out, id, texts.strNameText);
     items(out, texts.colItemTexts);
     cell.LinkHtml = PersonLinks(m_ctx, id, texts.strNameText, m_folder);
     // A continuation page's root has its row from the page that continues here.
@@ -116,7 +130,7 @@ void TableWriter::personBox(QString &out, DescTreeCell &cell, const QString &wid
     if (idText == m_ctx.colPageOwnerIds.value(0) || idText != m_ownerId)
         addRow(id, texts, cell.LinkHtml, cell.AncestorChain);
     links(out, cell.LinkHtml);
-    line(out, TAB3, QStringLiteral("</FONT>"));
+    out += FontEnd;
 }
 
 void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &widths)
@@ -125,8 +139,9 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &wid
     const int famRow = m_ctx.family.famRow(cell.Value);
     if (famRow < 0)
         throw platform::Error(3021, QStringLiteral("There is no family with the id %1.").arg(cell.Value));
-    line(out, TAB2, QStringLiteral("<TD ") + widths + m_style.boxOpen);
-    out += m_style.fontOpen;
+    open(out, widths);
+    out += m_boxOpen;
+    out += m_fontOpen;
 
     // The family's private items are kept back while either partner lives.
     const QString partnerColumn =
@@ -148,20 +163,13 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &wid
         // the family's own items.
         if (partnerId.isNull())
             items(out, GetSpouseTreeTexts(m_ctx, cell.Code, famRow).colItemTexts);
-        line(out, TAB3, QStringLiteral("</FONT>"));
+        out += FontEnd;
         return;
     }
     const SpouseTexts texts = GetSpouseTreeTexts(m_ctx, cell.Code, famRow);
-    const QString name = htmlText(texts.strNameText);
-    const QString anchor = QStringLiteral("<A NAME=\"%1\"></A>").arg(texts.lngSpouseId);
-    if (m_ctx.blnPersPages)
-        line(out, TAB3,
-             QStringLiteral("<DIV ALIGN=\"CENTER\"><B>") + anchor +
-                 QStringLiteral("<A HREF = \"PersPage_%1.html\">").arg(texts.lngSpouseId) + name +
-                 QStringLiteral("</A></B></DIV>"));
-    else
-        line(out, TAB3,
-             QStringLiteral("<DIV ALIGN=\"CENTER\"><B>") + anchor + name + QStringLiteral("</B></DIV>"));
+    out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><B>");
+    AppendAnchor(out, texts.lngSpouseId);
+    name(out, texts.lngSpouseId, texts.strNameText);
     items(out, texts.colItemTexts);
     if (texts.lngSpouseId > 0) {
         cell.LinkHtml = PersonLinks(m_ctx, texts.lngSpouseId, texts.strNameText, m_folder);
@@ -173,91 +181,120 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &wid
             addRow(texts.lngSpouseId, texts, cell.LinkHtml, QString());
     }
     links(out, cell.LinkHtml);
-    line(out, TAB3, QStringLiteral("</FONT>"));
+    out += FontEnd;
 }
 
 void TableWriter::duplicateBox(QString &out, const DescTreeCell &cell, const QString &widths)
 {
     const qint32 id = cell.Value;
-    line(out, TAB2, QStringLiteral("<TD ") + widths + m_style.boxOpen);
-    out += m_style.fontOpen;
+    open(out, widths);
+    out += m_boxOpen;
+    out += m_fontOpen;
     const int row = personRow(id);
     m_ctx.blnIsLiving = IsLiving(m_ctx, row);
     const PersonTexts texts = GetIndiTreeTexts(m_ctx, row);
-    line(out, TAB3,
-         QStringLiteral("<B><DIV ALIGN=\"CENTER\">") + htmlText(texts.strNameText) +
-             QStringLiteral("</DIV ></B>"));
+    out += QLatin1String("\t\t\t<B><DIV ALIGN=\"CENTER\">");
+    appendHtmlText(out, texts.strNameText);
+    out += QLatin1String("</DIV ></B>\r\n");
     const QString owner = m_ctx.family.Indi.text(row, QStringLiteral("PageOwnerId"));
-    line(out, TAB3,
-         QStringLiteral("<DIV ALIGN=\"CENTER\"><A HREF=\"") +
-             htmlAttr(urlPath(DescTreePageName(m_ctx.intTreeNumber, owner))) + QLatin1Char('#') +
-             QString::number(id) + QStringLiteral("\">Click here for main entry of this person.</A></DIV >"));
-    line(out, TAB3, QStringLiteral("</FONT>"));
+    out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><A HREF=\"");
+    // A link target is percent-encoded: nothing in it needs an entity.
+    appendUrlPath(out, DescTreePageName(m_ctx.intTreeNumber, owner));
+    out += QLatin1Char('#');
+    appendNumber(out, id);
+    out += QLatin1String("\">Click here for main entry of this person.</A></DIV >\r\n");
+    out += FontEnd;
+}
+
+void TableWriter::writePiece(QString &out, qint16 code, const QString &widths)
+{
+    // Each piece's own spelling of its style, as the pictures need it.
+    const auto styled = [&](QLatin1String before, QLatin1String after) {
+        open(out, widths);
+        out += before;
+        out += m_bg;
+        out += after;
+        out += CRLF;
+    };
+    const auto picture = [&](QLatin1String align, QLatin1String file) {
+        open(out, widths);
+        out += QLatin1String(" VALIGN=\"");
+        out += align;
+        out += QLatin1String("\" ALIGN=\"LEFT\" STYLE=\"background: ");
+        out += m_bg;
+        out += QLatin1String("; margin: 0pt; padding: 0pt\"><IMG SRC=\"graphics/");
+        out += file;
+        out += QLatin1String("\">\r\n");
+    };
+    switch (code) {
+    case desc::Vertical:
+        styled(QLatin1String("STYLE=\"background: "),
+               QLatin1String(" url(graphics/dtVertLineNarr.png) repeat-y left top;\">&nbsp;"));
+        return;
+    case desc::Horizontal:
+        styled(QLatin1String("STYLE=\"background: "),
+               QLatin1String("\"><IMG SRC=\"graphics/dtBlackPixel.gif\" WIDTH = \"51\" HEIGHT=\"1\" "
+                             "VALIGN=\"CENTER\">"));
+        return;
+    case desc::Cross:
+        styled(QLatin1String("STYLE=\"background: "),
+               QLatin1String(
+                   " url(graphics/dtVertLineNarr.png) repeat-y\"><IMG SRC=\"graphics/dtBlackPixel.gif\" "
+                   "WIDTH=\"51\" HEIGHT=\"1\" VALIGN=\"CENTER\">"));
+        return;
+    case desc::StubLeft:
+        styled(QLatin1String("STYLE=\"background: "),
+               QLatin1String(" url(graphics/dtVertLineNarr.png) repeat-y left top\"><IMG "
+                             "SRC=\"graphics/dtBlackPixel.gif\" WIDTH=\"23\" HEIGHT=\"1\" VALIGN=\"CENTER\" "
+                             "ALIGN=\"LEFT\">"));
+        return;
+    case desc::StubRight:
+        styled(QLatin1String("STYLE=\"background:  "),
+               QLatin1String(" url(graphics/dtVertLineNarr.png) repeat-y left top\"><IMG "
+                             "SRC=\"graphics/dtBlackPixel.gif\" WIDTH=22 HEIGHT=1 VALIGN=\"CENTER\" "
+                             "ALIGN=\"RIGHT\">"));
+        return;
+    case desc::TeeUp:
+        picture(QLatin1String("TOP"), QLatin1String("dtTeeUp.png"));
+        return;
+    case desc::TeeDown:
+        picture(QLatin1String("BOTTOM"), QLatin1String("dtTeeDown.png"));
+        return;
+    case desc::CornerDown:
+        picture(QLatin1String("BOTTOM"), QLatin1String("dtGamma.png"));
+        return;
+    case desc::CornerRight:
+        picture(QLatin1String("TOP"), QLatin1String("dtEll.png"));
+        return;
+    case desc::CornerLeft:
+        picture(QLatin1String("TOP"), QLatin1String("dtNun.png"));
+        return;
+    default:
+        open(out, widths);
+        out += QLatin1String(">\r\n");
+        return;
+    }
 }
 
 void TableWriter::linePiece(QString &out, const DescTreeCell &cell, const QString &widths)
 {
-    const QString &bg = m_style.bg;
-    const QString td = QStringLiteral("<TD ") + widths;
-    const QString picture = QStringLiteral(" VALIGN=\"%1\" ALIGN=\"LEFT\" STYLE=\"background: ") + bg +
-                            QStringLiteral("; margin: 0pt; padding: 0pt\"><IMG SRC=\"graphics/%2\">");
-    switch (cell.Code) {
-    case desc::Arrow:
-        line(out, TAB2, td + QStringLiteral(">"));
-        line(out, TAB3, cell.LinkHtml);
-        return;
-    case desc::Vertical:
-        line(out, TAB2,
-             td + QStringLiteral("STYLE=\"background: ") + bg +
-                 QStringLiteral(" url(graphics/dtVertLineNarr.png) repeat-y left top;\">&nbsp;"));
-        return;
-    case desc::Horizontal:
-        line(out, TAB2,
-             td + QStringLiteral("STYLE=\"background: ") + bg +
-                 QStringLiteral("\"><IMG SRC=\"graphics/dtBlackPixel.gif\" WIDTH = \"51\" HEIGHT=\"1\" "
-                                "VALIGN=\"CENTER\">"));
-        return;
-    case desc::Cross:
-        line(out, TAB2,
-             td + QStringLiteral("STYLE=\"background: ") + bg +
-                 QStringLiteral(
-                     " url(graphics/dtVertLineNarr.png) repeat-y\"><IMG SRC=\"graphics/dtBlackPixel.gif\" "
-                     "WIDTH=\"51\" HEIGHT=\"1\" VALIGN=\"CENTER\">"));
-        return;
-    case desc::StubLeft:
-        line(out, TAB2,
-             td + QStringLiteral("STYLE=\"background: ") + bg +
-                 QStringLiteral(
-                     " url(graphics/dtVertLineNarr.png) repeat-y left top\"><IMG "
-                     "SRC=\"graphics/dtBlackPixel.gif\" WIDTH=\"23\" HEIGHT=\"1\" VALIGN=\"CENTER\" "
-                     "ALIGN=\"LEFT\">"));
-        return;
-    case desc::StubRight:
-        line(out, TAB2,
-             td + QStringLiteral("STYLE=\"background:  ") + bg +
-                 QStringLiteral(" url(graphics/dtVertLineNarr.png) repeat-y left top\"><IMG "
-                                "SRC=\"graphics/dtBlackPixel.gif\" WIDTH=22 HEIGHT=1 VALIGN=\"CENTER\" "
-                                "ALIGN=\"RIGHT\">"));
-        return;
-    case desc::TeeUp:
-        line(out, TAB2, td + picture.arg(QStringLiteral("TOP"), QStringLiteral("dtTeeUp.png")));
-        return;
-    case desc::TeeDown:
-        line(out, TAB2, td + picture.arg(QStringLiteral("BOTTOM"), QStringLiteral("dtTeeDown.png")));
-        return;
-    case desc::CornerDown:
-        line(out, TAB2, td + picture.arg(QStringLiteral("BOTTOM"), QStringLiteral("dtGamma.png")));
-        return;
-    case desc::CornerRight:
-        line(out, TAB2, td + picture.arg(QStringLiteral("TOP"), QStringLiteral("dtEll.png")));
-        return;
-    case desc::CornerLeft:
-        line(out, TAB2, td + picture.arg(QStringLiteral("TOP"), QStringLiteral("dtNun.png")));
-        return;
-    default:
-        line(out, TAB2, td + QStringLiteral(">"));
+    if (cell.Code == desc::Arrow) {
+        open(out, widths);
+        out += QLatin1String(">\r\n\t\t\t");
+        out += cell.LinkHtml;
+        out += CRLF;
         return;
     }
+    if (!widths.isEmpty() || cell.Code < 0 || cell.Code >= PieceCodes) {
+        writePiece(out, cell.Code, widths);
+        return;
+    }
+    // Below the first row the cells have no widths: each piece is the same
+    // text wherever it stands on the page, made when first met.
+    QString &piece = m_pieces[size_t(cell.Code)];
+    if (piece.isEmpty())
+        writePiece(piece, cell.Code, widths);
+    out += piece;
 }
 
 void TableWriter::cell(QString &out, int column, int row, const QString &widths)
@@ -279,13 +316,14 @@ void TableWriter::cell(QString &out, int column, int row, const QString &widths)
         duplicateBox(out, seen, widths);
         return;
     case desc::Vertical:
-        line(out, TAB2,
-             QStringLiteral("<TD ") + widths + QStringLiteral("STYLE=\"background:  ") + m_style.bg +
-                 QStringLiteral(" url(graphics/dtVertLineNarr.png) repeat-y center\">"));
-        line(out, TAB3, QStringLiteral("&nbsp;"));
+        open(out, widths);
+        out += QLatin1String("STYLE=\"background:  ");
+        out += m_bg;
+        out += QLatin1String(" url(graphics/dtVertLineNarr.png) repeat-y center\">\r\n\t\t\t&nbsp;\r\n");
         return;
     default:
-        line(out, TAB2, QStringLiteral("<TD ") + widths + QStringLiteral(">"));
+        open(out, widths);
+        out += QLatin1String(">\r\n");
         return;
     }
 }
@@ -315,22 +353,27 @@ void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, De
     TableWriter writer(ctx, atCells, strPageOwnerId, strFolder);
     const QString boxWidth = QStringLiteral("WIDTH=\"140\" ");
     const QString lineWidth = QStringLiteral("WIDTH=\"51\" ");
+    const QString noWidths;
 
     tsPage.write(
         QStringLiteral("<TABLE CELLPADDING=\"1\" CELLSPACING=\"0\" BORDER=\"0\" WIDTH=\"%1\">").arg(m * 191) +
         CRLF);
+    // One row's text at a time, in a buffer that keeps its room.
     QString out;
+    out.reserve(16 * 1024);
     for (int i = 0; i <= lngLastRow; ++i) {
         progress.setValue(percent(i, lngLastRow));
-        platform::DoEvents();
-        out.clear();
-        out += TAB + QStringLiteral("<TR><!--%1-->").arg(i) + CRLF;
+        RepaintTreeProgress();
+        out.resize(0);
+        out += QLatin1String("\t<TR><!--");
+        appendNumber(out, i);
+        out += QLatin1String("-->\r\n");
         for (int k = 0; k < columns; ++k) {
-            const QString widths = i == 0 ? (k % 2 == 0 ? boxWidth : lineWidth) : QString();
+            const QString &widths = i == 0 ? (k % 2 == 0 ? boxWidth : lineWidth) : noWidths;
             writer.cell(out, k, i, widths);
-            out += TAB2 + QStringLiteral("</TD>") + CRLF;
+            out += CellEnd;
         }
-        out += TAB + QStringLiteral("</TR>") + CRLF;
+        out += QLatin1String("\t</TR>\r\n");
         tsPage.write(out);
     }
     tsPage.write(QStringLiteral("</TABLE>\r\n</BASEFONT>\r\n</BODY>\r\n</HTML>\r\n"));

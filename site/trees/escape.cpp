@@ -68,6 +68,21 @@ bool unreserved(char16_t c)
 
 } // namespace
 
+void appendNumber(QString &out, qint64 n)
+{
+    char digits[24];
+    int at = int(sizeof digits);
+    const bool negative = n < 0;
+    quint64 u = negative ? 0 - quint64(n) : quint64(n);
+    do {
+        digits[--at] = char('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (negative)
+        digits[--at] = '-';
+    out += QLatin1StringView(digits + at, qsizetype(sizeof digits) - at);
+}
+
 QString htmlText(const QString &value)
 {
     return entities(value, false);

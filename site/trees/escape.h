@@ -25,4 +25,7 @@ QString jsString(const QString &value);
 QString urlPath(const QString &value);
 void appendUrlPath(QString &out, QStringView value);
 
+// A whole number in decimal, as QString::number writes it.
+void appendNumber(QString &out, qint64 n);
+
 } // namespace site

@@ -3,7 +3,6 @@
 #include "platform/ado/ado.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
-#include "platform/ui/hourglass.h"
 #include "site/trees/escape.h"
 #include "site/trees/links.h"
 #include "site/trees/page_blocks.h"
@@ -20,29 +19,38 @@ namespace site {
 namespace {
 
 const QString Nbsp = QStringLiteral("&nbsp;");
-const QString BR = QStringLiteral("<BR>");
 const QString GenDisplayType = QStringLiteral("CTree");
 const QString PageEnd = QStringLiteral("</SPAN>\r\n</NOBR>\r\n</BODY>\r\n</HTML>");
 
-QString nbsp(int count)
+// Deep generations are indented by hundreds of blanks: they come from one
+// run of them, copied at once.
+void appendNbsp(QString &out, int count)
 {
-    return Nbsp.repeated(count);
+    static const QString run = Nbsp.repeated(512);
+    for (; count > 512; count -= 512)
+        out += run;
+    out += QStringView(run).first(qsizetype(count) * Nbsp.size());
 }
 
 // The name, bold, linked to the personal page when there are such pages.
-QString nameLink(const BuildContext &ctx, qint32 id, const QString &lead, const QString &name)
+void appendNameLink(QString &out, const BuildContext &ctx, qint32 id, const QString &name)
 {
-    if (!ctx.blnPersPages)
-        return QStringLiteral("<B>") + lead + htmlText(name) + QStringLiteral("</B> ");
-    return QStringLiteral("<B>") + lead +
-           QStringLiteral("<A HREF = \"PersPage_%1.html\" TITLE=\"This Individual's Personal Page\">")
-               .arg(id) +
-           htmlText(name) + QStringLiteral("</A></B> ");
+    if (!ctx.blnPersPages) {
+        appendHtmlText(out, name);
+        out += QLatin1String("</B> ");
+        return;
+    }
+    AppendPersPageLink(out, id, true);
+    appendHtmlText(out, name);
+    out += QLatin1String("</A></B> ");
 }
 
-QString anchor(qint32 id)
+// A row, its link icons and its line break as one line of the page.
+void writeRow(platform::app::TextWriter &tsPage, QString row, const QString &links)
 {
-    return QStringLiteral("<A NAME=\"%1\"></A>").arg(id);
+    row += links;
+    row += QLatin1String("<BR>\r\n");
+    tsPage.write(row);
 }
 
 // The page's template with the head's name and the tree's icon; both land
@@ -60,25 +68,39 @@ QString pageTop(const BuildContext &ctx, const QString &headName)
 QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool blnHasFamilies,
                        const QString &strName, const QString &strItems)
 {
-    QString row = intGen <= 1 ? Nbsp : nbsp((intGen - 2) * 12 + 7);
-    if (blnHasFamilies)
-        row +=
-            QStringLiteral("<IMG ID=\"OUT%1\" SRC=\"graphics/expand.gif\" onclick = \"clickExpander(this)\">")
-                .arg(lngId) +
-            nbsp(2);
-    else
-        row += nbsp(5);
-    row += nameLink(ctx, lngId, QString::number(intGen) + Nbsp, strName);
-    return row + htmlText(strItems) + anchor(lngId);
+    const int indent = intGen <= 1 ? 1 : (intGen - 2) * 12 + 7;
+    QString row;
+    row.reserve((indent + 5) * Nbsp.size() + strName.size() + strItems.size() + 200);
+    appendNbsp(row, indent);
+    if (blnHasFamilies) {
+        row += QLatin1String("<IMG ID=\"OUT");
+        appendNumber(row, lngId);
+        row += QLatin1String("\" SRC=\"graphics/expand.gif\" onclick = \"clickExpander(this)\">");
+        appendNbsp(row, 2);
+    } else {
+        appendNbsp(row, 5);
+    }
+    row += QLatin1String("<B>");
+    appendNumber(row, intGen);
+    row += Nbsp;
+    appendNameLink(row, ctx, lngId, strName);
+    appendHtmlText(row, strItems);
+    AppendAnchor(row, lngId);
+    return row;
 }
 
 QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const QString &strName,
                        const QString &strItems)
 {
-    QString row = intGen <= 1 ? Nbsp : nbsp((intGen - 1) * 12 + 1);
-    row += nbsp(4);
-    row += nameLink(ctx, lngId, QStringLiteral("+ "), strName);
-    return row + htmlText(strItems) + anchor(lngId);
+    const int indent = intGen <= 1 ? 1 : (intGen - 1) * 12 + 1;
+    QString row;
+    row.reserve((indent + 4) * Nbsp.size() + strName.size() + strItems.size() + 200);
+    appendNbsp(row, indent + 4);
+    row += QLatin1String("<B>+ ");
+    appendNameLink(row, ctx, lngId, strName);
+    appendHtmlText(row, strItems);
+    AppendAnchor(row, lngId);
+    return row;
 }
 
 int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
@@ -103,13 +125,12 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     if (intGen == 1)
         tsPage.write(pageTop(ctx, texts.strNameText));
 
-    store::progress().setNewsFlash(texts.strNameText);
-    store::progress().refresh();
-    platform::DoEvents();
+    ShowTreeProgress(texts.strNameText);
 
     if (work.placeAgain(lngPersonId) || onChain) {
-        tsPage.writeLine(
-            CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText) + BR);
+        writeRow(tsPage,
+                 CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText),
+                 QString());
         return result::Written;
     }
 
@@ -123,14 +144,14 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     if (families.isEmpty()) {
         if (lngPersonId == headId)
             return AskFamilyLessAncestor(ctx);
-        tsPage.writeLine(
-            CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText) + links +
-            BR);
+        writeRow(tsPage,
+                 CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText),
+                 links);
         return result::Written;
     }
 
-    tsPage.writeLine(CTreePersonRow(ctx, lngPersonId, intGen, true, texts.strNameText, texts.strItemText) +
-                     links + BR);
+    writeRow(tsPage, CTreePersonRow(ctx, lngPersonId, intGen, true, texts.strNameText, texts.strItemText),
+             links);
     tsPage.writeLine(QStringLiteral("<DIV ID=\"OUT%1D\" STYLE=\"display: none\">").arg(lngPersonId));
 
     const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
@@ -160,9 +181,10 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
                     PlacementLinks(ctx, spouse.lngSpouseId, spouse.strNameText, strFolder);
                 work.addIndi2Page({spouse.lngSpouseId, head, tree, head, GenDisplayType, spouse.strNameText,
                                    spouse.strIndexName, spouse.strItemText, spouseLinks, QString()});
-                tsPage.writeLine(
-                    CTreeSpouseRow(ctx, spouse.lngSpouseId, intGen, spouse.strNameText, spouse.strItemText) +
-                    spouseLinks + BR);
+                writeRow(
+                    tsPage,
+                    CTreeSpouseRow(ctx, spouse.lngSpouseId, intGen, spouse.strNameText, spouse.strItemText),
+                    spouseLinks);
             }
         }
 

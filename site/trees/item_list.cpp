@@ -95,9 +95,20 @@ bool ItemRecord::isEmpty() const
     return *this == ItemRecord{};
 }
 
+namespace {
+
+// Letter case ignored; the stored spelling, the usual one, costs no folding.
+bool sameWord(const QString &stored, const QString &word)
+{
+    return stored.size() == word.size() && (stored == word || stored.compare(word, Qt::CaseInsensitive) == 0);
+}
+
+} // namespace
+
 bool ItemRecord::showsInTree() const
 {
-    return ShowInTree.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+    static const QString yes = QStringLiteral("Yes");
+    return sameWord(ShowInTree, yes);
 }
 
 bool ItemRecord::isPrivate() const
@@ -112,8 +123,7 @@ bool ItemRecord::qualifies(bool living) const
 
 bool ItemRecord::is(const QString &kind, const QString &table) const
 {
-    return ItemKind.compare(kind, Qt::CaseInsensitive) == 0 &&
-           ItemTable.compare(table, Qt::CaseInsensitive) == 0;
+    return sameWord(ItemKind, kind) && sameWord(ItemTable, table);
 }
 
 ItemList ItemList::fromRecords(std::vector<ItemRecord> records)

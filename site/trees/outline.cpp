@@ -1,13 +1,10 @@
 #include "site/trees/outline.h"
 
-#include "platform/ui/hourglass.h"
 #include "platform/ui/prompts.h"
 #include "site/trees/links.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/person_texts.h"
 #include "store/progress.h"
-
-#include <QElapsedTimer>
 
 namespace site {
 
@@ -22,17 +19,11 @@ QString outlinePage(const BuildContext &ctx, qint64 ownerId)
     return QStringLiteral("Outline_%1_%2.html").arg(ctx.intTreeNumber).arg(ownerId);
 }
 
-// The progress window repaints now and then, not once per person: a large
-// family would spend its time in the event loop.
-void showProgress(const QString &name)
+// The line with its end, written at once: the line has room for it.
+void writeLine(platform::app::TextWriter &tsPage, QString line)
 {
-    static QElapsedTimer lastRepaint;
-    store::progress().setNewsFlash(name);
-    if (lastRepaint.isValid() && lastRepaint.elapsed() < 50)
-        return;
-    store::progress().refresh();
-    platform::DoEvents();
-    lastRepaint.start();
+    line += CRLF;
+    tsPage.write(line);
 }
 
 // What a call put on the shared lists comes off again however it ends.
@@ -139,7 +130,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     const bool treeHead = blnPageRoot && ctx.colPageOwnerIds.size() == 1;
     const bool continuationRoot = blnPageRoot && !treeHead;
 
-    showProgress(texts.strNameText);
+    ShowTreeProgress(texts.strNameText);
 
     WorkTables &work = ctx.work;
     bool duplicate = false;
@@ -176,9 +167,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
             scope.popOwner();
             return AskFamilyLessAncestor(ctx);
         }
-        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId, false,
-                                     false, strOwnerId, links, NoLink) +
-                     CRLF);
+        writeLine(tsPage, BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                          false, false, strOwnerId, links, NoLink));
         return 0;
     }
 
@@ -186,9 +176,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     bool blnPageSplit = false;
     QStringList colPendingSpouseLines;
     const auto writeOwnLine = [&](const QString &descLink) {
-        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
-                                     blnPageRoot, false, strOwnerId, links, descLink) +
-                     CRLF);
+        writeLine(tsPage, BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                          blnPageRoot, false, strOwnerId, links, descLink));
         for (const QString &line : colPendingSpouseLines)
             tsPage.write(line);
         colPendingSpouseLines.clear();
@@ -233,7 +222,9 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                     work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, rowOwner, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
                                        QString()});
-                const QString text = line.strLine + spouseLinks + CRLF;
+                QString text = line.strLine;
+                text += spouseLinks;
+                text += CRLF;
                 if (blnLinePending)
                     colPendingSpouseLines << text;
                 else

@@ -5,6 +5,10 @@
 #include "platform/ui/prompts.h"
 #include "site/trees/escape.h"
 #include "site/trees/person_texts.h"
+#include "platform/ui/hourglass.h"
+#include "store/progress.h"
+
+#include <QElapsedTimer>
 
 namespace site {
 
@@ -65,33 +69,66 @@ QString Ordinal(int n)
     return QString::number(n) + suffix;
 }
 
+void AppendAnchor(QString &out, qint32 id)
+{
+    out += QLatin1String("<A NAME=\"");
+    appendNumber(out, id);
+    out += QLatin1String("\"></A>");
+}
+
+void AppendPersPageLink(QString &out, qint32 id, bool titled)
+{
+    out += QLatin1String("<A HREF = \"PersPage_");
+    appendNumber(out, id);
+    out += titled ? QLatin1String(".html\" TITLE=\"This Individual's Personal Page\">")
+                  : QLatin1String(".html\">");
+}
+
 QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strNameText,
                         const QString &strItemText, qint32 lngPersonId, bool blnPageRoot, bool blnDuplicate,
                         const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink)
 {
-    const QString number = IndentDots(intGen, ctx.intMaxGenOnPage, blnPageRoot) + QStringLiteral("<B>") +
-                           QString::number(intGen) + QStringLiteral("</B>&nbsp;&nbsp;");
-    const QString name = htmlText(strNameText);
-    const QString items = htmlText(strItemText);
-    if (blnDuplicate)
-        return LineStart + number + QStringLiteral("<B>") + name + QStringLiteral("</B>") + items +
-               QStringLiteral(" <A HREF=\"") + placeLink(ctx.intTreeNumber, strOwnerId, lngPersonId) +
-               QStringLiteral("\">(Duplicate: Go to the main entry of this person)</A></FONT>");
-
-    QString line = LineStart + number;
-    if (ctx.blnPersPages)
-        line += QStringLiteral("<A HREF = \"PersPage_%1.html\" TITLE=\"This Individual's Personal Page\">")
-                    .arg(lngPersonId) +
-                QStringLiteral("<B>") + name + QStringLiteral("</B></A>");
-    else
-        line += QStringLiteral(" <B>") + name + QStringLiteral("</B> ");
-    line += items + QStringLiteral("<A NAME=\"%1\"></A>").arg(lngPersonId) + strLinks2Info;
-    if (strDescLink.compare(QLatin1String("NoLink"), Qt::CaseInsensitive) == 0)
-        return line + QStringLiteral("</FONT>");
-    return line + QStringLiteral("<A HREF=\"") + htmlAttr(urlPath(strDescLink)) + QStringLiteral("\">") +
-           QStringLiteral("<IMG SRC=\"graphics/desc.gif\" ") +
-           QStringLiteral("ALT=\"This Person's Descendants\" ALIGN=\"Absmiddle\" ") +
-           QStringLiteral("VSPACE=\"0\" BORDER=\"0\"></A></FONT>");
+    const int dots = IndentCount(intGen, ctx.intMaxGenOnPage, blnPageRoot) * 8 + 1;
+    QString line;
+    line.reserve(dots + strNameText.size() + strItemText.size() + strLinks2Info.size() + 320);
+    line += LineStart;
+    line += QString(dots, u'.');
+    line += QLatin1String("<B>");
+    appendNumber(line, intGen);
+    line += QLatin1String("</B>&nbsp;&nbsp;");
+    if (blnDuplicate) {
+        line += QLatin1String("<B>");
+        appendHtmlText(line, strNameText);
+        line += QLatin1String("</B>");
+        appendHtmlText(line, strItemText);
+        line += QLatin1String(" <A HREF=\"");
+        line += placeLink(ctx.intTreeNumber, strOwnerId, lngPersonId);
+        line += QLatin1String("\">(Duplicate: Go to the main entry of this person)</A></FONT>");
+        return line;
+    }
+    if (ctx.blnPersPages) {
+        AppendPersPageLink(line, lngPersonId, true);
+        line += QLatin1String("<B>");
+        appendHtmlText(line, strNameText);
+        line += QLatin1String("</B></A>");
+    } else {
+        line += QLatin1String(" <B>");
+        appendHtmlText(line, strNameText);
+        line += QLatin1String("</B> ");
+    }
+    appendHtmlText(line, strItemText);
+    AppendAnchor(line, lngPersonId);
+    line += strLinks2Info;
+    if (strDescLink.compare(QLatin1String("NoLink"), Qt::CaseInsensitive) == 0) {
+        line += QLatin1String("</FONT>");
+        return line;
+    }
+    // A link target is percent-encoded: nothing in it needs an entity.
+    line += QLatin1String("<A HREF=\"");
+    appendUrlPath(line, strDescLink);
+    line += QLatin1String("\"><IMG SRC=\"graphics/desc.gif\" ALT=\"This Person's Descendants\" "
+                          "ALIGN=\"Absmiddle\" VSPACE=\"0\" BORDER=\"0\"></A></FONT>");
+    return line;
 }
 
 SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageNo, const QString &strRole,
@@ -103,15 +140,26 @@ SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageN
     const FamilyTable &fam = ctx.family.Fam;
     const QString dots = IndentDots(intGen, ctx.intMaxGenOnPage, blnPageRoot);
 
-    QString line = LineStart + dots;
+    QString line;
+    line.reserve(2 * dots.size() + strPersonName.size() + 400);
+    line += LineStart;
+    line += dots;
     if (intMarriageNo != 1) {
-        const QString header = QStringLiteral("<B>") + Ordinal(intMarriageNo) + QLatin1Char(' ') +
-                               htmlText(strRole) + QStringLiteral(" of ") + htmlText(strPersonName) +
-                               QStringLiteral("</B></FONT>") + CRLF;
+        line += QLatin1String("<B>");
+        line += Ordinal(intMarriageNo);
+        line += QLatin1Char(' ');
+        appendHtmlText(line, strRole);
+        line += QLatin1String(" of ");
+        appendHtmlText(line, strPersonName);
+        line += QLatin1String("</B></FONT>\r\n");
         const bool keepTogether = intMarriageNo == 2 || intMarriageNo == 3;
-        line += header + (keepTogether ? LineStart : QStringLiteral("<BR><FONT SIZE=\"-1\">")) + dots;
+        if (keepTogether)
+            line += LineStart;
+        else
+            line += QLatin1String("<BR><FONT SIZE=\"-1\">");
+        line += dots;
     }
-    line += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;<B>+ </B>");
+    line += QLatin1String("&nbsp;&nbsp;&nbsp;&nbsp;<B>+ </B>");
 
     QString bold;
     for (const ItemRecord &item : ctx.items.rows) {
@@ -122,8 +170,11 @@ SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageN
             if (value.isEmpty())
                 continue;
             const QString part = item.TextBeforeItem + value + item.TextAfterItem;
-            bold += QStringLiteral(" <B>") + htmlText(part) + QStringLiteral("</B>");
-            out.strNameText += QLatin1Char(' ') + part;
+            bold += QLatin1String(" <B>");
+            appendHtmlText(bold, part);
+            bold += QLatin1String("</B>");
+            out.strNameText += QLatin1Char(' ');
+            out.strNameText += part;
         } else if (item.is(QStringLiteral("dp"), QStringLiteral("Indi"))) {
             const QString text = DatePlaceText(item, indi, spouseRow);
             if (!text.isEmpty())
@@ -141,17 +192,27 @@ SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageN
 
     const qint32 id = indi.value(spouseRow, QStringLiteral("Id")).toInt();
     if (blnDuplicate) {
-        line += bold + QStringLiteral(" <A HREF=\"") +
-                placeLink(ctx.intTreeNumber, indi.text(spouseRow, QStringLiteral("PageOwnerId")), id) +
-                QStringLiteral("\">(Duplicate: go to the main entry of this person)</A>");
+        line += bold;
+        line += QLatin1String(" <A HREF=\"");
+        line += placeLink(ctx.intTreeNumber, indi.text(spouseRow, QStringLiteral("PageOwnerId")), id);
+        line += QLatin1String("\">(Duplicate: go to the main entry of this person)</A>");
     } else {
-        if (ctx.blnPersPages)
-            line += QStringLiteral("<A HREF=\"PersPage_%1.html\">").arg(id) + bold + QStringLiteral("</A> ");
-        else
-            line += QLatin1Char(' ') + bold + QLatin1Char(' ');
-        line += htmlText(out.strItemText) + QStringLiteral("<A NAME=\"%1\"></A>").arg(id);
+        if (ctx.blnPersPages) {
+            line += QLatin1String("<A HREF=\"PersPage_");
+            appendNumber(line, id);
+            line += QLatin1String(".html\">");
+            line += bold;
+            line += QLatin1String("</A> ");
+        } else {
+            line += QLatin1Char(' ');
+            line += bold;
+            line += QLatin1Char(' ');
+        }
+        appendHtmlText(line, out.strItemText);
+        AppendAnchor(line, id);
     }
-    out.strLine = line + QStringLiteral("</FONT>");
+    line += QLatin1String("</FONT>");
+    out.strLine = std::move(line);
     out.strIndexName = IndexName(indi, spouseRow);
     return out;
 }
@@ -160,13 +221,22 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
                       const QString &strPagePrefix)
 {
     QString crumbs;
+    QString page;
     for (qsizetype i = 0; i < ctx.colPageOwnerIds.size(); ++i) {
-        const QString page = QStringLiteral("%1_%2_%3.html")
-                                 .arg(strPagePrefix)
-                                 .arg(ctx.intTreeNumber)
-                                 .arg(ctx.colPageOwnerIds.at(i));
-        crumbs += QStringLiteral("<A HREF='") + jsString(htmlAttr(urlPath(page))) + QStringLiteral("'>") +
-                  scriptMarkup(ctx.colPageOwnerNames.value(i)) + QStringLiteral("</A>->");
+        page.resize(0);
+        page += strPagePrefix;
+        page += QLatin1Char('_');
+        appendNumber(page, ctx.intTreeNumber);
+        page += QLatin1Char('_');
+        page += ctx.colPageOwnerIds.at(i);
+        page += QLatin1String(".html");
+        // A percent-encoded target holds nothing an attribute or a script
+        // string would have to escape.
+        crumbs += QLatin1String("<A HREF='");
+        appendUrlPath(crumbs, page);
+        crumbs += QLatin1String("'>");
+        crumbs += scriptMarkup(ctx.colPageOwnerNames.value(i));
+        crumbs += QLatin1String("</A>->");
     }
     const QString frame = QStringLiteral("parent.frames[\"frmTopLeft\"].document.getElementById(");
     const QStringList lines = {
@@ -217,6 +287,22 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
 void WriteTreePageTail(platform::app::TextWriter &tsPage)
 {
     tsPage.write(QStringLiteral("</FONT>\r\n</BODY>\r\n</HTML>\r\n"));
+}
+
+void RepaintTreeProgress()
+{
+    static QElapsedTimer lastRepaint;
+    if (lastRepaint.isValid() && lastRepaint.elapsed() < 50)
+        return;
+    store::progress().refresh();
+    platform::DoEvents();
+    lastRepaint.start();
+}
+
+void ShowTreeProgress(const QString &name)
+{
+    store::progress().setNewsFlash(name);
+    RepaintTreeProgress();
 }
 
 int AskFamilyLessAncestor(const BuildContext &ctx)

@@ -25,6 +25,12 @@ QString IndentDots(int intGen, int intMaxGenOnPage, bool blnPageRoot);
 // "2nd", "3rd", "4th", "11th", "21st", "22nd", "23rd".
 QString Ordinal(int n);
 
+// "<A NAME="{id}"></A>", where a link to the person's entry lands.
+void AppendAnchor(QString &out, qint32 id);
+// "<A HREF = "PersPage_{id}.html">", titled "This Individual's Personal
+// Page" when asked.
+void AppendPersPageLink(QString &out, qint32 id, bool titled);
+
 // The line of a descendant. The texts are plain (as GetIndiTreeTexts gives
 // them); strLinks2Info is markup; strDescLink is the page of the person's
 // descendants or "NoLink".
@@ -54,6 +60,13 @@ SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageN
 int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage, const QString &strOwnerName,
                       const QString &strPagePrefix);
 void WriteTreePageTail(platform::app::TextWriter &tsPage);
+
+// Shows the name in the progress window, which repaints now and then, not
+// once per person or row: a large family would spend its time in the
+// event loop.
+void ShowTreeProgress(const QString &name);
+// The repaint alone, as seldom.
+void RepaintTreeProgress();
 
 // Results the tree generators share for a tree head without families and a
 // family record that is not there.

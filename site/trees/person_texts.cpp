@@ -1,6 +1,7 @@
 #include "site/trees/person_texts.h"
 
 #include "platform/app/error.h"
+#include "site/trees/escape.h"
 
 namespace site {
 
@@ -18,20 +19,24 @@ bool isNameItem(const ItemRecord &item)
     return item.is(NameKind, Indi);
 }
 
-// " " + before + value + after for a name part with a value, else "".
-QString namePart(const ItemRecord &item, const FamilyTable &indi, int row)
+// " " + before + value + after for a name part with a value, else nothing.
+void addNamePart(QString &name, const ItemRecord &item, const FamilyTable &indi, int row)
 {
     const QString value = indi.text(row, item.ItemCode);
     if (value.isEmpty())
-        return {};
-    return QLatin1Char(' ') + item.TextBeforeItem + value + item.TextAfterItem;
+        return;
+    name += QLatin1Char(' ');
+    name += item.TextBeforeItem;
+    name += value;
+    name += item.TextAfterItem;
 }
 
 void addItem(PersonTexts &texts, const QString &itemText)
 {
     if (itemText.isEmpty())
         return;
-    texts.strItemText += QLatin1Char(' ') + itemText;
+    texts.strItemText += QLatin1Char(' ');
+    texts.strItemText += itemText;
     texts.colItemTexts << itemText;
 }
 
@@ -53,6 +58,31 @@ QString ProperCase(const QString &text)
         return {};
     QString out;
     out.reserve(text.size() + 2);
+    // Dates are plain ASCII nearly always: letters change case one by one.
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii) {
+        // Each piece between blanks, an empty one too, follows a blank.
+        out += QLatin1Char(' ');
+        bool first = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u == ' ') {
+                out += QLatin1Char(' ');
+                first = true;
+                continue;
+            }
+            if (first && u >= 'a' && u <= 'z')
+                out += QChar(u - 'a' + 'A');
+            else if (!first && u >= 'A' && u <= 'Z')
+                out += QChar(u - 'A' + 'a');
+            else
+                out += c;
+            first = false;
+        }
+        return out;
+    }
     for (const QString &piece : text.split(u' ')) {
         out += QLatin1Char(' ');
         if (!piece.isEmpty())
@@ -64,24 +94,34 @@ QString ProperCase(const QString &text)
 QString BuildAncestorChain(const QList<qint32> &stack)
 {
     QString chain;
+    chain.reserve(stack.size() * 8);
     for (qsizetype i = stack.size() - 1; i >= 0; --i) {
         if (!chain.isEmpty())
             chain += QLatin1Char('|');
-        chain += QString::number(stack.at(i));
+        appendNumber(chain, stack.at(i));
     }
     return chain;
 }
 
 QString IndexName(const FamilyTable &indi, int row)
 {
-    QString name = indi.text(row, QStringLiteral("Surname")) + QStringLiteral(", ") +
-                   indi.text(row, QStringLiteral("GivenName"));
+    const QString surname = indi.text(row, QStringLiteral("Surname"));
+    const QString given = indi.text(row, QStringLiteral("GivenName"));
     const QString suffix = indi.text(row, QStringLiteral("Suffix"));
-    if (!suffix.isEmpty())
-        name += QLatin1Char(' ') + suffix;
     const QString title = indi.text(row, QStringLiteral("Title"));
-    if (!title.isEmpty())
-        name += QStringLiteral(", ") + title;
+    QString name;
+    name.reserve(surname.size() + given.size() + suffix.size() + title.size() + 5);
+    name += surname;
+    name += QLatin1String(", ");
+    name += given;
+    if (!suffix.isEmpty()) {
+        name += QLatin1Char(' ');
+        name += suffix;
+    }
+    if (!title.isEmpty()) {
+        name += QLatin1String(", ");
+        name += title;
+    }
     return name;
 }
 
@@ -109,11 +149,15 @@ QString ValueText(const ItemRecord &item, const Value &value)
 bool IsLiving(const BuildContext &ctx, int indiRow)
 {
     const FamilyTable &indi = ctx.family.Indi;
-    if (!indi.isNull(indiRow, QStringLiteral("DEAT_Place")) ||
-        !indi.isNull(indiRow, QStringLiteral("DEAT_Date")) ||
-        indi.isNull(indiRow, QStringLiteral("BIRT_Date")))
+    const auto cell = [&](const QString &name) -> const Value & {
+        return indi.value(indiRow, indi.requireColumn(name));
+    };
+    if (!cell(QStringLiteral("DEAT_Place")).isNull() || !cell(QStringLiteral("DEAT_Date")).isNull())
         return false;
-    const QString birth = indi.text(indiRow, QStringLiteral("BIRT_Date"));
+    const Value &born = cell(QStringLiteral("BIRT_Date"));
+    if (born.isNull())
+        return false;
+    const QString birth = born.toString();
     const QStringView year = QStringView(birth).right(4);
     if (!isFourDigits(year))
         return false;
@@ -128,7 +172,7 @@ PersonTexts GetIndiTreeTexts(const BuildContext &ctx, int indiRow)
         if (!item.qualifies(ctx.blnIsLiving))
             continue;
         if (isNameItem(item)) {
-            texts.strNameText += namePart(item, indi, indiRow);
+            addNamePart(texts.strNameText, item, indi, indiRow);
         } else if (item.is(DatePlaceKind, Indi)) {
             addItem(texts, DatePlaceText(item, indi, indiRow));
         } else if (item.is(RelationKind, Fam2Child)) {
@@ -160,7 +204,7 @@ SpouseTexts GetSpouseTreeTexts(const BuildContext &ctx, int intSpouseCode, int f
             continue;
         if (isNameItem(item)) {
             if (texts.lngSpouseId > 0)
-                texts.strNameText += namePart(item, indi, texts.spouseRow);
+                addNamePart(texts.strNameText, item, indi, texts.spouseRow);
         } else if (item.ItemKind.compare(DatePlaceKind, Qt::CaseInsensitive) == 0) {
             if (item.is(DatePlaceKind, Indi)) {
                 if (texts.lngSpouseId > 0)

@@ -8,7 +8,7 @@
 #include "site/trees/treelist.h"
 #include "site/trees/template_fill.h"
 
-#include <QSet>
+#include <algorithm>
 
 #include <atomic>
 
@@ -40,27 +40,19 @@ QString textAt(const Recordset &rst, int pos, int field)
     return v.isNull() ? QString() : v.toString();
 }
 
-void appendNumber(QString &out, qint64 n)
-{
-    char digits[24];
-    int at = int(sizeof digits);
-    const bool negative = n < 0;
-    quint64 u = negative ? 0 - quint64(n) : quint64(n);
-    do {
-        digits[--at] = char('0' + u % 10);
-        u /= 10;
-    } while (u != 0);
-    if (negative)
-        digits[--at] = '-';
-    out += QLatin1StringView(digits + at, qsizetype(sizeof digits) - at);
-}
-
 // The page's text, collected whole and handed to the file once.
 class PageText : public platform::app::TextWriter {
 public:
     // Room for most pages, so that the text seldom moves as it grows.
     PageText() { m_text.reserve(16 * 1024); }
     void write(const QString &text) override { m_text += text; }
+    // A line of pieces, written without a string of its own.
+    void line(std::initializer_list<QStringView> pieces)
+    {
+        for (const QStringView piece : pieces)
+            m_text += piece;
+        m_text += QLatin1String("\r\n");
+    }
     QString &text() { return m_text; }
 
 private:
@@ -82,14 +74,13 @@ QString placeCell(const FamilyTable &table, int row, const QString &code)
     return htmlText(v.toString()).replace(QStringLiteral("\r\n"), QStringLiteral("<BR>"));
 }
 
-void writeFactRow(platform::app::TextWriter &page, const QString &label, const QString &date,
-                  const QString &place)
+void writeFactRow(PageText &page, const QString &label, const QString &date, const QString &place)
 {
-    page.writeLine(QStringLiteral("<TR>"));
-    page.writeLine(TAB + QStringLiteral("<TD>") + htmlText(label) + QStringLiteral("</TD>"));
-    page.writeLine(TAB + QStringLiteral("<TD>") + date + QStringLiteral("</TD>"));
-    page.writeLine(TAB + QStringLiteral("<TD>") + place + QStringLiteral("</TD>"));
-    page.writeLine(QStringLiteral("</TR>"));
+    page.line({QStringLiteral("<TR>")});
+    page.line({TAB, QStringLiteral("<TD>"), htmlText(label), QStringLiteral("</TD>")});
+    page.line({TAB, QStringLiteral("<TD>"), date, QStringLiteral("</TD>")});
+    page.line({TAB, QStringLiteral("<TD>"), place, QStringLiteral("</TD>")});
+    page.line({QStringLiteral("</TR>")});
 }
 
 class PersonalPage {
@@ -126,6 +117,10 @@ private:
     bool personLiving = false;
     bool birthPublic = false;
     bool relationColumn = false;
+    // An ancestor chain's pieces and the ancestors it named, kept with
+    // their room from row to row.
+    std::vector<QStringView> m_chain;
+    std::vector<qint32> m_seen;
 };
 
 const QString &PersonalPage::personLink(qint32 id)
@@ -197,28 +192,37 @@ void PersonalPage::ancestry(qint32 id)
     bool heading = false;
     for (int pos = rows.first(id); pos < rows.count() && rows.idAt(pos) == id; ++pos) {
         const QString chainText = textAt(index, pos, rows.chainField);
-        const QList<QStringView> chain = QStringView(chainText).split(u'|');
-        const qsizetype last = chain.size() - 1;
+        std::vector<QStringView> &chain = m_chain;
+        chain.clear();
+        for (QStringView rest = chainText;;) {
+            const qsizetype bar = rest.indexOf(u'|');
+            chain.push_back(bar < 0 ? rest : rest.first(bar));
+            if (bar < 0)
+                break;
+            rest = rest.sliced(bar + 1);
+        }
+        const qsizetype last = qsizetype(chain.size()) - 1;
         if (last >= 1 && !heading) {
-            page.writeLine(QStringLiteral("<B>Descendant of:</B>"));
-            page.writeLine(Rule);
+            page.line({QStringLiteral("<B>Descendant of:</B>")});
+            page.line({Rule});
             heading = true;
         }
         // A chain that names one person twice still gives each line once.
-        QSet<qint32> seen;
+        std::vector<qint32> &seen = m_seen;
+        seen.clear();
         for (qsizetype k = last; k >= 1; --k) {
             bool ok = false;
-            const qint32 ancestor = chain.at(k).toInt(&ok);
-            if (!ok || seen.contains(ancestor))
+            const qint32 ancestor = chain[size_t(k)].toInt(&ok);
+            if (!ok || std::find(seen.begin(), seen.end(), ancestor) != seen.end())
                 continue;
-            seen.insert(ancestor);
+            seen.push_back(ancestor);
             const QString &link = personLink(ancestor);
             out += QLatin1String("<DIV>");
             appendNumber(out, k);
             out += link.isEmpty() ? unknown : link;
             out += QLatin1String("</DIV>\r\n");
         }
-        page.writeLine(QStringLiteral("<BR>"));
+        page.line({QStringLiteral("<BR>")});
     }
 }
 
@@ -243,20 +247,20 @@ void PersonalPage::personalData(int indiRow)
         if (date == Blank && place == Blank)
             continue;
         if (!head) {
-            page.writeLine(QStringLiteral("<BR><BR><B>Personal Data:</B>"));
-            page.writeLine(Rule);
-            page.writeLine(TableHead);
-            page.writeLine(QStringLiteral("<TR>"));
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Item</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Date</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH>Place/Description</TH>"));
-            page.writeLine(QStringLiteral("</TR>"));
+            page.line({QStringLiteral("<BR><BR><B>Personal Data:</B>")});
+            page.line({Rule});
+            page.line({TableHead});
+            page.line({QStringLiteral("<TR>")});
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Item</TH>")});
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Date</TH>")});
+            page.line({TAB, QStringLiteral("<TH>Place/Description</TH>")});
+            page.line({QStringLiteral("</TR>")});
             head = true;
         }
         writeFactRow(page, item.ItemLabel, date, place);
     }
     if (head)
-        page.writeLine(QStringLiteral("</TABLE>"));
+        page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::parents(qint32 id, int indiRow)
@@ -274,46 +278,46 @@ void PersonalPage::parents(qint32 id, int indiRow)
     if (!father && !mother)
         return;
 
-    page.writeLine(QStringLiteral("<BR><BR><B>Parents:</B>"));
-    page.writeLine(Rule);
-    page.writeLine(TableHead);
-    page.writeLine(QStringLiteral("<TR>"));
-    page.writeLine(TAB + QStringLiteral("<TH>Parent</TH>"));
-    page.writeLine(TAB + QStringLiteral("<TH>Name</TH>"));
+    page.line({QStringLiteral("<BR><BR><B>Parents:</B>")});
+    page.line({Rule});
+    page.line({TableHead});
+    page.line({QStringLiteral("<TR>")});
+    page.line({TAB, QStringLiteral("<TH>Parent</TH>")});
+    page.line({TAB, QStringLiteral("<TH>Name</TH>")});
     // The person's own child record of the family; a family that does not
     // list the person as a child has none, and its cells stay empty.
     int childRow = -1;
     if (relationColumn) {
-        page.writeLine(TAB + QStringLiteral("<TH>Relationship</TH>"));
+        page.line({TAB, QStringLiteral("<TH>Relationship</TH>")});
         for (int r : ctx.family.childRowsOf(famc))
             if (ctx.family.Fam2Child.value(r, QStringLiteral("ChildId")).toLongLong() == id) {
                 childRow = r;
                 break;
             }
     }
-    page.writeLine(QStringLiteral("</TR>"));
+    page.line({QStringLiteral("</TR>")});
 
     const auto parent = [&](const QString &role, const QString &column, const QString &relation) {
-        page.writeLine(QStringLiteral("<TR>"));
-        page.writeLine(TAB + QStringLiteral("<TD>") + role + QStringLiteral("</TD>"));
+        page.line({QStringLiteral("<TR>")});
+        page.line({TAB, QStringLiteral("<TD>"), role, QStringLiteral("</TD>")});
         const QString &link = personLink(fam.value(famRow, column).toInt());
         if (link.isEmpty())
-            page.writeLine(TAB + QStringLiteral("<TD>&lt;Unknown&gt;</TD>"));
+            page.line({TAB, QStringLiteral("<TD>&lt;Unknown&gt;</TD>")});
         else
-            page.writeLine(QStringLiteral("<TD>") + link + QStringLiteral("</TD>"));
+            page.line({QStringLiteral("<TD>"), link, QStringLiteral("</TD>")});
         if (relationColumn) {
             const bool none = childRow < 0 || ctx.family.Fam2Child.isNull(childRow, relation);
-            page.writeLine(TAB + QStringLiteral("<TD>") +
-                           (none ? Blank : htmlText(ctx.family.Fam2Child.text(childRow, relation))) +
-                           QStringLiteral("</TD>"));
+            page.line({TAB, QStringLiteral("<TD>"),
+                       (none ? Blank : htmlText(ctx.family.Fam2Child.text(childRow, relation))),
+                       QStringLiteral("</TD>")});
         }
-        page.writeLine(QStringLiteral("</TR>"));
+        page.line({QStringLiteral("</TR>")});
     };
     if (father)
         parent(QStringLiteral("Father"), QStringLiteral("HusbandId"), QStringLiteral("_FREL"));
     if (mother)
         parent(QStringLiteral("Mother"), QStringLiteral("WifeId"), QStringLiteral("_MREL"));
-    page.writeLine(QStringLiteral("</TABLE>"));
+    page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::partnerships(qint32 id)
@@ -327,8 +331,8 @@ void PersonalPage::partnerships(qint32 id)
     }
     if (families.empty())
         return;
-    page.writeLine(QStringLiteral("<BR><B>Partnerships:</B>"));
-    page.writeLine(Rule);
+    page.line({QStringLiteral("<BR><B>Partnerships:</B>")});
+    page.line({Rule});
 
     const FamilyTable &fam = ctx.family.Fam;
     const bool descendant = descendantOnSite(id);
@@ -357,11 +361,11 @@ void PersonalPage::partnerships(qint32 id)
             partnerLiving = partnerRow >= 0 && IsLiving(ctx, partnerRow);
         }
         if (!hasPartner || (ctx.intHideLiving == 1 && partnerLiving)) {
-            page.writeLine(QStringLiteral("<BR>") + QString::number(n) + QLatin1Char('.'));
+            page.line({QStringLiteral("<BR>"), QString::number(n), QStringLiteral(".")});
             partnerLiving = false;
         } else {
             page.write(descendant ? QStringLiteral("<BR><I>%1. ").arg(n) : QStringLiteral("<BR><I>"));
-            page.writeLine(personOrName(partner, partnerLiving) + QStringLiteral("</I>"));
+            page.line({personOrName(partner, partnerLiving), QStringLiteral("</I>")});
         }
         familyFacts(famRow, personLiving || partnerLiving);
         children(fam.value(famRow, QStringLiteral("Id")).toLongLong());
@@ -376,17 +380,17 @@ void PersonalPage::familyFacts(int famRow, bool privateHidden)
         if (head)
             return;
         head = true;
-        page.writeLine(TableHead);
-        page.writeLine(QStringLiteral("<TR>"));
+        page.line({TableHead});
+        page.line({QStringLiteral("<TR>")});
         if (dated) {
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Event/Description</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH WIDTH=\"20%\">Date</TH>"));
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Event/Description</TH>")});
+            page.line({TAB, QStringLiteral("<TH WIDTH=\"20%\">Date</TH>")});
         } else {
-            page.writeLine(TAB + QStringLiteral("<TH>Item</TH>"));
-            page.writeLine(TAB + QStringLiteral("<TH>Date</TH>"));
+            page.line({TAB, QStringLiteral("<TH>Item</TH>")});
+            page.line({TAB, QStringLiteral("<TH>Date</TH>")});
         }
-        page.writeLine(TAB + QStringLiteral("<TH>Place/Status</TH>"));
-        page.writeLine(QStringLiteral("</TR>"));
+        page.line({TAB, QStringLiteral("<TH>Place/Status</TH>")});
+        page.line({QStringLiteral("</TR>")});
     };
     for (const ItemRecord &item : ctx.items.rows) {
         if (item.ItemTable.compare(QLatin1String("Fam"), Qt::CaseInsensitive) != 0)
@@ -409,7 +413,7 @@ void PersonalPage::familyFacts(int famRow, bool privateHidden)
         }
     }
     if (head)
-        page.writeLine(QStringLiteral("</TABLE>"));
+        page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::children(qint32 famId)
@@ -418,7 +422,7 @@ void PersonalPage::children(qint32 famId)
     bool table = false;
     for (int childRow : ctx.family.childrenByFamc(famId)) {
         if (!table) {
-            page.writeLine(QStringLiteral("<TABLE WIDTH=\"100%\" CELLPADDING=\"2\" CELLSPACING=\"0\">"));
+            page.line({QStringLiteral("<TABLE WIDTH=\"100%\" CELLPADDING=\"2\" CELLSPACING=\"0\">")});
             table = true;
         }
         ctx.blnIsLiving = IsLiving(ctx, childRow);
@@ -427,22 +431,22 @@ void PersonalPage::children(qint32 famId)
         const qint32 child = indi.value(childRow, QStringLiteral("Id")).toInt();
         const bool son =
             indi.text(childRow, QStringLiteral("Sex")).compare(QLatin1String("M"), Qt::CaseInsensitive) == 0;
-        page.writeLine(QStringLiteral("<TR>"));
-        page.writeLine(TAB + QStringLiteral("<TD WIDTH=\"10%\"></TD>"));
-        page.writeLine(TAB + (son ? QStringLiteral("<TD WIDTH=\"10%\">Son:</TD>")
-                                  : QStringLiteral("<TD WIDTH=\"10%\">Daughter:</TD>")));
-        page.writeLine(TAB + QStringLiteral("<TD WIDTH=\"35%\">") + personOrName(child, ctx.blnIsLiving) +
-                       QStringLiteral("</TD>"));
+        page.line({QStringLiteral("<TR>")});
+        page.line({TAB, QStringLiteral("<TD WIDTH=\"10%\"></TD>")});
+        page.line({TAB, (son ? QStringLiteral("<TD WIDTH=\"10%\">Son:</TD>")
+                             : QStringLiteral("<TD WIDTH=\"10%\">Daughter:</TD>"))});
+        page.line({TAB, QStringLiteral("<TD WIDTH=\"35%\">"), personOrName(child, ctx.blnIsLiving),
+                   QStringLiteral("</TD>")});
         const platform::ado::Value born = indi.value(childRow, QStringLiteral("BIRT_Date"));
         if (!born.isNull() && (birthPublic || !ctx.blnIsLiving))
-            page.writeLine(TAB + QStringLiteral("<TD>Born: ") + htmlText(ProperCase(born.toString())) +
-                           QStringLiteral("</TD>"));
+            page.line({TAB, QStringLiteral("<TD>Born: "), htmlText(ProperCase(born.toString())),
+                       QStringLiteral("</TD>")});
         else
-            page.writeLine(TAB + QStringLiteral("<TD>&nbsp;</TD>"));
-        page.writeLine(QStringLiteral("</TR>"));
+            page.line({TAB, QStringLiteral("<TD>&nbsp;</TD>")});
+        page.line({QStringLiteral("</TR>")});
     }
     if (table)
-        page.writeLine(QStringLiteral("</TABLE>"));
+        page.line({QStringLiteral("</TABLE>")});
 }
 
 void PersonalPage::contact(qint32 id)
@@ -451,20 +455,20 @@ void PersonalPage::contact(qint32 id)
     if (row < 0)
         return;
     const FamilyTable &web = ctx.family.WebAddr;
-    page.writeLine(QStringLiteral("<BR><B>Contact Info:</B>"));
-    page.writeLine(Rule);
-    page.writeLine(QStringLiteral("<TABLE WIDTH=\"80%\" CELLPADDING=\"2\" CELLSPACING=\"0\">"));
+    page.line({QStringLiteral("<BR><B>Contact Info:</B>")});
+    page.line({Rule});
+    page.line({QStringLiteral("<TABLE WIDTH=\"80%\" CELLPADDING=\"2\" CELLSPACING=\"0\">")});
     const auto address = [&](const QString &label, const QString &target, const QString &text,
                              const QString &extra) {
-        page.writeLine(QStringLiteral("<TR>"));
-        page.writeLine(TAB + QStringLiteral("<TD>"));
-        page.writeLine(TAB + TAB + label);
-        page.writeLine(TAB + QStringLiteral("</TD>"));
-        page.writeLine(TAB + QStringLiteral("<TD>"));
-        page.writeLine(QStringLiteral("<A HREF=\"") + htmlAttr(target) + QLatin1Char('"') + extra +
-                       QLatin1Char('>') + htmlText(text) + QStringLiteral("</A>"));
-        page.writeLine(TAB + QStringLiteral("</TD>"));
-        page.writeLine(QStringLiteral("</TR>"));
+        page.line({QStringLiteral("<TR>")});
+        page.line({TAB, QStringLiteral("<TD>")});
+        page.line({TAB, TAB, label});
+        page.line({TAB, QStringLiteral("</TD>")});
+        page.line({TAB, QStringLiteral("<TD>")});
+        page.line({QStringLiteral("<A HREF=\""), htmlAttr(target), QStringLiteral("\""), extra,
+                   QStringLiteral(">"), htmlText(text), QStringLiteral("</A>")});
+        page.line({TAB, QStringLiteral("</TD>")});
+        page.line({QStringLiteral("</TR>")});
     };
     for (const QString &column : {QStringLiteral("Email1"), QStringLiteral("Email2")}) {
         const QString mail = web.text(row, column);
@@ -475,7 +479,7 @@ void PersonalPage::contact(qint32 id)
     if (!site.isEmpty())
         address(QStringLiteral("Web address:"), QStringLiteral("http://") + site,
                 QStringLiteral("http://") + site, QStringLiteral(" TARGET=\"_blank\""));
-    page.writeLine(QStringLiteral("</TABLE>"));
+    page.line({QStringLiteral("</TABLE>")});
 }
 
 } // namespace
@@ -518,8 +522,14 @@ const SiteEntry *SiteEntryOf(const BuildContext &ctx, Recordset &rstSiteIndex, c
     entry.links2Info = textAt(rstSiteIndex, pos, rows.links2InfoField);
     SiteIndexRows::moveTo(rstSiteIndex, pos);
     entry.treeLinks = GetTreeLinksAt(id, rstSiteIndex, pos);
-    entry.link = QStringLiteral(" <A HREF=\"PersPage_%1.html\">").arg(id) + entry.name +
-                 QStringLiteral("</A>&nbsp;") + entry.treeLinks + entry.links2Info;
+    entry.link.reserve(40 + entry.name.size() + entry.treeLinks.size() + entry.links2Info.size());
+    entry.link += QLatin1String(" <A HREF=\"PersPage_");
+    appendNumber(entry.link, id);
+    entry.link += QLatin1String(".html\">");
+    entry.link += entry.name;
+    entry.link += QLatin1String("</A>&nbsp;");
+    entry.link += entry.treeLinks;
+    entry.link += entry.links2Info;
     return &ctx.siteEntries.insert(id, std::move(entry));
 }
 

@@ -6,7 +6,7 @@
 #include "site/trees/template_fill.h"
 
 #include <QDir>
-#include <QSet>
+#include <algorithm>
 
 namespace site {
 
@@ -65,29 +65,45 @@ QString GetTreeLinksAt(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex,
         return v.isNull() ? QString() : v.toString();
     };
     QString links;
-    QString word;
+    QLatin1StringView word;
     const QString id = QString::number(lngIndiId);
     // Two placements on one page (a spouse of two descendants) lead to the
-    // same anchor: one link serves both.
-    QSet<QString> pages;
+    // same anchor: one link serves both. A person stands on a few pages.
+    std::vector<QString> pages;
+    pages.reserve(4);
     for (const int count = rstSiteIndex.recordCount(); pos < count; ++pos) {
         if (textAt(pos, idField) != id)
             break;
         const QString prefix = textAt(pos, displayField);
         if (const Display *display = byPagePrefix(prefix))
-            word = QLatin1String(display->word);
-        const QString page = prefix + QLatin1Char('_') + textAt(pos, treeField) + QLatin1Char('_') +
-                             textAt(pos, ownerField) + QStringLiteral(".html");
-        if (pages.contains(page))
+            word = QLatin1StringView(display->word);
+        const QString tree = textAt(pos, treeField);
+        const QString owner = textAt(pos, ownerField);
+        QString page;
+        page.reserve(prefix.size() + tree.size() + owner.size() + 7);
+        page += prefix;
+        page += QLatin1Char('_');
+        page += tree;
+        page += QLatin1Char('_');
+        page += owner;
+        page += QLatin1String(".html");
+        if (std::find(pages.begin(), pages.end(), page) != pages.end())
             continue;
-        pages.insert(page);
-        const QString title = QStringLiteral("This person's entry in ") + word + QStringLiteral(" of '") +
-                              textAt(pos, headNameField) + QLatin1Char('\'');
-        links += QStringLiteral("<A HREF=\"") + htmlAttr(urlPath(page)) + QLatin1Char('#') + id +
-                 QStringLiteral("\" TARGET=\"frmCenter\" TITLE=\"") + htmlAttr(title) +
-                 QStringLiteral("\"><IMG SRC=\"") +
-                 htmlAttr(urlPath(iconFile(rstSiteIndex.valueAt(pos, iconField)))) +
-                 QStringLiteral("\" ALIGN=\"ABSMIDDLE\" VSPACE=\"0\" BORDER=\"0\"></A>");
+        pages.push_back(std::move(page));
+        if (links.isEmpty())
+            links.reserve(512);
+        // A link target is percent-encoded: nothing in it needs an entity.
+        links += QLatin1String("<A HREF=\"");
+        appendUrlPath(links, pages.back());
+        links += QLatin1Char('#');
+        links += id;
+        links += QLatin1String("\" TARGET=\"frmCenter\" TITLE=\"This person&#39;s entry in ");
+        links += word;
+        links += QLatin1String(" of &#39;");
+        appendHtmlAttr(links, textAt(pos, headNameField));
+        links += QLatin1String("&#39;\"><IMG SRC=\"");
+        appendUrlPath(links, iconFile(rstSiteIndex.valueAt(pos, iconField)));
+        links += QLatin1String("\" ALIGN=\"ABSMIDDLE\" VSPACE=\"0\" BORDER=\"0\"></A>");
     }
     return links;
 }

@@ -616,3 +616,31 @@ TEST_F(DescTreeTest, IdsThatNameNobodyLeaveNoBoxAndNoBrokenOne)
 }
 
 } // namespace
+
+TEST_F(DescTreeTest, ThePageColourStandsAsItIsBehindEveryLinePiece)
+{
+    // 1 + 2 -> 3, 4, 5: corners, a tee and lines behind the children.
+    for (qint32 id = 1; id <= 5; ++id)
+        person(id);
+    addFamily(10, 1, 2);
+    for (qint32 child = 3; child <= 5; ++child)
+        addChild(10, child);
+    // Setup text that looks like the placeholders of a formatted string.
+    ctx.strPageBgColor = QStringLiteral("%1%2");
+    ASSERT_EQ(build(1), 0);
+
+    const QString html = page(QStringLiteral("1"));
+    static const QRegularExpression colour(QStringLiteral("background: +([^ ;\"]*)"));
+    // The boxes have the cells' colour, every other cell the page's.
+    int pieces = 0;
+    for (auto it = colour.globalMatch(html); it.hasNext();) {
+        const QString found = it.next().captured(1);
+        if (found == QLatin1String("#C0C0C0"))
+            continue;
+        EXPECT_EQ(found, QStringLiteral("%1%2"));
+        ++pieces;
+    }
+    EXPECT_GE(pieces, 3);
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("background: %1%2; margin: 0pt; padding: 0pt\"><IMG SRC=\"graphics/")));
+}

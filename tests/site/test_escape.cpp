@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace site;
 
 namespace {
@@ -47,6 +49,9 @@ TEST(Escape, EachPlaceHasItsOwnForm)
         EXPECT_EQ(htmlAttr(value), QString::fromUtf16(c.attr));
         EXPECT_EQ(jsString(value), QString::fromUtf16(c.js));
         EXPECT_EQ(urlPath(value), QString::fromUtf16(c.url));
+        // A link target goes into an attribute or a script string as it is.
+        EXPECT_EQ(htmlAttr(urlPath(value)), urlPath(value));
+        EXPECT_EQ(jsString(urlPath(value)), urlPath(value));
         // Appended onto a page's text, the text before stays.
         const QString before = QStringLiteral("<A>");
         QString text = before;
@@ -58,6 +63,16 @@ TEST(Escape, EachPlaceHasItsOwnForm)
         QString url = before;
         appendUrlPath(url, value);
         EXPECT_EQ(url, before + QString::fromUtf16(c.url));
+    }
+}
+
+TEST(Escape, NumbersAreAppendedAsQStringWritesThem)
+{
+    for (const qint64 n : {qint64(0), qint64(7), qint64(-42), qint64(1234567890123),
+                           std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()}) {
+        QString text = QStringLiteral("#");
+        appendNumber(text, n);
+        EXPECT_EQ(text, QStringLiteral("#") + QString::number(n));
     }
 }
 

@@ -274,3 +274,14 @@ TEST_F(Links, TheTreeListOfThreeTrees)
 }
 
 } // namespace
+
+TEST(TreeIconFile, TheIconNumberLessOneInTwoDigits)
+{
+    const std::pair<int, const char *> cases[] = {
+        {NoIconNo, "graphics/icons_tree_.gif"}, {1, "graphics/icons_tree_00.gif"},
+        {10, "graphics/icons_tree_09.gif"},     {100, "graphics/icons_tree_99.gif"},
+        {101, "graphics/icons_tree_100.gif"},
+    };
+    for (const auto &[iconNo, file] : cases)
+        EXPECT_EQ(TreeIconFile(iconNo), QLatin1String(file)) << iconNo;
+}

@@ -66,6 +66,8 @@ TEST(ProperCase, CapitalisesEveryPieceAfterABlank)
         {QStringLiteral("ABT 1905"), QStringLiteral(" Abt 1905")},
         {QStringLiteral(" "), QStringLiteral("  ")},
         {QStringLiteral("σοφία"), QStringLiteral(" Σοφία")},
+        {QStringLiteral("ßa ÄBC"), QStringLiteral(" SSa Äbc")},
+        {QStringLiteral("(ABT) 1905 "), QStringLiteral(" (abt) 1905 ")},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(ProperCase(in), out) << in.toStdString();
