@@ -251,23 +251,27 @@ bool isAscii(const unsigned char *text, int length)
     return true;
 }
 
+int foldAscii(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
 int collateKvText(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     const auto *ua = static_cast<const unsigned char *>(a);
     const auto *ub = static_cast<const unsigned char *>(b);
-    if (isAscii(ua, lengthA) && isAscii(ub, lengthB)) {
-        const int common = std::min(lengthA, lengthB);
-        for (int i = 0; i < common; ++i) {
-            int ca = ua[i], cb = ub[i];
-            if (ca >= 'A' && ca <= 'Z')
-                ca += 32;
-            if (cb >= 'A' && cb <= 'Z')
-                cb += 32;
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-        }
-        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+    // Up to the first letter past ASCII, folding A to Z decides as the full
+    // rules would; from there on only the full rules do.
+    const int common = std::min(lengthA, lengthB);
+    int i = 0;
+    for (; i < common && ua[i] < 0x80 && ub[i] < 0x80; ++i) {
+        const int ca = foldAscii(ua[i]);
+        const int cb = foldAscii(ub[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
+    if (i == common && isAscii(ua + i, lengthA - i) && isAscii(ub + i, lengthB - i))
+        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
     return compareText(QString::fromUtf8(static_cast<const char *>(a), lengthA),
                        QString::fromUtf8(static_cast<const char *>(b), lengthB));
 }

@@ -177,6 +177,28 @@ TEST_F(AdoTest, SqlTextIgnoresCaseForAllLetters)
               (QList<Value>{qint64(1), qint64(1), qint64(2), qint64(1)}));
 }
 
+TEST_F(AdoTest, SqlTextOrderFoldsEveryLetterWhereverTheTextsDiffer)
+{
+    struct Case {
+        const char *a;
+        const char *b;
+        qint64 order;
+    } cases[] = {
+        {"abc", "ABD", -1},    {"abd", "ABC", 1},     {"Zoe", "zoë", -1}, {"zoë", "ZOË", 0},
+        {"Ärger", "arger", 1}, {"ab", "abÄ", -1},     {"abÄ", "ab", 1},   {"xÄa", "xäb", -1},
+        {"\u212Ab", "ka", 1},  {"ka", "\u212Ab", -1}, {"ab", "AB", 0},    {"", "a", -1},
+    };
+    for (const Case &c : cases) {
+        const QString a = QString::fromUtf8(c.a);
+        const QString b = QString::fromUtf8(c.b);
+        EXPECT_EQ(column(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KVTEXT THEN 0 "
+                                        "WHEN ? < ? COLLATE KVTEXT THEN -1 ELSE 1 END"),
+                         {a, b, a, b}),
+                  (QList<Value>{c.order}))
+            << c.a << " vs " << c.b;
+    }
+}
+
 TEST_F(AdoTest, LikeKeepsWildcardsOfTheTextLiteralWithEscape)
 {
     people({{1, "100%", "x"}, {2, "1000", "y"}, {3, "a_b", "z"}, {4, "axb", "w"}});
