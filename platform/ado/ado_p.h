@@ -57,9 +57,13 @@ public:
 
 private:
     void release();
+    const QByteArray &keep(QByteArray bytes);
+    int bindText(int index, QByteArray text);
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     bool *m_inUse = nullptr; // set for cached statements
+    // Bound values the engine reads in place, until the bindings are cleared.
+    std::vector<QByteArray> m_bound;
 };
 
 struct CachedStatement {
