@@ -91,6 +91,10 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+    // Work run in the open transaction just before it commits, in the order
+    // given; forgotten when it rolls back. When the work throws, nothing is
+    // committed and the transaction stays open for the caller to roll back.
+    void beforeCommit(std::function<void()> work);
 
     // A consistent copy of the open file, made through SQLite's backup API.
     // The target may not be the open file itself.

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <vector>
 
 namespace platform::ado::detail {
@@ -126,6 +127,7 @@ struct Connection::Impl {
     std::vector<Recordset *> recordsets; // open on this connection
     QHash<QString, detail::CachedStatement> cache;
     int savepointSerial = 0;
+    std::vector<std::function<void()>> beforeCommit; // of the open transaction
 
     ~Impl();
     void requireOpen() const;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace platform::ado {
 
@@ -479,6 +480,7 @@ void Connection::Impl::exec(const QString &sql)
 
 void Connection::Impl::closeHandle()
 {
+    beforeCommit.clear();
     for (auto &c : cache)
         sqlite3_finalize(c.stmt);
     cache.clear();
@@ -676,12 +678,15 @@ int Connection::execute(const QString &sql, const QList<Value> &params)
 void Connection::beginTrans()
 {
     d->exec(QStringLiteral("BEGIN"));
+    d->beforeCommit.clear();
 }
 
 void Connection::commitTrans()
 {
     if (!inTransaction())
         fail(detail::NoTransaction, QStringLiteral("There is no transaction to commit."));
+    for (const std::function<void()> &work : std::exchange(d->beforeCommit, {}))
+        work();
     d->exec(QStringLiteral("COMMIT"));
 }
 
@@ -689,7 +694,15 @@ void Connection::rollbackTrans()
 {
     if (!inTransaction())
         fail(detail::NoTransaction, QStringLiteral("There is no transaction to roll back."));
+    d->beforeCommit.clear();
     d->exec(QStringLiteral("ROLLBACK"));
+}
+
+void Connection::beforeCommit(std::function<void()> work)
+{
+    if (!inTransaction())
+        fail(detail::NoTransaction, QStringLiteral("There is no transaction to commit."));
+    d->beforeCommit.push_back(std::move(work));
 }
 
 bool Connection::inTransaction() const

@@ -141,6 +141,39 @@ TEST_F(AdoTest, TransactionsCommitAndRollBack)
     EXPECT_NE(errorOf([&] { cnn->commitTrans(); }), 0);
 }
 
+TEST_F(AdoTest, WorkBeforeACommitIsPartOfItsTransaction)
+{
+    people();
+    const auto insert = [&](int id) {
+        return [this, id] { cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (?)"), {id}); };
+    };
+    const auto ids = [&] { return column(QStringLiteral("SELECT Id FROM People ORDER BY rowid")); };
+    EXPECT_EQ(errorOf([&] { cnn->beforeCommit(insert(9)); }), 3034) << "no transaction to wait for";
+
+    cnn->beginTrans();
+    cnn->beforeCommit(insert(2));
+    cnn->beforeCommit(insert(3));
+    cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (1)"));
+    EXPECT_EQ(ids(), (QList<Value>{1}));
+    cnn->commitTrans();
+    EXPECT_EQ(ids(), (QList<Value>{1, 2, 3}));
+
+    cnn->beginTrans();
+    cnn->beforeCommit(insert(4));
+    cnn->rollbackTrans();
+    cnn->beginTrans();
+    cnn->commitTrans();
+    EXPECT_EQ(ids(), (QList<Value>{1, 2, 3})) << "the rolled back transaction's work is forgotten";
+
+    cnn->beginTrans();
+    cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (5)"));
+    cnn->beforeCommit(insert(1));
+    EXPECT_EQ(errorOf([&] { cnn->commitTrans(); }), 3022);
+    EXPECT_TRUE(cnn->inTransaction()) << "nothing is committed when the work fails";
+    cnn->rollbackTrans();
+    EXPECT_EQ(ids(), (QList<Value>{1, 2, 3}));
+}
+
 TEST_F(AdoTest, BackupCopiesTheOpenFileButNeverOntoItself)
 {
     people({{1, "Ann", "x"}});
