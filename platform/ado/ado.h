@@ -113,6 +113,10 @@ private:
 void ReadEachRow(const std::shared_ptr<Connection> &connection, const QString &sql,
                  const QList<Value> &params, const std::function<void(const QList<Value> &row)> &each);
 
+// The names of the columns the statement gives, as a recordset would name its
+// fields; the statement is not run.
+QStringList ColumnNames(const std::shared_ptr<Connection> &connection, const QString &sql);
+
 struct ColumnDef {
     QString name;
     DataType type = DataType::VarWChar;
