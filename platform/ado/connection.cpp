@@ -275,11 +275,15 @@ int collateKvText(void *, int lengthA, const void *a, int lengthB, const void *b
 {
     const auto *ua = static_cast<const unsigned char *>(a);
     const auto *ub = static_cast<const unsigned char *>(b);
-    // Up to the first letter past ASCII, folding A to Z decides as the full
-    // rules would; from there on only the full rules do.
+    // Over the same bytes and then up to the first letter past ASCII, folding
+    // A to Z decides as the full rules would; from there on only they do.
     const int common = std::min(lengthA, lengthB);
     int i = 0;
-    for (; i < common && ua[i] < 0x80 && ub[i] < 0x80; ++i) {
+    for (; i < common; ++i) {
+        if (ua[i] == ub[i])
+            continue;
+        if (ua[i] >= 0x80 || ub[i] >= 0x80)
+            break;
         const int ca = foldAscii(ua[i]);
         const int cb = foldAscii(ub[i]);
         if (ca != cb)

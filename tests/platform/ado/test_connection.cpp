@@ -220,6 +220,7 @@ TEST_F(AdoTest, SqlTextOrderFoldsEveryLetterWhereverTheTextsDiffer)
         {"abc", "ABD", -1},    {"abd", "ABC", 1},     {"Zoe", "zoë", -1}, {"zoë", "ZOË", 0},
         {"Ärger", "arger", 1}, {"ab", "abÄ", -1},     {"abÄ", "ab", 1},   {"xÄa", "xäb", -1},
         {"\u212Ab", "ka", 1},  {"ka", "\u212Ab", -1}, {"ab", "AB", 0},    {"", "a", -1},
+        {"Ämil", "ÄMIK", 1},   {"Émile", "émile", 0}, {"Öa", "Ö", 1},
     };
     for (const Case &c : cases) {
         const QString a = QString::fromUtf8(c.a);
