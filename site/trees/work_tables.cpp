@@ -5,11 +5,14 @@
 #include "store/schema.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace site {
 
+// Held for one transaction of one connection, and written by its commit.
 struct WorkTables::Held {
-    // Alive while the commit of the open transaction is to write these.
+    platform::ado::Connection *connection = nullptr;
+    // Alive while the commit is still to come.
     std::weak_ptr<void> queued;
     // UniqueIds of the tree being built, in the order they were placed.
     std::vector<qint32> uniqueIds;
@@ -22,24 +25,17 @@ struct WorkTables::Held {
     std::vector<qint32> ownerIds;
     QHash<qint32, Owner> owners;
 
-    void clear()
-    {
-        uniqueIds.clear();
-        duplicatesFound.clear();
-        ownerIds.clear();
-        owners.clear();
-    }
-    void write(platform::ado::Connection &connection) const
+    void write() const
     {
         for (const qint32 id : uniqueIds)
-            connection.execute(
+            connection->execute(
                 QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"),
-                {id, duplicatesFound.value(id, false)});
+                {id, duplicatesFound.value(id)});
         for (const qint32 id : ownerIds) {
             const Owner &owner = owners[id];
             if (owner.stored.typeId() != QMetaType::QString || owner.stored.toString() != owner.now)
-                connection.execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
-                                   {owner.now, id});
+                connection->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
+                                    {owner.now, id});
         }
     }
 };
@@ -57,18 +53,14 @@ bool holding()
 
 WorkTables::Held &WorkTables::held()
 {
-    if (!m_held)
-        m_held = std::make_shared<Held>();
-    if (m_held->queued.expired()) {
+    const std::shared_ptr<platform::ado::Connection> &connection = store::session().cnnFamilyFile;
+    if (!m_held || m_held->queued.expired() || m_held->connection != connection.get()) {
         // What was held for a transaction that rolled back went with it.
-        m_held->clear();
-        const std::shared_ptr<platform::ado::Connection> connection = store::session().cnnFamilyFile;
+        m_held = std::make_shared<Held>();
+        m_held->connection = connection.get();
         auto queued = std::make_shared<bool>();
         m_held->queued = queued;
-        connection->beforeCommit([held = m_held, queued, raw = connection.get()] {
-            held->write(*raw);
-            held->clear();
-        });
+        connection->beforeCommit([held = m_held, queued] { held->write(); });
     }
     return *m_held;
 }
@@ -86,7 +78,9 @@ void WorkTables::startTree()
 void WorkTables::addUnique(qint32 id)
 {
     if (holding()) {
-        held().uniqueIds.push_back(id);
+        Held &h = held();
+        h.uniqueIds.push_back(id);
+        h.duplicatesFound.insert(id, false);
     } else {
         store::session().cnnFamilyFile->execute(
             QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"), {id, false});
@@ -98,12 +92,16 @@ void WorkTables::setDuplicatesAlreadyFound(qint32 id)
 {
     if (m_uniqueIds.value(id, false))
         return;
-    if (holding())
-        held().duplicatesFound.insert(id, true);
-    else
-        store::session().cnnFamilyFile->execute(
-            QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
     m_uniqueIds.insert(id, true);
+    if (holding()) {
+        Held &h = held();
+        if (const auto it = h.duplicatesFound.find(id); it != h.duplicatesFound.end()) {
+            *it = true;
+            return;
+        }
+    }
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
 }
 
 bool WorkTables::placeAgain(qint32 id)

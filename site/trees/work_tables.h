@@ -6,13 +6,10 @@
 // Inside a transaction, UniqueIds and Indi.PageOwnerId are written as they
 // stand when it commits: nothing reads them from the file before.
 
-#include "platform/ado/ado.h"
-
 #include <QHash>
 #include <QString>
 
 #include <memory>
-#include <vector>
 
 namespace family {
 struct FamilyTables;

@@ -147,6 +147,11 @@ TEST_F(BuildStartTest, TheWorkTablesReachTheFileWithTheirTransaction)
     work.setDuplicatesAlreadyFound(3);
     work.setPageOwnerId(ctx.family, row(2), 2, QStringLiteral("3"));
     EXPECT_EQ(file(), QStringLiteral("1:0 3:1 1@1 2@3 3@3"));
+
+    cnn.beginTrans();
+    work.setDuplicatesAlreadyFound(1);
+    cnn.commitTrans();
+    EXPECT_EQ(file(), QStringLiteral("1:1 3:1 1@1 2@3 3@3")) << "a row written before is changed in place";
 }
 
 // The build's Indi2Page is indexed once its rows are in, as a new file's is.
