@@ -6,15 +6,6 @@
 
 namespace family {
 
-using platform::ado::CursorType;
-using platform::ado::LockType;
-using platform::ado::Recordset;
-using platform::ado::Source;
-
-namespace {
-
-} // namespace
-
 namespace {
 
 QString quoted(const QString &name)
@@ -26,14 +17,10 @@ QString quoted(const QString &name)
 QStringList columnsToRead(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection,
                           const QStringList &only)
 {
-    Recordset rst;
-    rst.open(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" WHERE 0"), connection,
-             CursorType::Static, LockType::ReadOnly);
-    QStringList all;
+    const QStringList all =
+        platform::ado::ColumnNames(connection, QStringLiteral("SELECT * FROM ") + quoted(table));
     QStringList named;
-    for (int c = 0; c < rst.fieldCount(); ++c) {
-        const QString name = rst.fieldName(c);
-        all << name;
+    for (const QString &name : all) {
         if (only.contains(name, Qt::CaseInsensitive))
             named << name;
     }
@@ -42,10 +29,28 @@ QStringList columnsToRead(const QString &table, const std::shared_ptr<platform::
 
 qint64 countRows(const QString &table, const std::shared_ptr<platform::ado::Connection> &connection)
 {
-    Recordset rst;
-    rst.open(QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table), connection, CursorType::Static,
-             LockType::ReadOnly);
-    return rst.valueAt(0, 0).toLongLong();
+    qint64 rows = 0;
+    platform::ado::ReadEachRow(connection, QStringLiteral("SELECT COUNT(*) FROM ") + quoted(table), {},
+                               [&](const QList<Value> &row) { rows = row.at(0).toLongLong(); });
+    return rows;
+}
+
+// A key as the import stores it, a whole number, without a conversion.
+bool keyOf(const Value &value, qint64 &key)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        key = value.toInt();
+        return true;
+    case QMetaType::LongLong:
+        key = value.toLongLong();
+        return true;
+    default: {
+        bool ok = false;
+        key = value.toLongLong(&ok);
+        return ok;
+    }
+    }
 }
 
 } // namespace
@@ -98,9 +103,7 @@ void FamilyTable::load(const QString &table, const std::shared_ptr<platform::ado
         index.groups.reserve(m_rows);
         // First the size of each group, then each group's place, then the rows.
         for (int r = 0; r < m_rows; ++r) {
-            bool ok = false;
-            ids[size_t(r)] = value(r, c).toLongLong(&ok);
-            if (!ok)
+            if (!keyOf(value(r, c), ids[size_t(r)]))
                 continue;
             hasId[size_t(r)] = 1;
             ++index.groups[ids[size_t(r)]].second;

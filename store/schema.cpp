@@ -294,7 +294,12 @@ void CreateTreeHeadsTable(Catalog &catalog)
     rst.close();
 }
 
-void CreateIndi2PageTable(Catalog &catalog)
+QList<IndexDef> Indi2PageIndexes()
+{
+    return {index(QStringLiteral("IndiId")), index(QStringLiteral("Name4Index"))};
+}
+
+void CreateIndi2PageTable(Catalog &catalog, bool withIndexes)
 {
     append(catalog, QStringLiteral("Indi2Page"),
            {
@@ -309,7 +314,7 @@ void CreateIndi2PageTable(Catalog &catalog)
                allowEmpty(QStringLiteral("Links2Info"), Memo),
                allowEmpty(QStringLiteral("AncestorChain"), Text),
            },
-           {index(QStringLiteral("IndiId")), index(QStringLiteral("Name4Index"))});
+           withIndexes ? Indi2PageIndexes() : QList<IndexDef>());
 }
 
 void CreateUniqueIdsTable(Catalog &catalog)

@@ -26,7 +26,9 @@ void CreateWebAddrTable(platform::ado::Catalog &catalog);
 void CreateWebSiteInfoTable(platform::ado::Catalog &catalog);   // + the setup "Default"
 void CreateSelectedItemsTable(platform::ado::Catalog &catalog); // + the five items of "Default"
 void CreateTreeHeadsTable(platform::ado::Catalog &catalog);     // + the tree of "Default"
-void CreateIndi2PageTable(platform::ado::Catalog &catalog);
+// Without its indexes, the rows are written first and indexed once.
+void CreateIndi2PageTable(platform::ado::Catalog &catalog, bool withIndexes = true);
+QList<platform::ado::IndexDef> Indi2PageIndexes();
 void CreateUniqueIdsTable(platform::ado::Catalog &catalog);
 void CreatePreV2IndiTable(platform::ado::Catalog &catalog);
 void CreatePreV2Pic2PersonTable(platform::ado::Catalog &catalog);

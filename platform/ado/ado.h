@@ -91,6 +91,10 @@ public:
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const;
+    // Work run in the open transaction just before it commits, in the order
+    // given; forgotten when it rolls back. When the work throws, nothing is
+    // committed and the transaction stays open for the caller to roll back.
+    void beforeCommit(std::function<void()> work);
 
     // A consistent copy of the open file, made through SQLite's backup API.
     // The target may not be the open file itself.
@@ -108,6 +112,10 @@ private:
 // Throws as Recordset::open does.
 void ReadEachRow(const std::shared_ptr<Connection> &connection, const QString &sql,
                  const QList<Value> &params, const std::function<void(const QList<Value> &row)> &each);
+
+// The names of the columns the statement gives, as a recordset would name its
+// fields; the statement is not run.
+QStringList ColumnNames(const std::shared_ptr<Connection> &connection, const QString &sql);
 
 struct ColumnDef {
     QString name;

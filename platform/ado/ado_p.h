@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <vector>
 
 namespace platform::ado::detail {
@@ -57,9 +58,13 @@ public:
 
 private:
     void release();
+    const QByteArray &keep(QByteArray bytes);
+    int bindText(int index, QByteArray text);
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     bool *m_inUse = nullptr; // set for cached statements
+    // Bound values the engine reads in place, until the bindings are cleared.
+    std::vector<QByteArray> m_bound;
 };
 
 struct CachedStatement {
@@ -122,6 +127,7 @@ struct Connection::Impl {
     std::vector<Recordset *> recordsets; // open on this connection
     QHash<QString, detail::CachedStatement> cache;
     int savepointSerial = 0;
+    std::vector<std::function<void()>> beforeCommit; // of the open transaction
 
     ~Impl();
     void requireOpen() const;

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 namespace platform::ado {
 
@@ -112,7 +113,8 @@ QString quoteText(const QString &text)
 
 // --- statements ---
 
-Stmt::Stmt(Stmt &&other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt), m_inUse(other.m_inUse)
+Stmt::Stmt(Stmt &&other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_inUse(other.m_inUse), m_bound(std::move(other.m_bound))
 {
     other.m_stmt = nullptr;
     other.m_inUse = nullptr;
@@ -125,6 +127,7 @@ Stmt &Stmt::operator=(Stmt &&other) noexcept
         m_db = other.m_db;
         m_stmt = other.m_stmt;
         m_inUse = other.m_inUse;
+        m_bound = std::move(other.m_bound);
         other.m_stmt = nullptr;
         other.m_inUse = nullptr;
     }
@@ -147,8 +150,26 @@ void Stmt::release()
     } else {
         sqlite3_finalize(m_stmt);
     }
+    m_bound.clear();
     m_stmt = nullptr;
     m_inUse = nullptr;
+}
+
+const QByteArray &Stmt::keep(QByteArray bytes)
+{
+    if (m_bound.empty())
+        m_bound.reserve(size_t(sqlite3_bind_parameter_count(m_stmt)));
+    m_bound.push_back(std::move(bytes));
+    return m_bound.back();
+}
+
+// The engine reads a bound text where it lies, so it is kept until the
+// bindings are cleared instead of copied once more.
+int Stmt::bindText(int index, QByteArray text)
+{
+    const QByteArray &kept = keep(std::move(text));
+    return sqlite3_bind_text64(m_stmt, index, kept.constData(), sqlite3_uint64(kept.size()), SQLITE_STATIC,
+                               SQLITE_UTF8);
 }
 
 void Stmt::bind(int index, const Value &value)
@@ -180,29 +201,22 @@ void Stmt::bind(int index, const Value &value)
         case QMetaType::Float:
             rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
             break;
-        case QMetaType::QDateTime: {
-            const QByteArray text = dateText(value.toDateTime()).toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        case QMetaType::QDateTime:
+            rc = bindText(index, dateText(value.toDateTime()).toUtf8());
             break;
-        }
-        case QMetaType::QDate: {
-            const QByteArray text = dateText(value.toDate().startOfDay()).toUtf8();
-            rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        case QMetaType::QDate:
+            rc = bindText(index, dateText(value.toDate().startOfDay()).toUtf8());
             break;
-        }
         case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
+            const QByteArray &bytes = keep(value.toByteArray());
             rc = bytes.isEmpty() ? sqlite3_bind_zeroblob(m_stmt, index, 0)
                                  : sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
-                                                       sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+                                                       sqlite3_uint64(bytes.size()), SQLITE_STATIC);
             break;
         }
-        default: {
-            const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        default:
+            rc = bindText(index, value.toString().toUtf8());
             break;
-        }
         }
     }
     if (rc != SQLITE_OK)
@@ -236,6 +250,7 @@ void Stmt::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    m_bound.clear();
 }
 
 // --- the case-blind text rules ---
@@ -251,23 +266,31 @@ bool isAscii(const unsigned char *text, int length)
     return true;
 }
 
+int foldAscii(int c)
+{
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
 int collateKvText(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
     const auto *ua = static_cast<const unsigned char *>(a);
     const auto *ub = static_cast<const unsigned char *>(b);
-    if (isAscii(ua, lengthA) && isAscii(ub, lengthB)) {
-        const int common = std::min(lengthA, lengthB);
-        for (int i = 0; i < common; ++i) {
-            int ca = ua[i], cb = ub[i];
-            if (ca >= 'A' && ca <= 'Z')
-                ca += 32;
-            if (cb >= 'A' && cb <= 'Z')
-                cb += 32;
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-        }
-        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+    // Over the same bytes and then up to the first letter past ASCII, folding
+    // A to Z decides as the full rules would; from there on only they do.
+    const int common = std::min(lengthA, lengthB);
+    int i = 0;
+    for (; i < common; ++i) {
+        if (ua[i] == ub[i])
+            continue;
+        if (ua[i] >= 0x80 || ub[i] >= 0x80)
+            break;
+        const int ca = foldAscii(ua[i]);
+        const int cb = foldAscii(ub[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
+    if (i == common && isAscii(ua + i, lengthA - i) && isAscii(ub + i, lengthB - i))
+        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
     return compareText(QString::fromUtf8(static_cast<const char *>(a), lengthA),
                        QString::fromUtf8(static_cast<const char *>(b), lengthB));
 }
@@ -461,6 +484,7 @@ void Connection::Impl::exec(const QString &sql)
 
 void Connection::Impl::closeHandle()
 {
+    beforeCommit.clear();
     for (auto &c : cache)
         sqlite3_finalize(c.stmt);
     cache.clear();
@@ -496,6 +520,10 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
         fail(err::NotADatabase,
              QStringLiteral("Unrecognized database format: '%1' is not a database.").arg(path));
 
+    // The engine's count of its memory, which nothing reads, takes a lock
+    // on every allocation; it can only be turned off before first use.
+    static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(noMemoryCount);
     sqlite3 *db = nullptr;
     // A connection is only ever used by one thread at a time, so SQLite need
     // not take its lock on every call that reads a column.
@@ -654,12 +682,15 @@ int Connection::execute(const QString &sql, const QList<Value> &params)
 void Connection::beginTrans()
 {
     d->exec(QStringLiteral("BEGIN"));
+    d->beforeCommit.clear();
 }
 
 void Connection::commitTrans()
 {
     if (!inTransaction())
         fail(detail::NoTransaction, QStringLiteral("There is no transaction to commit."));
+    for (const std::function<void()> &work : std::exchange(d->beforeCommit, {}))
+        work();
     d->exec(QStringLiteral("COMMIT"));
 }
 
@@ -667,7 +698,15 @@ void Connection::rollbackTrans()
 {
     if (!inTransaction())
         fail(detail::NoTransaction, QStringLiteral("There is no transaction to roll back."));
+    d->beforeCommit.clear();
     d->exec(QStringLiteral("ROLLBACK"));
+}
+
+void Connection::beforeCommit(std::function<void()> work)
+{
+    if (!inTransaction())
+        fail(detail::NoTransaction, QStringLiteral("There is no transaction to commit."));
+    d->beforeCommit.push_back(std::move(work));
 }
 
 bool Connection::inTransaction() const

@@ -2148,4 +2148,17 @@ void ReadEachRow(const std::shared_ptr<Connection> &connection, const QString &s
     detail::readEachRow(connection, sql, params, each);
 }
 
+QStringList ColumnNames(const std::shared_ptr<Connection> &connection, const QString &sql)
+{
+    if (!connection || !connection->isOpen())
+        fail(err::ObjectClosed, QStringLiteral("The connection of the recordset is closed."));
+    const detail::Stmt stmt = connection->impl()->prepare(sql);
+    QStringList names;
+    const int count = sqlite3_column_count(stmt.get());
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names << detail::columnString(sqlite3_column_name(stmt.get(), i));
+    return names;
+}
+
 } // namespace platform::ado

@@ -646,9 +646,13 @@ void Build::writeNameIndex(Recordset &rstSiteIndex)
         index = std::make_unique<PageWriter>(m_ctx.strOutputFolder, QStringLiteral("NameIndex.html"));
         index->write(top);
     }
+    // The trees in their stored order, each tree's rows in the order they
+    // were written: that order decides between rows that sort alike. A
+    // plain scan of the few trees' rows costs less than the index SQLite
+    // would otherwise build over every column of the work table.
     rstSiteIndex.open(QStringLiteral("SELECT DISTINCT Indi2Page.*, TreeHeads.TreeHeadName, TreeHeads.IconNo "
-                                     "FROM Indi2Page, TreeHeads "
-                                     "WHERE Indi2Page.TreeNumber = CAST(TreeHeads.TreeNumber AS TEXT) "
+                                     "FROM TreeHeads CROSS JOIN Indi2Page "
+                                     "WHERE +Indi2Page.TreeNumber = CAST(TreeHeads.TreeNumber AS TEXT) "
                                      "AND TreeHeads.SetupName = ? "
                                      "ORDER BY Indi2Page.Name4Index COLLATE KVTEXT, "
                                      "Indi2Page.AfterName COLLATE KVTEXT, Indi2Page.IndiId"),

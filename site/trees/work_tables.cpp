@@ -4,18 +4,87 @@
 #include "store/session.h"
 #include "store/schema.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace site {
+
+// Held for one transaction of one connection, and written by its commit.
+struct WorkTables::Held {
+    platform::ado::Connection *connection = nullptr;
+    // Alive while the commit is still to come.
+    std::weak_ptr<void> queued;
+    // UniqueIds of the tree being built, in the order they were placed.
+    std::vector<qint32> uniqueIds;
+    QHash<qint32, bool> duplicatesFound;
+    // Indi.PageOwnerId as the file holds it and as it is now.
+    struct Owner {
+        Value stored;
+        QString now;
+    };
+    std::vector<qint32> ownerIds;
+    QHash<qint32, Owner> owners;
+
+    void write() const
+    {
+        for (const qint32 id : uniqueIds)
+            connection->execute(
+                QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"),
+                {id, duplicatesFound.value(id)});
+        for (const qint32 id : ownerIds) {
+            const Owner &owner = owners[id];
+            if (owner.stored.typeId() != QMetaType::QString || owner.stored.toString() != owner.now)
+                connection->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
+                                    {owner.now, id});
+        }
+    }
+};
+
+namespace {
+
+// Outside a transaction (a generator or a test on its own) the writes go to
+// the file at once.
+bool holding()
+{
+    return store::session().cnnFamilyFile->inTransaction();
+}
+
+} // namespace
+
+WorkTables::Held &WorkTables::held()
+{
+    const std::shared_ptr<platform::ado::Connection> &connection = store::session().cnnFamilyFile;
+    if (!m_held || m_held->queued.expired() || m_held->connection != connection.get()) {
+        // What was held for a transaction that rolled back went with it.
+        m_held = std::make_shared<Held>();
+        m_held->connection = connection.get();
+        auto queued = std::make_shared<bool>();
+        m_held->queued = queued;
+        connection->beforeCommit([held = m_held, queued] { held->write(); });
+    }
+    return *m_held;
+}
 
 void WorkTables::startTree()
 {
     store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM UniqueIds"));
+    if (m_held) {
+        m_held->uniqueIds.clear();
+        m_held->duplicatesFound.clear();
+    }
     m_uniqueIds.clear();
 }
 
 void WorkTables::addUnique(qint32 id)
 {
-    store::session().cnnFamilyFile->execute(
-        QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"), {id, false});
+    if (holding()) {
+        Held &h = held();
+        h.uniqueIds.push_back(id);
+        h.duplicatesFound.insert(id, false);
+    } else {
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"), {id, false});
+    }
     m_uniqueIds.insert(id, false);
 }
 
@@ -23,9 +92,16 @@ void WorkTables::setDuplicatesAlreadyFound(qint32 id)
 {
     if (m_uniqueIds.value(id, false))
         return;
+    m_uniqueIds.insert(id, true);
+    if (holding()) {
+        Held &h = held();
+        if (const auto it = h.duplicatesFound.find(id); it != h.duplicatesFound.end()) {
+            *it = true;
+            return;
+        }
+    }
     store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE UniqueIds SET DuplicatesAlreadyFound = ? WHERE Id = ?"), {true, id});
-    m_uniqueIds.insert(id, true);
 }
 
 bool WorkTables::placeAgain(qint32 id)
@@ -59,15 +135,23 @@ const QString *WorkTables::firstLinks2Info(qint32 id) const
 
 void WorkTables::setPageOwnerId(FamilyTables &family, int indiRow, qint32 id, const QString &ownerId)
 {
-    // A rebuild mostly places each person on the page it did before, and
-    // rewriting a person's whole row for the same value costs much.
-    if (indiRow >= 0 && indiRow < family.Indi.rowCount()) {
-        const Value &now = family.Indi.value(indiRow, QStringLiteral("PageOwnerId"));
-        if (now.typeId() == QMetaType::QString && now.toString() == ownerId)
-            return;
+    const bool inFamily = indiRow >= 0 && indiRow < family.Indi.rowCount();
+    const Value now = inFamily ? family.Indi.value(indiRow, QStringLiteral("PageOwnerId")) : Value();
+    if (holding()) {
+        Held &h = held();
+        const auto it = h.owners.find(id);
+        if (it != h.owners.end()) {
+            it->now = ownerId;
+        } else {
+            h.ownerIds.push_back(id);
+            h.owners.insert(id, {inFamily ? now : Value(), ownerId});
+        }
+    } else if (!inFamily || now.typeId() != QMetaType::QString || now.toString() != ownerId) {
+        // A rebuild mostly places each person on the page it did before, and
+        // rewriting a person's whole row for the same value costs much.
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"), {ownerId, id});
     }
-    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
-                                            {ownerId, id});
     family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), ownerId);
 }
 
@@ -92,9 +176,10 @@ WorkTransaction::~WorkTransaction()
 
 void WorkTransaction::commit()
 {
+    // A commit that fails leaves the transaction to the destructor's rollback.
     if (m_open) {
-        m_open = false;
         store::session().cnnFamilyFile->commitTrans();
+        m_open = false;
     }
 }
 
@@ -116,7 +201,32 @@ void recreate(const QString &table, void (*create)(platform::ado::Catalog &))
 
 void RecreateIndi2PageTable()
 {
-    recreate(QStringLiteral("Indi2Page"), store::CreateIndi2PageTable);
+    platform::ado::Connection &connection = *store::session().cnnFamilyFile;
+    if (!connection.inTransaction()) {
+        recreate(QStringLiteral("Indi2Page"),
+                 [](platform::ado::Catalog &c) { store::CreateIndi2PageTable(c); });
+        return;
+    }
+    // Indexing the build's rows once they are all in costs less than
+    // keeping two indexes up to date row by row; nothing looks the rows up
+    // before the build commits.
+    recreate(QStringLiteral("Indi2Page"),
+             [](platform::ado::Catalog &c) { store::CreateIndi2PageTable(c, false); });
+    connection.beforeCommit([] {
+        platform::ado::Catalog &catalog = store::session().catFamilyFile;
+        catalog.setActiveConnection(store::session().cnnFamilyFile);
+        if (!catalog.hasTable(QStringLiteral("Indi2Page")))
+            return;
+        platform::ado::TableRef table = catalog.table(QStringLiteral("Indi2Page"));
+        const QList<platform::ado::IndexDef> present = table.indexes();
+        for (const platform::ado::IndexDef &index : store::Indi2PageIndexes()) {
+            const bool there =
+                std::any_of(present.begin(), present.end(),
+                            [&](const platform::ado::IndexDef &p) { return p.name == index.name; });
+            if (!there)
+                table.appendIndex(index);
+        }
+    });
 }
 
 void RecreateUniqueIdsTable()

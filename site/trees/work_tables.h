@@ -3,9 +3,13 @@
 // The build's work tables as the tree generators fill them: the rows go to
 // the family file (other windows and later builds read them), and a copy
 // stays in memory so that every lookup during the build is a hash probe.
+// Inside a transaction, UniqueIds and Indi.PageOwnerId are written as they
+// stand when it commits: nothing reads them from the file before.
 
 #include <QHash>
 #include <QString>
+
+#include <memory>
 
 namespace family {
 struct FamilyTables;
@@ -52,10 +56,16 @@ public:
     // Indi.PageOwnerId, in the file and in the family read into memory.
     void setPageOwnerId(FamilyTables &family, int indiRow, qint32 id, const QString &ownerId);
 
+    // The writes held for the commit of the open transaction.
+    struct Held;
+
 private:
+    Held &held();
+
     QHash<qint32, bool> m_uniqueIds;
     QHash<qint32, QString> m_firstLinks;
     int m_indi2PageRows = 0;
+    std::shared_ptr<Held> m_held;
 };
 
 // Runs a tree's writes to the work tables in one transaction, unless the

@@ -1,5 +1,6 @@
 #include "platform/app/clock.h"
 #include "site/build/build_start.h"
+#include "site/trees/work_tables.h"
 #include "store/session.h"
 #include "tests/site/site_fixture.h"
 
@@ -89,4 +90,100 @@ TEST_F(BuildStartTest, TheFamilyTablesAnswerByKeyInTableOrder)
 
     ctx.family.Indi.setValue(f.indiRow(2), QStringLiteral("PageOwnerId"), QStringLiteral("1"));
     EXPECT_EQ(f.Indi.text(f.indiRow(2), QStringLiteral("PageOwnerId")), QStringLiteral("1"));
+}
+
+// Inside a transaction the work tables reach the file as they stand when it
+// commits, and not at all when it rolls back; outside one, at once.
+TEST_F(BuildStartTest, TheWorkTablesReachTheFileWithTheirTransaction)
+{
+    addPerson(1, {});
+    addPerson(2, {});
+    addPerson(3, {{QStringLiteral("PageOwnerId"), QStringLiteral("3")}});
+    loadFamily();
+    platform::ado::Connection &cnn = *store::session().cnnFamilyFile;
+    const auto file = [] {
+        QStringList out;
+        platform::ado::Recordset rst;
+        rst.open(QStringLiteral("SELECT Id || ':' || DuplicatesAlreadyFound FROM UniqueIds ORDER BY rowid"),
+                 store::session().cnnFamilyFile);
+        for (; !rst.eof(); rst.moveNext())
+            out << rst.field(0).value().toString();
+        rst.close();
+        rst.open(QStringLiteral("SELECT Id || '@' || ifnull(PageOwnerId, '-') FROM Indi ORDER BY Id"),
+                 store::session().cnnFamilyFile);
+        for (; !rst.eof(); rst.moveNext())
+            out << rst.field(0).value().toString();
+        return out.join(u' ');
+    };
+    WorkTables &work = ctx.work;
+
+    cnn.beginTrans();
+    work.startTree();
+    work.addUnique(2);
+    work.addUnique(1);
+    work.setDuplicatesAlreadyFound(2);
+    work.setPageOwnerId(ctx.family, row(1), 1, QStringLiteral("2"));
+    work.setPageOwnerId(ctx.family, row(1), 1, QStringLiteral("1"));
+    work.setPageOwnerId(ctx.family, row(3), 3, QStringLiteral("3"));
+    cnn.commitTrans();
+    EXPECT_EQ(file(), QStringLiteral("2:1 1:0 1@1 2@- 3@3"));
+    EXPECT_EQ(ctx.family.Indi.text(row(1), QStringLiteral("PageOwnerId")), QStringLiteral("1"));
+
+    cnn.beginTrans();
+    work.startTree();
+    work.addUnique(3);
+    work.setPageOwnerId(ctx.family, row(3), 3, QStringLiteral("1"));
+    cnn.rollbackTrans();
+    EXPECT_EQ(file(), QStringLiteral("2:1 1:0 1@1 2@- 3@3"));
+
+    cnn.beginTrans();
+    work.startTree();
+    work.addUnique(1);
+    work.setPageOwnerId(ctx.family, row(2), 2, QStringLiteral("1"));
+    cnn.commitTrans();
+    EXPECT_EQ(file(), QStringLiteral("1:0 1@1 2@1 3@3"));
+
+    work.addUnique(3);
+    work.setDuplicatesAlreadyFound(3);
+    work.setPageOwnerId(ctx.family, row(2), 2, QStringLiteral("3"));
+    EXPECT_EQ(file(), QStringLiteral("1:0 3:1 1@1 2@3 3@3"));
+
+    cnn.beginTrans();
+    work.setDuplicatesAlreadyFound(1);
+    cnn.commitTrans();
+    EXPECT_EQ(file(), QStringLiteral("1:1 3:1 1@1 2@3 3@3")) << "a row written before is changed in place";
+}
+
+// The build's Indi2Page is indexed once its rows are in, as a new file's is.
+TEST_F(BuildStartTest, TheRecreatedIndi2PageHasItsIndexesOnceCommitted)
+{
+    platform::ado::Connection &cnn = *store::session().cnnFamilyFile;
+    const auto indexes = [] {
+        QStringList names;
+        for (const platform::ado::IndexDef &index :
+             store::session().catFamilyFile.table(QStringLiteral("Indi2Page")).indexes())
+            names << index.name + u'(' + index.column + u')';
+        names.sort();
+        return names.join(u' ');
+    };
+    store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);
+    const QString asCreated = indexes();
+    EXPECT_EQ(asCreated, QStringLiteral("IndiId(IndiId) Name4Index(Name4Index)"));
+    cnn.beginTrans();
+    RecreateIndi2PageTable();
+    Indi2PageRow placed;
+    placed.IndiId = 7;
+    placed.TreeNumber = QStringLiteral("1");
+    placed.GenDisplayType = QStringLiteral("Outline");
+    ctx.work.addIndi2Page(placed);
+    cnn.commitTrans();
+    EXPECT_EQ(indexes(), asCreated);
+    EXPECT_EQ(indi2PageRows().size(), 1u);
+
+    cnn.beginTrans();
+    RecreateIndi2PageTable();
+    cnn.rollbackTrans();
+    EXPECT_EQ(indexes(), asCreated);
+    RecreateIndi2PageTable();
+    EXPECT_EQ(indexes(), asCreated);
 }

@@ -141,6 +141,39 @@ TEST_F(AdoTest, TransactionsCommitAndRollBack)
     EXPECT_NE(errorOf([&] { cnn->commitTrans(); }), 0);
 }
 
+TEST_F(AdoTest, WorkBeforeACommitIsPartOfItsTransaction)
+{
+    people();
+    const auto insert = [&](int id) {
+        return [this, id] { cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (?)"), {id}); };
+    };
+    const auto ids = [&] { return column(QStringLiteral("SELECT Id FROM People ORDER BY rowid")); };
+    EXPECT_EQ(errorOf([&] { cnn->beforeCommit(insert(9)); }), 3034) << "no transaction to wait for";
+
+    cnn->beginTrans();
+    cnn->beforeCommit(insert(2));
+    cnn->beforeCommit(insert(3));
+    cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (1)"));
+    EXPECT_EQ(ids(), (QList<Value>{1}));
+    cnn->commitTrans();
+    EXPECT_EQ(ids(), (QList<Value>{1, 2, 3}));
+
+    cnn->beginTrans();
+    cnn->beforeCommit(insert(4));
+    cnn->rollbackTrans();
+    cnn->beginTrans();
+    cnn->commitTrans();
+    EXPECT_EQ(ids(), (QList<Value>{1, 2, 3})) << "the rolled back transaction's work is forgotten";
+
+    cnn->beginTrans();
+    cnn->execute(QStringLiteral("INSERT INTO People (Id) VALUES (5)"));
+    cnn->beforeCommit(insert(1));
+    EXPECT_EQ(errorOf([&] { cnn->commitTrans(); }), 3022);
+    EXPECT_TRUE(cnn->inTransaction()) << "nothing is committed when the work fails";
+    cnn->rollbackTrans();
+    EXPECT_EQ(ids(), (QList<Value>{1, 2, 3}));
+}
+
 TEST_F(AdoTest, BackupCopiesTheOpenFileButNeverOntoItself)
 {
     people({{1, "Ann", "x"}});
@@ -175,6 +208,29 @@ TEST_F(AdoTest, SqlTextIgnoresCaseForAllLetters)
     EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM People GROUP BY Name COLLATE KVTEXT "
                                     "ORDER BY Name COLLATE KVTEXT")),
               (QList<Value>{qint64(1), qint64(1), qint64(2), qint64(1)}));
+}
+
+TEST_F(AdoTest, SqlTextOrderFoldsEveryLetterWhereverTheTextsDiffer)
+{
+    struct Case {
+        const char *a;
+        const char *b;
+        qint64 order;
+    } cases[] = {
+        {"abc", "ABD", -1},    {"abd", "ABC", 1},     {"Zoe", "zoë", -1}, {"zoë", "ZOË", 0},
+        {"Ärger", "arger", 1}, {"ab", "abÄ", -1},     {"abÄ", "ab", 1},   {"xÄa", "xäb", -1},
+        {"\u212Ab", "ka", 1},  {"ka", "\u212Ab", -1}, {"ab", "AB", 0},    {"", "a", -1},
+        {"Ämil", "ÄMIK", 1},   {"Émile", "émile", 0}, {"Öa", "Ö", 1},
+    };
+    for (const Case &c : cases) {
+        const QString a = QString::fromUtf8(c.a);
+        const QString b = QString::fromUtf8(c.b);
+        EXPECT_EQ(column(QStringLiteral("SELECT CASE WHEN ? = ? COLLATE KVTEXT THEN 0 "
+                                        "WHEN ? < ? COLLATE KVTEXT THEN -1 ELSE 1 END"),
+                         {a, b, a, b}),
+                  (QList<Value>{c.order}))
+            << c.a << " vs " << c.b;
+    }
 }
 
 TEST_F(AdoTest, LikeKeepsWildcardsOfTheTextLiteralWithEscape)

@@ -104,10 +104,17 @@ TEST_F(Types, RowsReadInOnePassAreTheRecordsetsValues)
     }
     ReadEachRow(cnn, sql, params, [&](const QList<Value> &row) { rows << row; });
     EXPECT_EQ(rows.size(), 6);
+    QStringList names;
+    for (int f = 0; f < rs.fieldCount(); ++f)
+        names << rs.fieldName(f);
+    EXPECT_EQ(ColumnNames(cnn, sql), names);
+    EXPECT_EQ(errorOf([&] { ColumnNames(cnn, QStringLiteral("SELECT * FROM Nowhere")); }),
+              platform::err::TableNotFound);
 
     cnn->close();
     EXPECT_EQ(errorOf([&] { ReadEachRow(cnn, sql, params, [](const QList<Value> &) {}); }),
               platform::err::ObjectClosed);
+    EXPECT_EQ(errorOf([&] { ColumnNames(cnn, sql); }), platform::err::ObjectClosed);
 }
 
 TEST_F(Types, UnsetYesNoIsStoredAsNoButReadsNullWhilePending)
