@@ -135,7 +135,13 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
             throw ErrnoError(errno);
         return false;
     }
-    file.close();
+    // The name is new: a file whose last bytes may be lost takes it away.
+    try {
+        file.close();
+    } catch (...) {
+        (void)::unlink(targetPath.constData());
+        throw;
+    }
     return true;
 }
 
@@ -208,11 +214,19 @@ class BackgroundCommits::Worker {
 public:
     Worker()
     {
-        for (Lane &lane : m_lanes)
-            lane.thread = std::thread([this, &lane] { run(lane); });
-        m_syncer = std::thread([this] { syncNowAndThen(); });
+        try {
+            for (Lane &lane : m_lanes)
+                lane.thread = std::thread([this, &lane] { run(lane); });
+            m_syncer = std::thread([this] { syncNowAndThen(); });
+        } catch (...) {
+            // A thread that could not start leaves the others to be ended.
+            close();
+            throw;
+        }
     }
-    ~Worker()
+    ~Worker() { close(); }
+
+    void close()
     {
         {
             const std::lock_guard lock(m_mutex);
@@ -222,8 +236,10 @@ public:
             lane.wake.notify_one();
         m_syncWake.notify_all();
         for (Lane &lane : m_lanes)
-            lane.thread.join();
-        m_syncer.join();
+            if (lane.thread.joinable())
+                lane.thread.join();
+        if (m_syncer.joinable())
+            m_syncer.join();
     }
 
     void handOver(const QString &path, QByteArray bytes, Work work = Work::Commit, const QString &from = {})
@@ -243,13 +259,25 @@ public:
         lane.wake.notify_one();
     }
 
-    QList<Failure> finish()
+    void waitIdle(std::unique_lock<std::mutex> &lock)
     {
-        std::unique_lock lock(m_mutex);
         m_idle.wait(lock, [&] {
             return std::all_of(m_lanes.begin(), m_lanes.end(),
                                [](const Lane &lane) { return lane.jobs.empty() && !lane.busy; });
         });
+    }
+
+    // Waits without taking what failed: that stays for finish().
+    void waitIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        waitIdle(lock);
+    }
+
+    QList<Failure> finish()
+    {
+        std::unique_lock lock(m_mutex);
+        waitIdle(lock);
         if (m_full)
             std::rethrow_exception(m_full);
         std::sort(m_failures.begin(), m_failures.end(),
@@ -389,13 +417,17 @@ private:
     QList<Numbered> m_failures;
 };
 
-BackgroundCommits::BackgroundCommits()
-    : m_worker(std::make_unique<Worker>()), m_outer(std::exchange(activeCommits, this))
+BackgroundCommits::BackgroundCommits() : m_worker(std::make_unique<Worker>()), m_outer(activeCommits)
 {
+    // What the outer one holds goes first: a name is never in two at once.
+    if (m_outer)
+        m_outer->m_worker->waitIdle();
+    activeCommits = this;
 }
 
 BackgroundCommits::~BackgroundCommits()
 {
+    Q_ASSERT(activeCommits == this);
     activeCommits = m_outer;
     try {
         m_worker->finish();
@@ -472,7 +504,9 @@ void SyncFolder(const QString &folder)
     if (!QFileInfo(folder).isDir())
         throw RuntimeError(rterr::PathNotFound);
     QList<QByteArray> files;
-    QList<QByteArray> folders{QFile::encodeName(folder)};
+    // The folder's own entry too: it may be new.
+    QList<QByteArray> folders{QFile::encodeName(folder),
+                              QFile::encodeName(QFileInfo(folder).absoluteDir().absolutePath())};
     QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -487,18 +521,26 @@ void SyncFolder(const QString &folder)
         constexpr qsizetype Threads = 4;
         std::mutex mutex;
         std::exception_ptr failure;
+        const auto share = [&](qsizetype first) {
+            try {
+                for (qsizetype i = first; i < paths.size(); i += Threads)
+                    onEach(paths[i], flags, work);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        };
         std::vector<std::thread> threads;
-        for (qsizetype first = 0; first < std::min(Threads, paths.size()); ++first)
-            threads.emplace_back([&, first] {
-                try {
-                    for (qsizetype i = first; i < paths.size(); i += Threads)
-                        onEach(paths[i], flags, work);
-                } catch (...) {
-                    const std::lock_guard lock(mutex);
-                    if (!failure)
-                        failure = std::current_exception();
-                }
-            });
+        qsizetype first = 0;
+        try {
+            for (; first < std::min(Threads, paths.size()); ++first)
+                threads.emplace_back(share, first);
+        } catch (...) {
+            // A thread that could not start: its share is done here.
+            for (; first < std::min(Threads, paths.size()); ++first)
+                share(first);
+        }
         for (std::thread &thread : threads)
             thread.join();
         if (failure)

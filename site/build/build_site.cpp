@@ -199,6 +199,7 @@ private:
     void writeNameIndex(Recordset &rstSiteIndex);
     void writeIndexLines(Recordset &rstSiteIndex, platform::app::TextWriter *index);
     QString emblemFile();
+    void noteBackgroundFailures();
     void end(BuildEnd how);
 
     QString m_setupName;
@@ -234,25 +235,15 @@ BuildOutcome Build::run()
         end(BuildEnd::Refused);
         return m_out;
     }
+    // The old files went while the setup was read; they are all gone before
+    // anything new is written, the pictures the build writes itself included.
+    noteBackgroundFailures();
     platform::app::RemoveUnfinishedFiles(m_ctx.strOutputFolder);
 
     try {
         if (!writeSite())
             return m_out;
-        QStringList failures;
-        for (const platform::app::BackgroundCommits::Failure &failure : m_commits.finish()) {
-            using Work = platform::app::BackgroundCommits::Work;
-            if (failure.work == Work::Removal)
-                failures << QStringLiteral("The old file ") + failure.path +
-                                QStringLiteral(" could not be deleted");
-            else if (failure.work == Work::Copy)
-                failures << QStringLiteral("The file ") + failure.from +
-                                QStringLiteral(" could not be copied to ") + failure.path;
-            else
-                attempt(failures, QStringLiteral("The page ") + QFileInfo(failure.path).fileName(),
-                        [&] { std::rethrow_exception(failure.error); });
-        }
-        m_out.failures = failures + m_out.failures;
+        noteBackgroundFailures();
         // The pages were written without a flush each: they reach the disk
         // here, all at once, before the build says they are there.
         attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
@@ -319,6 +310,26 @@ bool Build::writeSite()
             "of names");
 
     return true;
+}
+
+// Waits for the background work and lists what of it failed.
+void Build::noteBackgroundFailures()
+{
+    using Work = platform::app::BackgroundCommits::Work;
+    for (const platform::app::BackgroundCommits::Failure &failure : m_commits.finish()) {
+        if (failure.work == Work::Removal)
+            m_out.failures << QStringLiteral("The old file ") + failure.path +
+                                  QStringLiteral(" could not be deleted");
+        else if (failure.work == Work::Copy && failure.from == m_frames.strEmblemFile)
+            m_out.failures << QStringLiteral("The first-page picture ") + m_frames.strEmblemFile +
+                                  QStringLiteral(" could not be copied");
+        else if (failure.work == Work::Copy)
+            m_out.failures << QStringLiteral("The file ") + failure.from +
+                                  QStringLiteral(" could not be copied to ") + failure.path;
+        else
+            attempt(m_out.failures, QStringLiteral("The page ") + QFileInfo(failure.path).fileName(),
+                    [&] { std::rethrow_exception(failure.error); });
+    }
 }
 
 BuildOutcome Build::finish()
@@ -552,13 +563,10 @@ void Build::copyGraphics()
     if (m_frames.strEmblemFile.isEmpty())
         return;
     const QString to = target + u'/' + QFileInfo(m_frames.strEmblemFile).fileName();
-    if (const QFileInfo old(to); old.exists()) {
+    if (const QFileInfo old(to); old.exists())
         makeWritable(old);
-        QFile::remove(to);
-    }
-    if (!QFile::copy(m_frames.strEmblemFile, to))
-        m_out.failures << QStringLiteral("The first-page picture ") + m_frames.strEmblemFile +
-                              QStringLiteral(" could not be copied");
+    // After a stock graphic of the same name, in turn with it.
+    m_commits.copy(m_frames.strEmblemFile, to);
 }
 
 // False when a generator stopped the build.

@@ -1036,6 +1036,42 @@ TEST_F(SampleSite, TheReadySetupBuildsOneTreeOfEachDisplay)
     EXPECT_EQ(broken.join(u'\n').toStdString(), "");
 }
 
+// Every old file is gone before anything new is written: a rebuild over
+// many old files keeps the pictures and thumbnails the build writes itself.
+TEST_F(SampleSite, ARebuildOverManyOldFilesKeepsThePicturesItWrites)
+{
+    ASSERT_EQ(BuildSite(QStringLiteral("Cats")).end, BuildEnd::Built);
+    const QStringList pictures =
+        files().filter(QRegularExpression(QStringLiteral("^(Pic\\d+\\.\\w+|Thumb_\\d+\\.bmp)$")));
+    ASSERT_FALSE(pictures.isEmpty());
+    // Named to come before the pictures, so that their old files go last.
+    for (int i = 0; i < 20000; ++i) {
+        const int fd = ::open(QFile::encodeName(site + QStringLiteral("/Old%1.html").arg(i)).constData(),
+                              O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ui->answer(Answer::OK);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Cats"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    const QStringList now = files();
+    for (const QString &picture : pictures)
+        EXPECT_TRUE(now.contains(picture)) << picture.toStdString();
+    EXPECT_TRUE(now.filter(QRegularExpression(QStringLiteral("^Old\\d+\\.html$"))).isEmpty());
+}
+
+// A first-page picture named like a stock graphic is the one the site shows.
+TEST_F(SampleSite, AnEmblemNamedLikeAStockGraphicIsNotReplacedByIt)
+{
+    const QString emblem = scratch.write(QStringLiteral("mine/tree.gif"), "EMBLEM");
+    site::BuildOptions options;
+    options.strEmblemFile = emblem;
+    ASSERT_EQ(BuildSite(QStringLiteral("Cats"), options).end, BuildEnd::Built);
+    QFile shown(site + QStringLiteral("/graphics/tree.gif"));
+    ASSERT_TRUE(shown.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shown.readAll(), QByteArray("EMBLEM"));
+}
+
 TEST_F(BuildSiteTest, TheSamplesSetupsBuildIntoTheProgramsFolder)
 {
     openSample(false);

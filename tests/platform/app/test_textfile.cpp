@@ -241,6 +241,32 @@ TEST(BackgroundCommits, FilesAreWholeOnceFinishedAndKeepTheirOrderByName)
     EXPECT_NO_THROW(SyncFolder(dir.path()));
 }
 
+// A second set takes the files while it lives: what the first holds goes
+// first, so a name handed to both ends as the later text.
+TEST(BackgroundCommits, ASecondSetTakesOverAfterTheFirstsFiles)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("page.html"));
+    const auto commit = [&](const char *text) {
+        TextFile page(path, Durability::Deferred);
+        page.write(QString::fromLatin1(text));
+        page.commit();
+    };
+    BackgroundCommits outer;
+    for (int i = 0; i < 50; ++i)
+        commit("outer");
+    {
+        BackgroundCommits inner;
+        commit("inner");
+        EXPECT_TRUE(inner.finish().isEmpty());
+    }
+    EXPECT_TRUE(outer.finish().isEmpty());
+    EXPECT_EQ(dir.read(QStringLiteral("page.html")), QByteArray("inner"));
+    commit("outer again");
+    EXPECT_TRUE(outer.finish().isEmpty());
+    EXPECT_EQ(dir.read(QStringLiteral("page.html")), QByteArray("outer again"));
+}
+
 // After a full disk nothing more is begun: the next commit() and finish()
 // say 61, and each file that is there is whole.
 TEST(BackgroundCommits, AFullDiskStopsTheRest)
