@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include "platform/app/textfile.h"
+
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -182,6 +184,7 @@ void LoadDeviceToBlob(QIODevice &in, Field field, qint32 threshold)
 
 void SaveBlobToFile(Field field, const QString &path, qint32 size, qint32 threshold)
 {
+    platform::app::SettleBackgroundWork(path);
     // Written aside and put in place at the end: an error leaves the old file.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))

@@ -211,6 +211,8 @@ BackgroundCommits *activeCommits = nullptr;
 } // namespace
 
 class BackgroundCommits::Worker {
+    struct Lane;
+
 public:
     Worker()
     {
@@ -244,9 +246,7 @@ public:
 
     void handOver(const QString &path, QByteArray bytes, Work work = Work::Commit, const QString &from = {})
     {
-        // One name always takes one lane, so a file handed over twice ends
-        // as the second text.
-        Lane &lane = m_lanes[qHash(path) % Lanes];
+        Lane &lane = laneOf(path);
         std::unique_lock lock(m_mutex);
         // What waits for the disk is bounded: a site of large pages does
         // not pile up in memory.
@@ -257,6 +257,23 @@ public:
         lane.jobs.push_back(Job{path, std::move(bytes), work, from, m_handedOver++});
         lock.unlock();
         lane.wake.notify_one();
+    }
+
+    // One name always takes one lane, so a file handed over twice ends as
+    // the second text; names that differ only in case, which some file
+    // systems take for one, do too.
+    Lane &laneOf(const QString &path) { return m_lanes[qHash(path.toCaseFolded()) % Lanes]; }
+
+    // Waits for what was handed over so far under the name.
+    void settle(const QString &path)
+    {
+        Lane &lane = laneOf(path);
+        std::unique_lock lock(m_mutex);
+        const quint64 before = m_handedOver;
+        m_idle.wait(lock, [&] {
+            return (lane.jobs.empty() || lane.jobs.front().number >= before) &&
+                   !(lane.busy && lane.current < before);
+        });
     }
 
     void waitIdle(std::unique_lock<std::mutex> &lock)
@@ -303,6 +320,7 @@ private:
     struct Lane {
         std::deque<Job> jobs;
         bool busy = false;
+        quint64 current = 0; // the number of the job it is busy with
         std::condition_variable wake;
         std::thread thread;
     };
@@ -322,6 +340,7 @@ private:
                 job = std::move(lane.jobs.front());
                 lane.jobs.pop_front();
                 lane.busy = true;
+                lane.current = job.number;
             }
             std::exception_ptr error;
             QByteArray folder;
@@ -340,13 +359,15 @@ private:
                 }
                 m_pendingBytes -= job.bytes.size();
                 if (error && isDiskFull(error)) {
-                    // Every file after it would fail the same way.
+                    // Every file after it would fail the same way; the old
+                    // files still go, as they were told to.
                     if (!m_full)
                         m_full = error;
                     for (Lane &each : m_lanes) {
                         for (const Job &dropped : each.jobs)
                             m_pendingBytes -= dropped.bytes.size();
-                        each.jobs.clear();
+                        std::erase_if(each.jobs,
+                                      [](const Job &dropped) { return dropped.work != Work::Removal; });
                     }
                 } else if (error) {
                     m_failures << Numbered{job.number, Failure{job.path, error, job.work, job.from}};
@@ -436,6 +457,12 @@ BackgroundCommits::~BackgroundCommits()
     }
 }
 
+void SettleBackgroundWork(const QString &path)
+{
+    if (activeCommits)
+        activeCommits->m_worker->settle(path);
+}
+
 void BackgroundCommits::remove(const QString &path)
 {
     m_worker->handOver(path, {}, Work::Removal);
@@ -465,10 +492,12 @@ void TextFile::commit()
 {
     if (m_committed)
         return;
-    if (m_durability == Durability::Deferred && activeCommits)
+    if (m_durability == Durability::Deferred && activeCommits) {
         activeCommits->m_worker->handOver(m_path, std::exchange(m_buffer, {}));
-    else
+    } else {
+        SettleBackgroundWork(m_path);
         commitBytes(m_path, m_buffer, m_durability, false);
+    }
     m_committed = true;
     m_buffer.clear();
 }

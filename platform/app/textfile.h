@@ -121,10 +121,15 @@ public:
 
 private:
     friend class TextFile;
+    friend void SettleBackgroundWork(const QString &path);
     class Worker;
     std::unique_ptr<Worker> m_worker;
     BackgroundCommits *m_outer;
 };
+
+// A file written directly while background commits run first waits for
+// the work handed over under its name (an old file's removal).
+void SettleBackgroundWork(const QString &path);
 
 // Writes the whole text to the file in one go.
 void WriteTextFile(const QString &path, const QString &text);

@@ -235,9 +235,6 @@ BuildOutcome Build::run()
         end(BuildEnd::Refused);
         return m_out;
     }
-    // The old files went while the setup was read; they are all gone before
-    // anything new is written, the pictures the build writes itself included.
-    noteBackgroundFailures();
     platform::app::RemoveUnfinishedFiles(m_ctx.strOutputFolder);
 
     try {
@@ -312,24 +309,27 @@ bool Build::writeSite()
     return true;
 }
 
-// Waits for the background work and lists what of it failed.
+// Waits for the background work and lists what of it failed, first: the old
+// files' removals came before anything else.
 void Build::noteBackgroundFailures()
 {
     using Work = platform::app::BackgroundCommits::Work;
+    QStringList failures;
     for (const platform::app::BackgroundCommits::Failure &failure : m_commits.finish()) {
         if (failure.work == Work::Removal)
-            m_out.failures << QStringLiteral("The old file ") + failure.path +
-                                  QStringLiteral(" could not be deleted");
+            failures << QStringLiteral("The old file ") + failure.path +
+                            QStringLiteral(" could not be deleted");
         else if (failure.work == Work::Copy && failure.from == m_frames.strEmblemFile)
-            m_out.failures << QStringLiteral("The first-page picture ") + m_frames.strEmblemFile +
-                                  QStringLiteral(" could not be copied");
+            failures << QStringLiteral("The first-page picture ") + m_frames.strEmblemFile +
+                            QStringLiteral(" could not be copied");
         else if (failure.work == Work::Copy)
-            m_out.failures << QStringLiteral("The file ") + failure.from +
-                                  QStringLiteral(" could not be copied to ") + failure.path;
+            failures << QStringLiteral("The file ") + failure.from +
+                            QStringLiteral(" could not be copied to ") + failure.path;
         else
-            attempt(m_out.failures, QStringLiteral("The page ") + QFileInfo(failure.path).fileName(),
+            attempt(failures, QStringLiteral("The page ") + QFileInfo(failure.path).fileName(),
                     [&] { std::rethrow_exception(failure.error); });
     }
+    m_out.failures = failures + m_out.failures;
 }
 
 BuildOutcome Build::finish()

@@ -1,5 +1,7 @@
 #include "site/trees/gallery.h"
 
+#include "platform/app/textfile.h"
+
 #include "platform/app/program.h"
 #include "site/trees/escape.h"
 #include "site/trees/template_fill.h"
@@ -29,6 +31,8 @@ QString pageLink(qint32 ownerId, int page, const QString &text)
 bool ensureThumbnail(const QString &folder, qint32 picId)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("Thumb_%1.bmp").arg(picId));
+    // An old file of the name may still be on its way out.
+    platform::app::SettleBackgroundWork(path);
     if (QFileInfo::exists(path))
         return true;
     platform::ado::Recordset rst;

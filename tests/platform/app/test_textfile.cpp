@@ -304,6 +304,31 @@ TEST(BackgroundCommits, AFullDiskStopsTheRest)
     }
 }
 
+// The old files still go after a full disk: they were told to, and they
+// make room. A file written directly first waits for its old file to go.
+TEST(BackgroundCommits, OldFilesGoEvenAfterAFullDiskAndBeforeADirectWrite)
+{
+    testsupport::ScratchDir dir;
+    for (int i = 0; i < 400; ++i)
+        dir.write(QStringLiteral("old%1.html").arg(i), "old");
+    {
+        BackgroundCommits commits;
+        for (int i = 0; i < 400; ++i)
+            commits.remove(dir.file(QStringLiteral("old%1.html").arg(i)));
+        const QString direct = dir.file(QStringLiteral("old399.html"));
+        SettleBackgroundWork(direct);
+        EXPECT_FALSE(QFile::exists(direct));
+        WriteTextFile(direct, QStringLiteral("new"));
+        const FailingDisk disk(ENOSPC, 0);
+        TextFile page(dir.file(QStringLiteral("page.html")), Durability::Deferred);
+        page.write(QStringLiteral("page"));
+        page.commit();
+        EXPECT_EQ(errorOf([&] { commits.finish(); }), 61);
+    }
+    EXPECT_EQ(entries(dir), QStringList{QStringLiteral("old399.html")});
+    EXPECT_EQ(dir.read(QStringLiteral("old399.html")), QByteArray("new"));
+}
+
 // Any other failure belongs to its file alone: finish() names it, with its
 // number, and the other files are written. So does a removal's or a copy's.
 TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
