@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -246,7 +247,8 @@ public:
 
     void handOver(const QString &path, QByteArray bytes, Work work = Work::Commit, const QString &from = {})
     {
-        Lane &lane = laneOf(path);
+        QString name = path.toCaseFolded();
+        Lane &lane = laneOf(name);
         std::unique_lock lock(m_mutex);
         // What waits for the disk is bounded: a site of large pages does
         // not pile up in memory.
@@ -254,7 +256,8 @@ public:
         if (m_full)
             std::rethrow_exception(m_full);
         m_pendingBytes += bytes.size();
-        lane.jobs.push_back(Job{path, std::move(bytes), work, from, m_handedOver++});
+        ++m_pendingNames[name];
+        lane.jobs.push_back(Job{path, std::move(name), std::move(bytes), work, from, m_handedOver++});
         lock.unlock();
         lane.wake.notify_one();
     }
@@ -262,18 +265,14 @@ public:
     // One name always takes one lane, so a file handed over twice ends as
     // the second text; names that differ only in case, which some file
     // systems take for one, do too.
-    Lane &laneOf(const QString &path) { return m_lanes[qHash(path.toCaseFolded()) % Lanes]; }
+    Lane &laneOf(const QString &caseFolded) { return m_lanes[qHash(caseFolded) % Lanes]; }
 
     // Waits for what was handed over so far under the name.
     void settle(const QString &path)
     {
-        Lane &lane = laneOf(path);
+        const QString name = path.toCaseFolded();
         std::unique_lock lock(m_mutex);
-        const quint64 before = m_handedOver;
-        m_idle.wait(lock, [&] {
-            return (lane.jobs.empty() || lane.jobs.front().number >= before) &&
-                   !(lane.busy && lane.current < before);
-        });
+        m_idle.wait(lock, [&] { return !m_pendingNames.contains(name); });
     }
 
     void waitIdle(std::unique_lock<std::mutex> &lock)
@@ -308,6 +307,7 @@ public:
 private:
     struct Job {
         QString path;
+        QString name; // the path case-folded
         QByteArray bytes;
         Work work = Work::Commit;
         QString from;
@@ -320,7 +320,6 @@ private:
     struct Lane {
         std::deque<Job> jobs;
         bool busy = false;
-        quint64 current = 0; // the number of the job it is busy with
         std::condition_variable wake;
         std::thread thread;
     };
@@ -340,7 +339,6 @@ private:
                 job = std::move(lane.jobs.front());
                 lane.jobs.pop_front();
                 lane.busy = true;
-                lane.current = job.number;
             }
             std::exception_ptr error;
             QByteArray folder;
@@ -358,17 +356,20 @@ private:
                         m_syncWake.notify_one();
                 }
                 m_pendingBytes -= job.bytes.size();
+                done(job);
                 if (error && isDiskFull(error)) {
                     // Every file after it would fail the same way; the old
                     // files still go, as they were told to.
                     if (!m_full)
                         m_full = error;
-                    for (Lane &each : m_lanes) {
-                        for (const Job &dropped : each.jobs)
+                    for (Lane &each : m_lanes)
+                        std::erase_if(each.jobs, [&](const Job &dropped) {
+                            if (dropped.work == Work::Removal)
+                                return false;
                             m_pendingBytes -= dropped.bytes.size();
-                        std::erase_if(each.jobs,
-                                      [](const Job &dropped) { return dropped.work != Work::Removal; });
-                    }
+                            done(dropped);
+                            return true;
+                        });
                 } else if (error) {
                     m_failures << Numbered{job.number, Failure{job.path, error, job.work, job.from}};
                 }
@@ -376,6 +377,14 @@ private:
             m_room.notify_all();
             m_idle.notify_all();
         }
+    }
+
+    // Under the lock.
+    void done(const Job &job)
+    {
+        const auto it = m_pendingNames.find(job.name);
+        if (--*it == 0)
+            m_pendingNames.erase(it);
     }
 
     // The folder of a file written, "" for other work.
@@ -434,6 +443,7 @@ private:
     qsizetype m_pendingBytes = 0;
     bool m_closing = false;
     quint64 m_handedOver = 0;
+    QHash<QString, int> m_pendingNames; // the jobs not yet done, by name
     std::exception_ptr m_full;
     QList<Numbered> m_failures;
 };
