@@ -116,7 +116,7 @@ QByteArray unfinishedName(const QString &fileName)
 // this file system, no /proc, the name taken meanwhile): the caller then
 // takes the way through a temporary name.
 bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const QByteArray &bytes,
-                 Durability durability, bool startWriting)
+                 Durability durability, bool startWriting, int mode)
 {
     const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -126,6 +126,8 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
     }
     Unfinished file(fd, {});
     writeAll(fd, bytes);
+    if (mode >= 0)
+        (void)::fchmod(fd, mode_t(mode));
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         throw ErrnoError(errno);
     if (startWriting)
@@ -146,8 +148,10 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
     return true;
 }
 
-// Returns the folder that took the file, "" for a device.
-QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting)
+// Returns the folder that took the file, "" for a device. A mode given is
+// the new file's; otherwise a replaced file keeps its own.
+QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
+                       int mode = -1)
 {
     QByteArray targetPath = QFile::encodeName(path);
     struct stat old {};
@@ -167,7 +171,7 @@ QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability 
 
     const qsizetype slash = targetPath.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray("./") : targetPath.left(slash + 1);
-    if (!haveOld && linkNewFile(folder, targetPath, bytes, durability, startWriting))
+    if (!haveOld && linkNewFile(folder, targetPath, bytes, durability, startWriting, mode))
         return folder;
     const QString fileName = QFile::decodeName(targetPath.mid(slash + 1));
     QByteArray partPath;
@@ -181,7 +185,9 @@ QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability 
     Unfinished part(fd, partPath);
     writeAll(fd, bytes);
     // The new file keeps the old one's permissions.
-    if (haveOld && S_ISREG(old.st_mode))
+    if (mode >= 0)
+        (void)::fchmod(fd, mode_t(mode));
+    else if (haveOld && S_ISREG(old.st_mode))
         (void)::fchmod(fd, old.st_mode & 07777);
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         throw ErrnoError(errno);
@@ -397,11 +403,18 @@ private:
             if (::unlink(QFile::encodeName(job.path).constData()) != 0 && errno != ENOENT)
                 throw ErrnoError(errno);
             break;
-        case Work::Copy:
-            (void)::unlink(QFile::encodeName(job.path).constData());
-            if (!QFile::copy(job.from, job.path))
+        case Work::Copy: {
+            // Read whole and written like a page, with the source's mode:
+            // no flush of its own.
+            QFile source(job.from);
+            struct stat from {};
+            if (!source.open(QIODevice::ReadOnly) || ::fstat(source.handle(), &from) != 0)
                 throw RuntimeError(rterr::PathFileAccessError);
-            break;
+            const QByteArray bytes = source.readAll();
+            if (source.error() != QFileDevice::NoError)
+                throw RuntimeError(rterr::PathFileAccessError);
+            return commitBytes(job.path, bytes, Durability::Deferred, true, int(from.st_mode & 07777));
+        }
         }
         return {};
     }
@@ -510,6 +523,12 @@ void TextFile::commit()
     }
     m_committed = true;
     m_buffer.clear();
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability)
+{
+    SettleBackgroundWork(path);
+    commitBytes(path, bytes, durability, false);
 }
 
 void WriteTextFile(const QString &path, const QString &text)

@@ -133,6 +133,9 @@ void SettleBackgroundWork(const QString &path);
 
 // Writes the whole text to the file in one go.
 void WriteTextFile(const QString &path, const QString &text);
+// The same for bytes, whole or not at all; a file of the program's own that
+// nothing needs after a crash is written without waiting for the disk.
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced);
 
 // Puts the files of the folder and its subfolders, the deferred ones among
 // them, and the folders' entries on the disk. Throws as TextFile does.

@@ -24,6 +24,7 @@
 #include "store/progress.h"
 #include "store/schema.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -409,8 +410,12 @@ void Build::readSetup()
             type.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
             m_frames.strEmblemFile = platform::app::tempFolder() + QStringLiteral("/emblem.") +
                                      (type.isEmpty() ? QStringLiteral("gif") : type.toLower());
-            store::SaveBlobToFile(picture, m_frames.strEmblemFile, qint32(picture.actualSize()),
-                                  store::BlobSaveThreshold);
+            // A copy for this build only: it need not wait for the disk.
+            QBuffer bytes;
+            bytes.open(QIODevice::WriteOnly);
+            store::SaveBlobToDevice(picture, bytes, qint32(picture.actualSize()), store::BlobSaveThreshold);
+            platform::app::WriteFileBytes(m_frames.strEmblemFile, bytes.data(),
+                                          platform::app::Durability::Deferred);
         }
     }
     setup.close();

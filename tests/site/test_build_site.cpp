@@ -894,6 +894,9 @@ TEST_F(LargeFamily, AFullDiskStopsTheBuildAtOnceAndSaysSo)
     std::atomic<int> pages = 0;
     const platform::app::WriteCall previous =
         platform::app::setWriteCall([&pages](int fd, const void *data, size_t size) -> ssize_t {
+            // Pages only: the graphics are written the same way.
+            if (size == 0 || *static_cast<const char *>(data) != '<')
+                return ::write(fd, data, size);
             if (++pages > 120) {
                 errno = ENOSPC;
                 return -1;

@@ -200,6 +200,9 @@ TEST(TextFile, FailuresCarryTheRuntimeNumbers)
         EXPECT_TRUE(device.exists());
     }
 
+    WriteFileBytes(dir.file(QStringLiteral("bytes.gif")), QByteArray("GIF\0x", 5), Durability::Deferred);
+    EXPECT_EQ(dir.read(QStringLiteral("bytes.gif")), QByteArray("GIF\0x", 5));
+
     TextBuffer buffer;
     buffer.writeLine(QStringLiteral("a"));
     buffer.write(QStringLiteral("b"));
@@ -336,6 +339,8 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
     testsupport::ScratchDir dir;
     const QString blocked = dir.write(QStringLiteral("blocked"), "a file, not a folder");
     const QString source = dir.write(QStringLiteral("source.gif"), "gif");
+    const QFile::Permissions sourceModes = QFile::ReadOwner | QFile::ReadGroup;
+    QFile::setPermissions(source, sourceModes);
     const WriteCall previous = setWriteCall([](int fd, const void *data, size_t size) -> ssize_t {
         if (size >= 3 && std::memcmp(data, "bad", 3) == 0) {
             errno = EIO;
@@ -369,6 +374,8 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
     EXPECT_EQ(failures[2].work, BackgroundCommits::Work::Copy);
     // A copy replaces the file of its name, after the file handed over before.
     EXPECT_EQ(dir.read(QStringLiteral("c.html")), QByteArray("gif"));
+    EXPECT_EQ(QFile::permissions(dir.file(QStringLiteral("c.html"))) & 0x7077, sourceModes)
+        << "a copy takes its source's mode";
     EXPECT_EQ(entries(dir), QStringList({QStringLiteral("a.html"), QStringLiteral("blocked"),
                                          QStringLiteral("c.html"), QStringLiteral("source.gif")}));
 }
