@@ -86,6 +86,12 @@ platform::Error WriteError(const QIODevice &device)
     return RuntimeError(numberOf(device));
 }
 
+bool IsDiskFull(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const platform::Error *>(&e);
+    return error && error->number() == rterr::DiskFull;
+}
+
 platform::Error ErrnoError(int error)
 {
     switch (error) {

@@ -38,6 +38,9 @@ platform::Error OpenForReadingError(const QFileDevice &file, const QString &path
 platform::Error OpenForWritingError(const QFileDevice &file, const QString &path);
 platform::Error ReadError(const QIODevice &device);
 platform::Error WriteError(const QIODevice &device);
+
+// Whether the error is the runtime's full disk.
+bool IsDiskFull(const std::exception &e);
 // The error of a failed system call, from its errno.
 platform::Error ErrnoError(int error);
 

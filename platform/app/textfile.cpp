@@ -108,8 +108,21 @@ QByteArray unfinishedName(const QString &fileName)
                              QString::number(QRandomGenerator::global()->generate(), 36));
 }
 
-// Puts the bytes under the path as a whole new file: written to a
-// temporary name beside it, then renamed into place.
+// The bytes, then the mode (if one is given) and the way to the disk the
+// commit asks for.
+void writeOut(int fd, const QByteArray &bytes, int mode, Durability durability, bool startWriting)
+{
+    writeAll(fd, bytes);
+    if (mode >= 0)
+        (void)::fchmod(fd, mode_t(mode));
+    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
+        throw ErrnoError(errno);
+    // Started now, the file's way to the disk overlaps the next files;
+    // SyncFolder() then mostly finds it there.
+    if (startWriting)
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 // A file of a new name is made without a name and linked into the folder
 // once whole: one change of the folder instead of two, and nothing to clean
 // up after a kill. False when the system cannot do it (no such files on
@@ -125,13 +138,7 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
         throw ErrnoError(errno);
     }
     Unfinished file(fd, {});
-    writeAll(fd, bytes);
-    if (mode >= 0)
-        (void)::fchmod(fd, mode_t(mode));
-    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
-        throw ErrnoError(errno);
-    if (startWriting)
-        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    writeOut(fd, bytes, mode, durability, startWriting);
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, targetPath.constData(), AT_SYMLINK_FOLLOW) != 0) {
         if (errno == ENOSPC || errno == EDQUOT)
@@ -148,8 +155,10 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
     return true;
 }
 
-// Returns the folder that took the file, "" for a device. A mode given is
-// the new file's; otherwise a replaced file keeps its own.
+// Puts the bytes under the path as a whole new file: linked in once whole,
+// or written to a temporary name beside it and renamed into place. Returns
+// the folder that took the file, "" for a device. A mode given is the new
+// file's; otherwise a replaced file keeps its own.
 QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
                        int mode = -1)
 {
@@ -183,18 +192,10 @@ QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability 
             throw ErrnoError(errno);
     }
     Unfinished part(fd, partPath);
-    writeAll(fd, bytes);
     // The new file keeps the old one's permissions.
-    if (mode >= 0)
-        (void)::fchmod(fd, mode_t(mode));
-    else if (haveOld && S_ISREG(old.st_mode))
-        (void)::fchmod(fd, old.st_mode & 07777);
-    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
-        throw ErrnoError(errno);
-    // Started now, the file's way to the disk overlaps the next files;
-    // SyncFolder() then mostly finds it there.
-    if (startWriting)
-        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (mode < 0 && haveOld && S_ISREG(old.st_mode))
+        mode = int(old.st_mode & 07777);
+    writeOut(fd, bytes, mode, durability, startWriting);
     part.close();
     if (::rename(partPath.constData(), targetPath.constData()) != 0)
         throw ErrnoError(errno);
@@ -206,8 +207,8 @@ bool isDiskFull(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const Error &e) {
-        return e.number() == rterr::DiskFull;
+    } catch (const std::exception &e) {
+        return IsDiskFull(e);
     } catch (...) {
         return false;
     }
@@ -518,8 +519,7 @@ void TextFile::commit()
     if (m_durability == Durability::Deferred && activeCommits) {
         activeCommits->m_worker->handOver(m_path, std::exchange(m_buffer, {}));
     } else {
-        SettleBackgroundWork(m_path);
-        commitBytes(m_path, m_buffer, m_durability, false);
+        WriteFileBytes(m_path, m_buffer, m_durability);
     }
     m_committed = true;
     m_buffer.clear();

@@ -91,12 +91,6 @@ QString describe(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
-bool isDiskFull(const std::exception &e)
-{
-    const auto *error = dynamic_cast<const platform::Error *>(&e);
-    return error && error->number() == platform::rterr::DiskFull;
-}
-
 // Runs one action of the build; what it throws is noted and the build
 // goes on with the next. A full disk ends the build: every page after it
 // would fail the same way.
@@ -106,7 +100,7 @@ template<typename Action> bool attempt(QStringList &failures, const QString &wha
         action();
         return true;
     } catch (const std::exception &e) {
-        if (isDiskFull(e))
+        if (platform::app::IsDiskFull(e))
             throw;
         failures << what + QStringLiteral(": ") + describe(e);
     }
@@ -247,7 +241,7 @@ BuildOutcome Build::run()
         attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
                 [&] { platform::app::SyncFolder(m_ctx.strOutputFolder); });
     } catch (const std::exception &e) {
-        if (!isDiskFull(e))
+        if (!platform::app::IsDiskFull(e))
             throw;
         end(BuildEnd::Stopped);
         platform::MsgBox(
