@@ -433,14 +433,27 @@ private:
     QHash<QString, QVariant> m_leftOut;
 };
 
+// A few cross-references named for a kind of gap, in the file's order.
+struct NamedRecords {
+    static constexpr int kNamed = 5;
+
+    int count = 0;
+    QStringList xrefs;
+
+    void note(const QString &xref)
+    {
+        ++count;
+        if (xrefs.size() < kNamed)
+            xrefs << xref;
+    }
+};
+
 // Records whose cross-reference gives no id: "0 @P1@ INDI" reads as the tag
 // "@P1@" with the value "INDI".
 struct SkippedRecords {
-    static constexpr int kNamed = 5;
-
     int persons = 0;
     int families = 0;
-    QStringList xrefs; // the first few, in the file's order
+    NamedRecords named;
 
     void note(const GedcomLine &line)
     {
@@ -453,14 +466,63 @@ struct SkippedRecords {
             ++families;
         else
             return;
-        if (xrefs.size() < kNamed)
-            xrefs << line.tag;
+        named.note(line.tag);
     }
-    int total() const { return persons + families; }
+    int total() const { return named.count; }
+};
+
+// References to records, kept until the file is read: most of them point
+// forward. One that reaches a record already read needs no keeping.
+class References {
+public:
+    void note(qint32 id, const QString &xref, bool spouse, const QSet<qint32> &held)
+    {
+        if (!held.contains(id))
+            m_pending.push_back({id, xref, spouse});
+    }
+
+    // The records that the file does not hold, each once.
+    NamedRecords missing(const QSet<qint32> &held, bool *spouseMissing = nullptr) const
+    {
+        NamedRecords missing;
+        QSet<qint32> named;
+        for (const Reference &reference : m_pending) {
+            if (held.contains(reference.id))
+                continue;
+            if (spouseMissing && reference.spouse)
+                *spouseMissing = true;
+            if (!named.contains(reference.id)) {
+                named.insert(reference.id);
+                missing.note(reference.xref);
+            }
+        }
+        return missing;
+    }
+
+private:
+    struct Reference {
+        qint32 id;
+        QString xref;
+        bool spouse; // FAMS: the site's trees go through it
+    };
+    std::vector<Reference> m_pending;
+};
+
+// A file that does not end with its trailer line.
+struct CutShort {
+    bool cut = false;
+    int lastLine = 0;
+    QString lastRecord;
 };
 
 struct ImportLosses {
+    CutShort cutShort;
     SkippedRecords skipped;
+    NamedRecords missingFamilies;
+    bool spouseFamilyMissing = false; // a FAMS reference among them
+    NamedRecords missingPersons;
+    int droppedNuls = 0;
+    NamedRecords nulRecords; // the records they were dropped from
     std::vector<LeftOutKind> personFacts;
     std::vector<LeftOutKind> familyFacts;
     int personCapacity = 0;
@@ -487,12 +549,19 @@ public:
     // What the file held that could not be stored.
     ImportLosses losses() const
     {
-        return {m_skipped,
-                m_persons.leftOutKinds(),
-                m_families.leftOutKinds(),
-                m_persons.capacity(),
-                m_families.capacity(),
-                !m_personIds.isEmpty()};
+        ImportLosses losses;
+        losses.cutShort = {!m_trailerLast, m_line.lineNumber, m_record};
+        losses.skipped = m_skipped;
+        losses.missingFamilies = m_familyReferences.missing(m_familyIds, &losses.spouseFamilyMissing);
+        losses.missingPersons = m_personReferences.missing(m_personIds);
+        losses.droppedNuls = m_droppedNuls;
+        losses.nulRecords = m_nulRecords;
+        losses.personFacts = m_persons.leftOutKinds();
+        losses.familyFacts = m_families.leftOutKinds();
+        losses.personCapacity = m_persons.capacity();
+        losses.familyCapacity = m_families.capacity();
+        losses.anyPerson = !m_personIds.isEmpty();
+        return losses;
     }
 
 private:
@@ -500,6 +569,8 @@ private:
     template<class Rule> void block(Rule rule);
     template<class Handler> void recordLines(Handler handle);
     qint32 xref(const QString &value) const;
+    qint32 familyReference(bool spouse);
+    qint32 personReference();
 
     void readHead();
     void readSchemaDeclarations();
@@ -526,6 +597,13 @@ private:
     QSet<qint32> m_personIds;
     QSet<qint32> m_familyIds;
     SkippedRecords m_skipped;
+    QString m_record; // the cross-reference of the record being read, else its tag
+    bool m_trailerLast = false;
+    References m_familyReferences;
+    References m_personReferences;
+    int m_droppedNuls = 0;
+    bool m_nulInRecord = false;
+    NamedRecords m_nulRecords; // the records they were dropped from
 };
 
 bool GedcomReaders::next()
@@ -537,6 +615,17 @@ bool GedcomReaders::next()
         return false;
     }
     ++m_lineCounter;
+    if (m_line.level == 0) {
+        m_record = m_line.xref.isEmpty() ? m_line.tag : m_line.xref;
+        m_trailerLast = m_line.key == QLatin1String("TRLR");
+        m_nulInRecord = false;
+    }
+    if (m_line.droppedNuls > 0) {
+        if (!m_nulInRecord)
+            m_nulRecords.note(m_record);
+        m_nulInRecord = true;
+        m_droppedNuls += m_line.droppedNuls;
+    }
     return true;
 }
 
@@ -571,9 +660,24 @@ qint32 GedcomReaders::xref(const QString &value) const
     try {
         return GedcomXrefToId(value);
     } catch (const platform::Error &e) {
-        throw platform::Error(e.number(),
-                              QStringLiteral("%1: %2.").arg(lineText(m_line.lineNumber), e.description()));
+        throw platform::Error(e.number(), GedcomXrefTooLarge(value, m_line.lineNumber, m_record));
     }
+}
+
+// The family of a FAMS or FAMC line, noted to be looked for at the end.
+qint32 GedcomReaders::familyReference(bool spouse)
+{
+    const qint32 id = xref(m_line.value);
+    m_familyReferences.note(id, m_line.value, spouse, m_familyIds);
+    return id;
+}
+
+// The individual of a HUSB, WIFE or CHIL line.
+qint32 GedcomReaders::personReference()
+{
+    const qint32 id = xref(m_line.value);
+    m_personReferences.note(id, m_line.value, false, m_personIds);
+    return id;
 }
 
 void GedcomReaders::progress()
@@ -797,13 +901,13 @@ RecordRow GedcomReaders::readPerson(qint32 id)
         case Tag::Fams: {
             GedcomRow spouse = m_tables.spouse2Fam.newRow();
             spouse.set(spouse.column(QStringLiteral("SpouseId")), id);
-            spouse.set(spouse.column(QStringLiteral("FamId")), xref(m_line.value));
+            spouse.set(spouse.column(QStringLiteral("FamId")), familyReference(true));
             m_tables.spouse2Fam.add(std::move(spouse));
             next();
             break;
         }
         case Tag::Famc:
-            row.set(QStringLiteral("FAMC"), xref(m_line.value));
+            row.set(QStringLiteral("FAMC"), familyReference(false));
             next();
             break;
         case Tag::StandardEvent: {
@@ -857,17 +961,17 @@ RecordRow GedcomReaders::readFamily(qint32 id)
     recordLines([&](Tag tag) {
         switch (tag) {
         case Tag::Husb:
-            row.set(QStringLiteral("HusbandId"), xref(m_line.value));
+            row.set(QStringLiteral("HusbandId"), personReference());
             next();
             break;
         case Tag::Wife:
-            row.set(QStringLiteral("WifeId"), xref(m_line.value));
+            row.set(QStringLiteral("WifeId"), personReference());
             next();
             break;
         case Tag::Chil: {
             GedcomRow child = m_tables.fam2Child.newRow();
             child.set(child.column(QStringLiteral("FamId")), id);
-            child.set(child.column(QStringLiteral("ChildId")), xref(m_line.value));
+            child.set(child.column(QStringLiteral("ChildId")), personReference());
             block([&](const GedcomLine &line) {
                 const Tag tag = tagOf(line.key);
                 if (tag == Tag::Frel)
@@ -1000,6 +1104,15 @@ QString counted(qsizetype n, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
 }
 
+// "@P1@, @P2@ and 10 more"
+QString namedText(const NamedRecords &records)
+{
+    QString named = records.xrefs.join(QStringLiteral(", "));
+    if (records.count > records.xrefs.size())
+        named += QStringLiteral(" and %1 more").arg(records.count - records.xrefs.size());
+    return named;
+}
+
 // "8 individuals and 4 families (@P1@, @P2@ and 10 more)"
 QString skippedText(const SkippedRecords &skipped)
 {
@@ -1008,37 +1121,74 @@ QString skippedText(const SkippedRecords &skipped)
         records << counted(skipped.persons, "individual", "individuals");
     if (skipped.families > 0)
         records << counted(skipped.families, "family", "families");
-    QString named = skipped.xrefs.join(QStringLiteral(", "));
-    if (skipped.total() > skipped.xrefs.size())
-        named += QStringLiteral(" and %1 more").arg(skipped.total() - skipped.xrefs.size());
-    return QStringLiteral("%1 (%2)").arg(records.join(QStringLiteral(" and ")), named);
+    return QStringLiteral("%1 (%2)").arg(records.join(QStringLiteral(" and ")), namedText(skipped.named));
 }
 
+// A kind with no values lost nothing worth a word; "" when no kind is left.
 QString leftOutText(const std::vector<LeftOutKind> &kinds, int capacity, const char *owner)
 {
     QStringList listed;
-    for (const LeftOutKind &kind : kinds)
-        listed << QStringLiteral("\"%1\" (%2)").arg(kind.name, counted(kind.values, "value", "values"));
+    for (const LeftOutKind &kind : kinds) {
+        if (kind.values > 0)
+            listed << QStringLiteral("\"%1\" (%2)").arg(kind.name, counted(kind.values, "value", "values"));
+    }
+    if (listed.isEmpty())
+        return {};
     return QStringLiteral("The family file has columns for %1 kinds of %2 fact; the values of these further "
                           "kinds were left out: %3.")
         .arg(capacity)
         .arg(QLatin1String(owner), listed.join(QStringLiteral(", ")));
 }
 
+QString cutShortText(const CutShort &cutShort)
+{
+    return QStringLiteral("The file ends on line %1 without its trailer line (0 TRLR): it seems to have been "
+                          "cut short, and its last record, %2, may be incomplete.")
+        .arg(cutShort.lastLine)
+        .arg(cutShort.lastRecord);
+}
+
+QString missingText(const NamedRecords &missing, const char *one, const char *many)
+{
+    return QStringLiteral("The file refers to %1 that it does not hold (%2).")
+        .arg(counted(missing.count, one, many), namedText(missing));
+}
+
+QString droppedNulsText(int nuls, const NamedRecords &records)
+{
+    return QStringLiteral("%1 taken out of the values of %2 (%3); the rest of each value was kept.")
+        .arg(nuls == 1 ? QStringLiteral("1 NUL character was")
+                       : QStringLiteral("%1 NUL characters were").arg(nuls),
+             counted(records.count, "record", "records"), namedText(records));
+}
+
 // "" when everything was stored.
 QString lossesWarning(const ImportLosses &losses)
 {
     QStringList paragraphs;
+    if (losses.cutShort.cut)
+        paragraphs << cutShortText(losses.cutShort);
     if (losses.skipped.total() > 0)
         paragraphs << QStringLiteral("%1 %2 left out: %3 no number to use as an id.")
                           .arg(skippedText(losses.skipped),
                                QLatin1String(losses.skipped.total() == 1 ? "was" : "were"),
                                QLatin1String(losses.skipped.total() == 1 ? "its cross-reference gives"
                                                                          : "their cross-references give"));
-    if (!losses.personFacts.empty())
-        paragraphs << leftOutText(losses.personFacts, losses.personCapacity, "person");
-    if (!losses.familyFacts.empty())
-        paragraphs << leftOutText(losses.familyFacts, losses.familyCapacity, "family");
+    if (losses.missingFamilies.count > 0) {
+        QString text = missingText(losses.missingFamilies, "family", "families");
+        if (losses.spouseFamilyMissing)
+            text +=
+                QStringLiteral(" The web site build will stop at the first of them that an individual is a "
+                               "spouse in.");
+        paragraphs << text;
+    }
+    if (losses.missingPersons.count > 0)
+        paragraphs << missingText(losses.missingPersons, "individual", "individuals");
+    if (losses.droppedNuls > 0)
+        paragraphs << droppedNulsText(losses.droppedNuls, losses.nulRecords);
+    paragraphs << leftOutText(losses.personFacts, losses.personCapacity, "person")
+               << leftOutText(losses.familyFacts, losses.familyCapacity, "family");
+    paragraphs.removeAll(QString());
     if (paragraphs.isEmpty())
         return {};
     paragraphs.prepend(QStringLiteral("The GEDCOM file has been imported, but not all of it:"));

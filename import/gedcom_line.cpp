@@ -81,8 +81,20 @@ qint32 xrefOnLine(QStringView word, int lineNumber)
     try {
         return GedcomXrefToId(word);
     } catch (const platform::Error &e) {
-        throw platform::Error(e.number(), lineError(lineNumber, e.description()));
+        throw platform::Error(e.number(), GedcomXrefTooLarge(word, lineNumber));
     }
+}
+
+// The views of a line that held NUL characters point into the copy without them.
+int dropNuls(QStringView &line, QString &withoutNuls)
+{
+    const auto nuls = static_cast<int>(line.count(QChar(0)));
+    if (nuls == 0)
+        return 0;
+    withoutNuls = line.toString();
+    withoutNuls.remove(QChar(0));
+    line = withoutNuls;
+    return nuls;
 }
 
 // Tags are nearly always written in capitals already; those share the tag's text.
@@ -142,6 +154,21 @@ qint32 GedcomXrefToId(QStringView xref)
     return static_cast<qint32>(number);
 }
 
+QString GedcomXrefTooLarge(QStringView xref, int lineNumber, const QString &referringRecord)
+{
+    const QString where = referringRecord.isEmpty()
+                              ? QStringLiteral("the number of the record %1 (line %2) is too large")
+                                    .arg(excerpt(xref))
+                                    .arg(lineNumber)
+                              : QStringLiteral("the record %1 refers to %2 (line %3), a number too large")
+                                    .arg(referringRecord, excerpt(xref))
+                                    .arg(lineNumber);
+    return QStringLiteral("The GEDCOM file cannot be imported: %1 for this program, which numbers its "
+                          "individuals and families up to 2147483647. Some online services number "
+                          "every record this way. The family file has not been changed.")
+        .arg(where);
+}
+
 QString ApplyGedcomCommaRules(QString value)
 {
     if (!value.contains(u','))
@@ -176,6 +203,7 @@ bool parseLine(QStringView raw, int lineNumber, GedcomLine &out, QStringView *ra
     out.level = line[0].unicode() - u'0';
     out.lineNumber = lineNumber;
     out.value.clear();
+    out.xref.clear();
     *rawValue = {};
     *concPiece = {};
 
@@ -197,6 +225,8 @@ bool parseLine(QStringView raw, int lineNumber, GedcomLine &out, QStringView *ra
         out.xrefId = xrefOnLine(word, lineNumber);
         if (out.xrefId == -1)
             out.tag = word.toString();
+        else
+            out.xref = word.toString();
     } else {
         out.xrefId = -1;
         out.tag = word.toString();
@@ -233,7 +263,7 @@ bool ParseGedcomLine(QStringView line, int lineNumber, GedcomLine &out)
     return parseLine(line, lineNumber, out, &rawValue, &concPiece);
 }
 
-GedcomFile::GedcomFile(QString text) : m_text(std::move(text)) {}
+GedcomFile::GedcomFile(QString text) : m_text(std::move(text)), m_hasNuls(m_text.contains(QChar(0))) {}
 
 bool GedcomFile::nextPhysicalLine(QStringView &line, int &number)
 {
@@ -262,6 +292,7 @@ bool GedcomFile::fetch(Pending &pending)
     int number = 0;
     while (nextPhysicalLine(raw, number)) {
         pending.error.reset();
+        pending.droppedNuls = m_hasNuls ? dropNuls(raw, pending.withoutNuls) : 0;
         try {
             if (parseLine(raw, number, pending.line, &pending.rawValue, &pending.concPiece))
                 return true;
@@ -292,6 +323,7 @@ bool GedcomFile::ReadGedcomLine(GedcomLine &line)
     const int joinLevel = continuation ? current.line.level : current.line.level + 1;
     QString joined;
     bool isJoined = false;
+    int droppedNuls = current.droppedNuls;
     Pending &next = m_slots[m_next];
     while (fetch(next)) {
         const bool conc = !next.error && next.line.level == joinLevel && next.line.xrefId <= 0 &&
@@ -305,6 +337,7 @@ bool GedcomFile::ReadGedcomLine(GedcomLine &line)
             isJoined = true;
         }
         joined += next.concPiece;
+        droppedNuls += next.droppedNuls;
     }
     if (isJoined) {
         qsizetype end = joined.size();
@@ -313,6 +346,7 @@ bool GedcomFile::ReadGedcomLine(GedcomLine &line)
         joined.truncate(end);
         current.line.value = ApplyGedcomCommaRules(std::move(joined));
     }
+    current.line.droppedNuls = droppedNuls;
     std::swap(line, current.line);
     return true;
 }

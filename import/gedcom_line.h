@@ -16,12 +16,18 @@ struct GedcomLine {
     QString tag;
     QString key; // the tag in capitals, for the comparisons that ignore case
     QString value;
-    int lineNumber = 0; // in the file, from 1
+    QString xref;        // the first word as written, when it is a cross-reference
+    int lineNumber = 0;  // in the file, from 1
+    int droppedNuls = 0; // NUL characters taken out of the line and of its CONC lines
 };
 
 // The number in a cross-reference ("@I12@" gives 12, "@P7@" -1). A number
 // beyond 32 bits throws platform::Error (overflow).
 qint32 GedcomXrefToId(QStringView xref);
+
+// The refusal of a file whose cross-reference is a number beyond 32 bits:
+// that record's own, or one it refers to on the line given.
+QString GedcomXrefTooLarge(QStringView xref, int lineNumber, const QString &referringRecord = {});
 
 // One line by the line grammar. Returns false for a blank line; throws
 // platform::Error for a line that does not begin with a level digit or holds
@@ -33,7 +39,8 @@ bool ParseGedcomLine(QStringView line, int lineNumber, GedcomLine &out);
 QString ApplyGedcomCommaRules(QString value);
 
 // The lines of a decoded file. CR, LF, CR LF and LF CR end a line; blank
-// lines are passed over; a CONC line is joined to the value it continues.
+// lines are passed over; a CONC line is joined to the value it continues;
+// a NUL character is taken out, and the rest of its line kept.
 class GedcomFile {
 public:
     explicit GedcomFile(QString text);
@@ -52,12 +59,15 @@ private:
         QStringView concPiece; // for a CONC line: its text after one blank
         std::optional<QString> error;
         int errorNumber = 0;
+        QString withoutNuls; // what the views point into when the line held a NUL
+        int droppedNuls = 0;
     };
 
     bool nextPhysicalLine(QStringView &line, int &number);
     bool fetch(Pending &pending);
 
     QString m_text;
+    bool m_hasNuls = false;
     qsizetype m_pos = 0;
     int m_lineNumber = 0;
     Pending m_slots[2];

@@ -139,7 +139,8 @@ TEST(GedcomLineGrammar, XrefBeyondRangeNamesTheLine)
         ADD_FAILURE() << "no error";
     } catch (const platform::Error &e) {
         EXPECT_EQ(e.number(), 6);
-        EXPECT_TRUE(e.description().startsWith(QStringLiteral("Line 5 "))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("@I99999999999@ (line 5)")))
+            << e.description().toStdString();
     }
 }
 
@@ -304,6 +305,12 @@ TEST(GedcomDecoding, EightBitFilesByTheirDeclaration)
 
 const QDateTime kImportTime(QDate(2024, 3, 5), QTime(14, 30, 15));
 
+// The bytes of a literal, NULs and all.
+template<std::size_t N> QByteArray withNuls(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
 class RecordingProgress : public store::Progress {
 public:
     explicit RecordingProgress(QStringList &log) : m_log(log) {}
@@ -408,12 +415,12 @@ protected:
     // A first import, so that a failing second one has something to keep.
     void importBase()
     {
-        ASSERT_TRUE(
-            importRecords("0 @I1@ INDI\n1 NAME Base /Person/\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n"));
+        ASSERT_TRUE(importRecords(
+            "0 @I1@ INDI\n1 NAME Base /Person/\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n"));
     }
     void expectBaseKept()
     {
-        EXPECT_EQ(count(QStringLiteral("Indi")), 1);
+        EXPECT_EQ(count(QStringLiteral("Indi")), 2);
         EXPECT_EQ(person(1).value(QStringLiteral("Surname")).toString(), QStringLiteral("Person"));
         EXPECT_EQ(count(QStringLiteral("Fam")), 1);
         EXPECT_EQ(count(QStringLiteral("Fam2Child")), 1);
@@ -465,12 +472,102 @@ TEST_F(GedcomImport, LineEndsBlankLinesMarksAndLeadingLines)
 
 TEST_F(GedcomImport, RecordOpenAtTheEndIsStored)
 {
+    ui->answer(Answer::OK);
     ASSERT_TRUE(importText("0 HEAD\n0 @I1@ INDI\n1 NAME A /B/\n0 @F4@ FAM\n1 CHIL @I1@\n2 _FREL Natural"));
     EXPECT_EQ(count(QStringLiteral("Indi")), 1);
     EXPECT_EQ(count(QStringLiteral("Fam")), 1);
     const auto children = rows(QStringLiteral("SELECT * FROM Fam2Child"));
     ASSERT_EQ(children.size(), 1u);
     EXPECT_EQ(children[0].value(QStringLiteral("_FREL")).toString(), QStringLiteral("Natural"));
+    EXPECT_EQ(ui->last().text.toStdString(),
+              "The GEDCOM file has been imported, but not all of it:\n\n"
+              "The file ends on line 6 without its trailer line (0 TRLR): it seems to have been cut short, "
+              "and its last record, @F4@, may be incomplete.");
+}
+
+// What the file lacks is said in the one warning, a paragraph for each kind
+// of gap, and the import is kept.
+TEST_F(GedcomImport, GapsInTheFileAreReportedInOneWarning)
+{
+    const char *const stop =
+        " The web site build will stop at the first of them that an individual is a spouse in.";
+    struct Case {
+        QByteArray records;
+        std::string paragraphs;
+    };
+    const Case cases[] = {
+        {"0 @I1@ INDI\n1 FAMS @F5208@\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F5208@\n0 @F1@ FAM\n1 HUSB @I1@\n",
+         std::string("The file refers to 1 family that it does not hold (@F5208@).") + stop},
+        // A family a person is a child of does not stop the build.
+        {"0 @I1@ INDI\n1 FAMC @F7@\n1 FAMC @F1@\n0 @I2@ INDI\n1 FAMC @F8@\n0 @F1@ FAM\n",
+         "The file refers to 2 families that it does not hold (@F7@, @F8@)."},
+        {"0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n1 CHIL @I6@\n"
+         "1 CHIL @I7@\n0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I8@\n0 @I8@ INDI\n",
+         "The file refers to 7 individuals that it does not hold (@I1@, @I2@, @I3@, @I4@, @I5@ and 2 more)."},
+        {withNuls(
+             "0 @I1@ INDI\n1 NAME Ann\0e /Lee/\n1 BIRT\n2 PLAC Bo\0st\0on\n0 @I2@ INDI\n0 @N1@ NOTE \0\n"),
+         "4 NUL characters were taken out of the values of 2 records (@I1@, @N1@); the rest of each value "
+         "was "
+         "kept."},
+        // Several kinds of gap, one warning.
+        {withNuls("0 @P1@ INDI\n0 @I1@ INDI\n1 NAME A\0 /B/\n1 FAMS @F3@\n0 @F2@ FAM\n1 WIFE @I9@\n"),
+         std::string(
+             "1 individual (@P1@) was left out: its cross-reference gives no number to use as an id.\n\n"
+             "The file refers to 1 family that it does not hold (@F3@).") +
+             stop +
+             "\n\nThe file refers to 1 individual that it does not hold (@I9@).\n\n"
+             "1 NUL character was taken out of the values of 1 record (@I1@); the rest of each value was "
+             "kept."},
+    };
+    for (const Case &c : cases) {
+        importBase();
+        ui->clear();
+        ui->answer(Answer::OK);
+        ASSERT_TRUE(importText(QByteArray("0 HEAD\n") + c.records + "0 TRLR\n")) << c.records.toStdString();
+        ASSERT_EQ(ui->prompts().size(), 1u) << c.records.toStdString();
+        EXPECT_EQ(ui->last().text.toStdString(),
+                  "The GEDCOM file has been imported, but not all of it:\n\n" + c.paragraphs);
+        EXPECT_EQ(ui->last().style, platform::mb::Exclamation | platform::mb::OKOnly);
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Indi WHERE Surname = 'Person'")).size(), 0u);
+        EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+    }
+}
+
+TEST_F(GedcomImport, NulCharactersAreDroppedAndTheValueKept)
+{
+    ui->answer(Answer::OK);
+    ASSERT_TRUE(
+        importRecords(withNuls("0 @I1@ INDI\n1 NAME Ann\0e /Le\0e/\n1 BIRT\n2 PLAC Bos\n3 CONC t\0on\n"
+                               "0 @I\0"
+                               "2@ INDI\n1 NAME Two\n")));
+    EXPECT_EQ(person(1).value(QStringLiteral("GivenName")).toString(), QStringLiteral("Anne "));
+    EXPECT_EQ(person(1).value(QStringLiteral("Surname")).toString(), QStringLiteral("Lee"));
+    EXPECT_EQ(person(1).value(QStringLiteral("BIRT_Place")).toString(), QStringLiteral("Boston"));
+    EXPECT_EQ(person(2).value(QStringLiteral("GivenName")).toString(), QStringLiteral("Two"));
+    EXPECT_TRUE(ui->last().text.contains(QLatin1String("4 NUL characters were taken out of the values of 2 "
+                                                       "records (@I1@, @I2@)")))
+        << ui->last().text.toStdString();
+}
+
+// A real file cut in the middle: the families past the cut are missing, and
+// the site build would stop at them.
+TEST_F(GedcomImport, RealFileCutShort)
+{
+    QFile whole(testDataPath(QStringLiteral("gedcom/famous/bourbon.ged")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QByteArray bytes = whole.readAll();
+    bytes.truncate(bytes.indexOf("0 @F", bytes.size() / 2) + 20);
+    ui->answer(Answer::OK);
+    ASSERT_TRUE(importText(bytes));
+    EXPECT_GT(count(QStringLiteral("Indi")), 0);
+    const QString warning = ui->last().text;
+    EXPECT_TRUE(warning.startsWith(QLatin1String("The GEDCOM file has been imported, but not all of it:\n\n"
+                                                 "The file ends on line ")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QLatin1String("families that it does not hold (@F")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QLatin1String("The web site build will stop"))) << warning.toStdString();
+    EXPECT_EQ(genInfo().value(QStringLiteral("ImportDate")).toDateTime(), kImportTime);
 }
 
 TEST_F(GedcomImport, FileWithoutHeadIsRefusedAndNothingChanges)
@@ -625,16 +722,33 @@ TEST_F(GedcomImport, FileWithoutAReadableIndividualIsRefused)
     }
 }
 
+// Ids are the cross-reference numbers: a number beyond them refuses the
+// file, in words that say why, and leaves the family file as it was.
 TEST_F(GedcomImport, CrossReferenceBeyondRangeFails)
 {
-    ui->answer(Answer::OK);
-    EXPECT_FALSE(importRecords("0 @I1@ INDI\n1 FAMS @F99999999999@\n"));
-    EXPECT_TRUE(ui->last().text.startsWith(QStringLiteral("Line 4 of the GEDCOM file: the cross-reference")))
-        << ui->last().text.toStdString();
+    importBase();
+    const std::string tail =
+        " for this program, which numbers its individuals and families up to 2147483647. Some "
+        "online services number every record this way. The family file has not been "
+        "changed.";
+    const std::pair<QByteArray, std::string> cases[] = {
+        {"0 @I1@ INDI\n1 FAMS @F99999999999@\n",
+         "the record @I1@ refers to @F99999999999@ (line 4), a number too large" + tail},
+        {"0 @I1@ INDI\n0 @I4294967296@ INDI\n1 NAME Big /One/\n",
+         "the number of the record @I4294967296@ (line 4) is too large" + tail},
+    };
+    for (const auto &[records, message] : cases) {
+        ui->answer(Answer::OK);
+        EXPECT_FALSE(importRecords(records));
+        EXPECT_EQ(ui->last().text.toStdString(), "The GEDCOM file cannot be imported: " + message);
+        EXPECT_EQ(ui->last().style, platform::mb::OKOnly);
+        expectBaseKept();
+    }
 }
 
 TEST_F(GedcomImport, PersonColumns)
 {
+    ui->answer(Answer::OK); // the records it refers to are not in the file
     ASSERT_TRUE(importRecords("0 @I1@ INDI\n"
                               "1 NAME Ann /Lee/ Jr\n"
                               "2 GIVN Ann\n"
@@ -797,6 +911,7 @@ TEST_F(GedcomImport, EventTypesAreSharedAndFoundAgain)
 
 TEST_F(GedcomImport, FamilyColumnsPartnershipsAndDivorce)
 {
+    ui->answer(Answer::OK); // the records it refers to are not in the file
     ASSERT_TRUE(importRecords("0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 WIFE @I3@\n"
                               "1 CHIL @I4@\n2 _FREL Adopted\n2 _MREL Natural\n3 NOTE x\n"
                               "1 CHIL @I5@\n"
@@ -845,6 +960,13 @@ TEST_F(GedcomImport, FactsPastTheColumnsAreLeftOutAndListed)
     EXPECT_EQ(person(1).value(QStringLiteral("_FA50_Date")).toString(), QStringLiteral("2000"));
     EXPECT_EQ(family(1).value(QStringLiteral("_FA20_Place")).toString(), QStringLiteral("p"));
     EXPECT_TRUE(ui->prompts().empty());
+    // A kind past the columns that has no values lost nothing worth a word.
+    QByteArray idle = "0 @I1@ INDI\n";
+    for (int i = 1; i <= 51; ++i)
+        idle += "1 EVEN\n2 TYPE Kind " + QByteArray::number(i) + "\n";
+    ASSERT_TRUE(importRecords(idle));
+    EXPECT_EQ(schema(QStringLiteral("SchemaIndi")).size(), 50);
+    EXPECT_TRUE(ui->prompts().empty()) << ui->last().text.toStdString();
 
     const char *const personPrefix = "The family file has columns for 50 kinds of person fact; the values of "
                                      "these further kinds were left out: ";
@@ -895,7 +1017,7 @@ TEST_F(GedcomImport, FactsPastTheColumnsAreLeftOutAndListed)
     EXPECT_EQ(ui->last().text,
               QStringLiteral("The GEDCOM file has been imported, but not all of it:\n\n") +
                   QString::fromLatin1(personPrefix) +
-                  QStringLiteral("\"Kind 51\" (1 value), \"Kind 52\" (0 values), \"Kind 53\" (2 values), "
+                  QStringLiteral("\"Kind 51\" (1 value), \"Kind 53\" (2 values), "
                                  "\"Occupation\" (1 value).\n\n") +
                   QString::fromLatin1(familyPrefix) +
                   QStringLiteral("\"Past the columns\" (1 value), \"Partnership Ending Status\" (1 value)."));
@@ -1064,7 +1186,9 @@ TEST_F(GedcomImport, TudorFileKeepsFiftyKindsOfPersonFact)
         << warning.toStdString();
     EXPECT_FALSE(warning.contains(QLatin1String("family fact"))) << warning.toStdString();
     static const QRegularExpression listedKind(QStringLiteral("\"[^\"]+\" \\(\\d+ values?\\)"));
-    EXPECT_EQ(warning.count(listedKind), 84 - 50) << warning.toStdString();
+    // Three of the kinds past the columns are declared and have no values.
+    EXPECT_EQ(warning.count(listedKind), 84 - 50 - 3) << warning.toStdString();
+    EXPECT_FALSE(warning.contains(QLatin1String("(0 values)"))) << warning.toStdString();
     EXPECT_TRUE(warning.contains(QLatin1String("\"Widow\" (1 value)"))) << warning.toStdString();
 }
 
