@@ -273,6 +273,9 @@ TEST_F(GedcomCommand, AFailedImportLeavesTheFamilyFileAsItWas)
              return path;
          }(),
          QStringLiteral("HEAD")},
+        {writeGedcom(QStringLiteral("huge.ged"),
+                     {QStringLiteral("0 @I1@ INDI\r\n1 FAMS @F99999999999@\r\n")}),
+         QStringLiteral("@F99999999999@ (line 4), a number too large for this program")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -287,6 +290,31 @@ TEST_F(GedcomCommand, AFailedImportLeavesTheFamilyFileAsItWas)
         EXPECT_EQ(store::session().strOpenFamilyFilePath, family);
         ui->clear();
     }
+}
+
+// A file that lacks what it refers to is imported all the same, and the one
+// warning says what it lacks before the family file is opened again.
+TEST_F(GedcomCommand, AnImportWithGapsIsKeptAndSaysWhatTheFileLacks)
+{
+    const QString family = openFamilyFile();
+    const QString gapped = writeGedcom(QStringLiteral("gapped.ged"),
+                                       {QStringLiteral("0 @I1@ INDI\r\n1 NAME Ann /Brook/\r\n"
+                                                       "1 FAMS @F5208@\r\n"),
+                                        QStringLiteral("0 @F1@ FAM\r\n1 WIFE @I1@\r\n1 CHIL @I3@\r\n")});
+
+    importThroughMenu(gapped, {Answer::OK});
+
+    ASSERT_EQ(ui->messages().size(), 1);
+    EXPECT_EQ(
+        ui->last().text.toStdString(),
+        "The GEDCOM file has been imported, but not all of it:\n\n"
+        "The file refers to 1 family that it does not hold (@F5208@). The web site build will stop at the "
+        "first of them that an individual is a spouse in.\n\n"
+        "The file refers to 1 individual that it does not hold (@I3@).");
+    EXPECT_EQ(gedcomFileOf(family).toString(), gapped);
+    EXPECT_EQ(individualsOf(family), 1);
+    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    EXPECT_EQ(store::session().strOpenFamilyFilePath, family);
 }
 
 TEST_F(GedcomCommand, AFailedFirstImportRecordsNothing)
