@@ -211,5 +211,40 @@ TEST_F(BuiltSiteInBrowser, EveryKindOfPageInTheFrameSetRunsWithoutAScriptErrorFr
     }
 }
 
+// On a deep tree the line of page owners is longer than the title frame is
+// wide: it is the nearest owners that stay in view.
+TEST_F(BuiltSiteInBrowser, TheNearestPageOwnersStayInViewOnADeepTree)
+{
+    deepLine(70);
+    for (const int style : {0, 1}) {
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET PageStyle = ?"),
+                                                {style});
+        // The second build replaces the first.
+        if (style > 0)
+            ui->answer(platform::Answer::OK);
+        ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+        for (const QString &prefix : {QStringLiteral("Outline"), QStringLiteral("DescTree")}) {
+            const QString file = deepestPage(prefix);
+            EXPECT_EQ(loadInFrames(file, onDisk()).join(u'\n').toStdString(), "") << file.toStdString();
+            const QString where = run(QStringLiteral(
+                "(function () {"
+                "  var doc = frames['frmTopLeft'].document;"
+                "  var links = doc.getElementById('DocRoots').getElementsByTagName('A');"
+                "  var box = doc.getElementById('DocRoots').parentNode.getBoundingClientRect();"
+                "  var first = links[0].getBoundingClientRect();"
+                "  var last = links[links.length - 1].getBoundingClientRect();"
+                "  var seen = function (r) { return r.left >= box.left && r.right <= box.right"
+                "    && r.bottom <= doc.documentElement.clientHeight; };"
+                "  return links[0].getAttribute('href') + ' ' + (seen(first) ? 'seen' : 'cut')"
+                "    + ', the nearest ' + (seen(last) ? 'seen' : 'cut');"
+                "})()"));
+            EXPECT_EQ(where.toStdString(), prefix.toStdString() + "_" +
+                                               (prefix == QStringLiteral("Outline") ? "1" : "2") +
+                                               "_1.html cut, the nearest seen")
+                << file.toStdString() << " in style " << style;
+        }
+    }
+}
+
 } // namespace
 } // namespace sitetest
