@@ -239,6 +239,7 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
         crumbs += QLatin1String("</A>->");
     }
     const QString frame = QStringLiteral("parent.frames[\"frmTopLeft\"].document.getElementById(");
+    const QString indent = TAB.repeated(5);
     const QStringList lines = {
         QStringLiteral("<HTML>"),
         QStringLiteral("<HEAD>"),
@@ -249,15 +250,25 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
         QStringLiteral("<!-- ;"),
         TAB + QStringLiteral("function init()"),
         TAB + QStringLiteral("{"),
-        // Opened outside the frame set, the page has no title frame to fill.
-        TAB + TAB + QStringLiteral("if ((is_ie5up || is_gecko) && parent.frames[\"frmTopLeft\"])"),
+        TAB + TAB + QStringLiteral("if (is_ie5up || is_gecko)"),
         TAB + TAB + QStringLiteral("{"),
-        TAB + TAB + TAB + frame + QStringLiteral("\"DocRoots\").innerHTML = \"") + crumbs +
-            QStringLiteral("\";"),
-        TAB + TAB + TAB + frame + QStringLiteral("\"DocOwner\").innerHTML = \"Descendants of ") +
+        TAB + TAB + TAB + QStringLiteral("try"),
+        TAB + TAB + TAB + QStringLiteral("{"),
+        // Opened outside the frame set, the page has no title frame to fill.
+        TAB + TAB + TAB + TAB + QStringLiteral("if (parent.frames[\"frmTopLeft\"])"),
+        TAB + TAB + TAB + TAB + QStringLiteral("{"),
+        indent + frame + QStringLiteral("\"DocRoots\").innerHTML = \"") + crumbs + QStringLiteral("\";"),
+        indent + frame + QStringLiteral("\"DocOwner\").innerHTML = \"Descendants of ") +
             scriptMarkup(strOwnerName) + QStringLiteral("\";"),
-        TAB + TAB + TAB + frame + QStringLiteral("\"Icon\").innerHTML = \"<IMG SRC='") +
+        indent + frame + QStringLiteral("\"Icon\").innerHTML = \"<IMG SRC='") +
             jsString(htmlAttr(urlPath(ctx.strTreeIconFile))) + QStringLiteral("'>\";"),
+        TAB + TAB + TAB + TAB + QStringLiteral("}"),
+        TAB + TAB + TAB + QStringLiteral("}"),
+        TAB + TAB + TAB + QStringLiteral("catch (e)"),
+        TAB + TAB + TAB + QStringLiteral("{"),
+        TAB + TAB + TAB + TAB +
+            QStringLiteral("// Opened from disk, the title frame may count as another site."),
+        TAB + TAB + TAB + QStringLiteral("}"),
         TAB + TAB + QStringLiteral("}"),
         TAB + QStringLiteral("}"),
         QStringLiteral("// end hide -->"),

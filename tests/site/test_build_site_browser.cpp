@@ -5,6 +5,7 @@
 #include "import/gedcom_import.h"
 #include "store/familyfile.h"
 #include "tests/site/browser_support.h"
+#include "tests/site/folder_server.h"
 #include "tests/site/test_build_site_fixture.h"
 
 #include <QFile>
@@ -30,8 +31,80 @@ protected:
     }
     QString run(const QString &script) { return evaluate(*browserPage, script).toString(); }
 
+    // The site's frame set holding the page in its centre frame, as a tree
+    // link opens it there, loaded from the folder's address; its errors once
+    // every frame has run its scripts. The title frame may come from another
+    // site, as Chromium sees it when the site is opened from disk.
+    QStringList loadInFrames(const QString &file, const QUrl &folder, const QUrl &titleFrom = {})
+    {
+        QString frames = page(QStringLiteral("index.html"));
+        frames.replace(QStringLiteral("SRC=\"main.html\""), QStringLiteral("SRC=\"%1\"").arg(file));
+        if (!titleFrom.isEmpty())
+            frames.replace(QStringLiteral("SRC=\"topleft.html\""),
+                           QStringLiteral("SRC=\"%1\"")
+                               .arg(titleFrom.resolved(QUrl(QStringLiteral("topleft.html"))).toString()));
+        const QString name = QStringLiteral("frames_%1.html").arg(++m_frameSets);
+        platform::app::WriteTextFile(site + u'/' + name, frames);
+        browserPage = std::make_unique<ConsolePage>();
+        EXPECT_TRUE(loadInto(view, *browserPage, folder.resolved(QUrl(name)))) << file.toStdString();
+        pause(300);
+        return browserPage->errors;
+    }
+    QUrl onDisk() const { return QUrl::fromLocalFile(site + u'/'); }
+
+    // A line of descendants, each with a wife and one child: the tree head
+    // 1 and its descendants 2 to generations, in trees of two generations a
+    // page.
+    void deepLine(int generations)
+    {
+        QByteArray gedcom = "0 HEAD\n1 CHAR UTF-8\n";
+        for (int i = 1; i <= generations; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            gedcom += "0 @I" + n + "@ INDI\n1 NAME Bartholomew" + n + " /Longfellow-Whitaker/\n1 SEX M\n";
+            if (i > 1)
+                gedcom += "1 FAMC @F" + QByteArray::number(i - 1) + "@\n";
+            if (i == generations)
+                continue;
+            gedcom += "1 FAMS @F" + n + "@\n";
+            gedcom +=
+                "0 @I" + QByteArray::number(1000 + i) + "@ INDI\n1 NAME Wife" + n + " /Smith/\n1 SEX F\n";
+            gedcom += "1 FAMS @F" + n + "@\n";
+            gedcom += "0 @F" + n + "@ FAM\n1 HUSB @I" + n + "@\n1 WIFE @I" + QByteArray::number(1000 + i) +
+                      "@\n1 CHIL @I" + QByteArray::number(i + 1) + "@\n";
+        }
+        gedcom += "0 TRLR\n";
+        ASSERT_TRUE(import::ImportGedcom(scratch.write(QStringLiteral("line.ged"), gedcom)))
+            << ui->messages().join(u'|').toStdString();
+        ui->clear();
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 2, MaxTotalGens = 99 WHERE SetupName = ?"),
+            {QStringLiteral("Default")});
+        addTree(1, 1, QStringLiteral("Bartholomew1"), 1, QStringLiteral("Outline"));
+        addTree(2, 1, QStringLiteral("Bartholomew1"), 2, QStringLiteral("Descendant Tree"));
+        addTree(3, 1, QStringLiteral("Bartholomew1"), 3, QStringLiteral("Fanvine"));
+    }
+
+    // The tree's page whose owner stands deepest in the line.
+    QString deepestPage(const QString &prefix) const
+    {
+        QString deepest;
+        int owner = 0;
+        for (const QString &name :
+             files().filter(QRegularExpression(u'^' + prefix + QStringLiteral("_\\d+_\\d+\\.html$")))) {
+            const int id = name.section(u'_', 2).section(u'.', 0, 0).toInt();
+            if (id > owner) {
+                owner = id;
+                deepest = name;
+            }
+        }
+        return deepest;
+    }
+
     QWebEngineView view;
     std::unique_ptr<ConsolePage> browserPage;
+
+private:
+    int m_frameSets = 0;
 };
 
 TEST_F(BuiltSiteInBrowser, TheSamplesSiteLoadsWithoutAScriptError)
@@ -89,6 +162,88 @@ TEST_F(BuiltSiteInBrowser, NamesWithMarkupRunNoScript)
             << name.toStdString();
     }
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+}
+
+// Opened from disk, Chromium holds every file for a site of its own, and a
+// tree page that reached into the title frame threw. The program's viewer
+// holds them for one site, as a web server does: there the tree pages fill
+// the title frame.
+TEST_F(BuiltSiteInBrowser, EveryKindOfPageInTheFrameSetRunsWithoutAScriptErrorFromDiskAndFromAServer)
+{
+    deepLine(12);
+    ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    FolderServer server(site);
+    ASSERT_TRUE(server.listening());
+    const QUrl fromServer = server.url();
+    // The same server under another name is another site.
+    QUrl elsewhere = fromServer;
+    elsewhere.setHost(QStringLiteral("localhost"));
+
+    const QString pages[] = {
+        QStringLiteral("Outline_1_1.html"),  deepestPage(QStringLiteral("Outline")),
+        QStringLiteral("DescTree_2_1.html"), deepestPage(QStringLiteral("DescTree")),
+        QStringLiteral("CTree_3_1.html#12"), QStringLiteral("NameIndex.html"),
+        QStringLiteral("PersPage_12.html"),  QStringLiteral("TreeList.html"),
+        QStringLiteral("main.html"),
+    };
+    for (const QString &file : pages) {
+        ASSERT_TRUE(QFileInfo::exists(site + u'/' + file.section(u'#', 0, 0))) << file.toStdString();
+        EXPECT_EQ(loadInFrames(file, fromServer, elsewhere).join(u'\n').toStdString(), "")
+            << file.toStdString() << " with the title frame from another site";
+        // The title frame is out of the page's reach indeed, and keeps its
+        // welcome.
+        EXPECT_EQ(run(QStringLiteral(
+                      "try { frames['frmTopLeft'].document; 'in reach' } catch (e) { 'out of reach' }")),
+                  QStringLiteral("out of reach"));
+        EXPECT_EQ(loadInFrames(file, onDisk()).join(u'\n').toStdString(), "")
+            << file.toStdString() << " from disk, as the program's viewer opens it";
+        EXPECT_EQ(loadInFrames(file, fromServer).join(u'\n').toStdString(), "")
+            << file.toStdString() << " from the server";
+        const QString owner = run(QStringLiteral(
+            "frames['frmTopLeft'].document.getElementById('DocOwner').textContent.replace(/\\s+/g, ' ')"));
+        const bool treeHeadsPage = file.startsWith(QStringLiteral("Outline_1_1.")) ||
+                                   file.startsWith(QStringLiteral("DescTree_2_1.")) ||
+                                   file.startsWith(QStringLiteral("CTree"));
+        if (treeHeadsPage) {
+            EXPECT_EQ(owner.toStdString(), "Descendants of Bartholomew1 Longfellow-Whitaker")
+                << file.toStdString();
+        }
+    }
+}
+
+// On a deep tree the line of page owners is longer than the title frame is
+// wide: it is the nearest owners that stay in view.
+TEST_F(BuiltSiteInBrowser, TheNearestPageOwnersStayInViewOnADeepTree)
+{
+    deepLine(70);
+    for (const int style : {0, 1}) {
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET PageStyle = ?"),
+                                                {style});
+        // The second build replaces the first.
+        if (style > 0)
+            ui->answer(platform::Answer::OK);
+        ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+        for (const QString &prefix : {QStringLiteral("Outline"), QStringLiteral("DescTree")}) {
+            const QString file = deepestPage(prefix);
+            EXPECT_EQ(loadInFrames(file, onDisk()).join(u'\n').toStdString(), "") << file.toStdString();
+            const QString where = run(QStringLiteral(
+                "(function () {"
+                "  var doc = frames['frmTopLeft'].document;"
+                "  var links = doc.getElementById('DocRoots').getElementsByTagName('A');"
+                "  var box = doc.getElementById('DocRoots').parentNode.getBoundingClientRect();"
+                "  var first = links[0].getBoundingClientRect();"
+                "  var last = links[links.length - 1].getBoundingClientRect();"
+                "  var seen = function (r) { return r.left >= box.left && r.right <= box.right"
+                "    && r.bottom <= doc.documentElement.clientHeight; };"
+                "  return links[0].getAttribute('href') + ' ' + (seen(first) ? 'seen' : 'cut')"
+                "    + ', the nearest ' + (seen(last) ? 'seen' : 'cut');"
+                "})()"));
+            EXPECT_EQ(where.toStdString(), prefix.toStdString() + "_" +
+                                               (prefix == QStringLiteral("Outline") ? "1" : "2") +
+                                               "_1.html cut, the nearest seen")
+                << file.toStdString() << " in style " << style;
+        }
+    }
 }
 
 } // namespace

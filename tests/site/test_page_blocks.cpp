@@ -197,7 +197,7 @@ TEST_F(PageBlocksTest, ThePageHeadWithItsBreadcrumb)
     platform::app::TextBuffer page;
     ASSERT_EQ(WriteTreePageHead(ctx, page, QStringLiteral(" Erik \"E\" Lund"), QStringLiteral("Outline")), 0);
     WriteTreePageTail(page);
-    const QString frame = QStringLiteral("\t\t\tparent.frames[\"frmTopLeft\"].document.getElementById(");
+    const QString frame = QStringLiteral("\t\t\t\t\tparent.frames[\"frmTopLeft\"].document.getElementById(");
     const QStringList expected = {
         QStringLiteral("<HTML>"),
         QStringLiteral("<HEAD>"),
@@ -208,12 +208,22 @@ TEST_F(PageBlocksTest, ThePageHeadWithItsBreadcrumb)
         QStringLiteral("<!-- ;"),
         QStringLiteral("\tfunction init()"),
         QStringLiteral("\t{"),
-        QStringLiteral("\t\tif ((is_ie5up || is_gecko) && parent.frames[\"frmTopLeft\"])"),
+        QStringLiteral("\t\tif (is_ie5up || is_gecko)"),
         QStringLiteral("\t\t{"),
+        QStringLiteral("\t\t\ttry"),
+        QStringLiteral("\t\t\t{"),
+        QStringLiteral("\t\t\t\tif (parent.frames[\"frmTopLeft\"])"),
+        QStringLiteral("\t\t\t\t{"),
         frame + QStringLiteral("\"DocRoots\").innerHTML = \"<A HREF='Outline_5_3.html'> Anna \\\"Annie\\\" "
                                "Berg</A>-><A HREF='Outline_5_12.html'> Erik Lund</A>->\";"),
         frame + QStringLiteral("\"DocOwner\").innerHTML = \"Descendants of  Erik \\\"E\\\" Lund\";"),
         frame + QStringLiteral("\"Icon\").innerHTML = \"<IMG SRC='graphics/icons_tree_09.gif'>\";"),
+        QStringLiteral("\t\t\t\t}"),
+        QStringLiteral("\t\t\t}"),
+        QStringLiteral("\t\t\tcatch (e)"),
+        QStringLiteral("\t\t\t{"),
+        QStringLiteral("\t\t\t\t// Opened from disk, the title frame may count as another site."),
+        QStringLiteral("\t\t\t}"),
         QStringLiteral("\t\t}"),
         QStringLiteral("\t}"),
         QStringLiteral("// end hide -->"),
