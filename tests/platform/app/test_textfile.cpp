@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::app;
@@ -457,6 +458,56 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
         ::close(pipeFd);
         EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
     }
+}
+
+// A plain user cannot write the file a link leads to, but replacing the
+// link needs only the folder. Run by root, the writer is a child process
+// with the rights of nobody, in the folder: the test's own folders above it
+// are closed to others.
+TEST(TextFile, APlainUsersLinkToAFileItCannotWriteIsReplacedToo)
+{
+    testsupport::ScratchDir dir;
+    const QString target = dir.write(QStringLiteral("outside/theirs.txt"), "theirs");
+    QFile::setPermissions(target, QFile::ReadOwner);
+    const auto outside = testsupport::FolderState(dir.file(QStringLiteral("outside")));
+    const QString site = dir.file(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site));
+    const QString name = site + QStringLiteral("/page.html");
+    ASSERT_TRUE(QFile::link(target, name));
+    const auto write = [](const QString &path) {
+        try {
+            WriteFileBytes(path, "new", Durability::Synced, Existing::Replaced);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+
+    bool written = false;
+    if (::geteuid() == 0) {
+        constexpr uid_t Nobody = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(site).constData(), Nobody, Nobody), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool plain = ::chdir(QFile::encodeName(site).constData()) == 0 && ::setgid(Nobody) == 0 &&
+                               ::setuid(Nobody) == 0 &&
+                               ::access(QFile::encodeName(target).constData(), W_OK) != 0;
+            ::_exit(!plain ? 2 : write(QStringLiteral("page.html")) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not take the rights of nobody";
+    } else {
+        written = write(name);
+    }
+    EXPECT_TRUE(written);
+    struct stat entry {};
+    ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &entry), 0);
+    EXPECT_TRUE(S_ISREG(entry.st_mode));
+    EXPECT_EQ(dir.read(QStringLiteral("site/page.html")), QByteArray("new"));
+    EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
 }
 
 TEST(Clock, ATestCanFixIt)
