@@ -268,7 +268,8 @@ public:
             std::rethrow_exception(m_full);
         m_pendingBytes += bytes.size();
         ++m_pendingNames[name];
-        lane.jobs.push_back(Job{path, std::move(name), std::move(bytes), work, from, existing, m_handedOver++});
+        lane.jobs.push_back(
+            Job{path, std::move(name), std::move(bytes), work, from, existing, m_handedOver++});
         lock.unlock();
         lane.wake.notify_one();
     }

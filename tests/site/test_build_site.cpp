@@ -32,22 +32,12 @@ using site::BuildSite;
 
 const QString Fanvine = QStringLiteral("Fanvine");
 
-// Tom and Mia with two children, one of whom has a daughter with Sam.
 class SmallFamily : public BuildSiteTest {
 protected:
     void SetUp() override
     {
         BuildSiteTest::SetUp();
-        person(1, QStringLiteral("Tom"), QStringLiteral("Berg"));
-        person(2, QStringLiteral("Mia"), QStringLiteral("Vale"));
-        addFamily(1, 1, 2);
-        child(1, 3, QStringLiteral("Ann"), QStringLiteral("Berg"));
-        child(1, 4, QStringLiteral("Bo"), QStringLiteral("Berg"));
-        person(5, QStringLiteral("Sam"), QStringLiteral("Kay"));
-        addFamily(2, 5, 3);
-        child(2, 6, QStringLiteral("Eve"), QStringLiteral("Kay"));
-        // A cat without a family.
-        person(9, QStringLiteral("Solo"), QStringLiteral("Lone"));
+        addSmallFamily();
     }
     QString text(const QString &name) const { return page(name); }
 

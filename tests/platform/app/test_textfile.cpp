@@ -405,22 +405,26 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
         {"dangling.html", dir.file(QStringLiteral("outside/none"))},
     };
     const std::pair<const char *, std::function<void(const QString &, const QByteArray &)>> ways[] = {
-        {"synced", [](const QString &path, const QByteArray &bytes) {
+        {"synced",
+         [](const QString &path, const QByteArray &bytes) {
              TextFile file(path, Durability::Synced, Existing::Replaced);
              file.write(QString::fromLatin1(bytes));
              file.commit();
          }},
-        {"in the background", [](const QString &path, const QByteArray &bytes) {
+        {"in the background",
+         [](const QString &path, const QByteArray &bytes) {
              BackgroundCommits commits;
              TextFile file(path, Durability::Deferred, Existing::Replaced);
              file.write(QString::fromLatin1(bytes));
              file.commit();
              EXPECT_TRUE(commits.finish().isEmpty());
          }},
-        {"bytes", [](const QString &path, const QByteArray &bytes) {
+        {"bytes",
+         [](const QString &path, const QByteArray &bytes) {
              WriteFileBytes(path, bytes, Durability::Deferred, Existing::Replaced);
          }},
-        {"copied", [&](const QString &path, const QByteArray &) {
+        {"copied",
+         [&](const QString &path, const QByteArray &) {
              BackgroundCommits commits;
              commits.copy(source, path, Existing::Replaced);
              EXPECT_TRUE(commits.finish().isEmpty());
