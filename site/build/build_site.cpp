@@ -221,6 +221,18 @@ QString familyFileIn(const QString &folder)
     return {};
 }
 
+// How the messages name a tree: its number, its display when the program
+// knows it, and its head's name when it has one.
+QString treeLabel(const TreeRow &tree)
+{
+    QString label = QStringLiteral("tree %1").arg(tree.TreeNumber);
+    if (displayOf(tree.GenDisplayType))
+        label += QStringLiteral(" (") + tree.GenDisplayType + u')';
+    if (!tree.TreeHeadName.isEmpty())
+        label += QStringLiteral(" of ") + tree.TreeHeadName;
+    return label;
+}
+
 ConfirmWindow &confirmWindow()
 {
     static ConfirmWindow window;
@@ -682,7 +694,7 @@ void Build::buildTree(const TreeRow &tree)
     const QString name = tree.TreeHeadName;
     const Display *display = displayOf(tree.GenDisplayType);
     if (!display) {
-        m_out.failures << QStringLiteral("The tree of ") + name +
+        m_out.failures << QStringLiteral("The ") + treeLabel(tree) +
                               QStringLiteral(" was left out: the display \"") + tree.GenDisplayType +
                               QStringLiteral("\" cannot be built");
         return;
@@ -699,7 +711,7 @@ void Build::buildTree(const TreeRow &tree)
         store::progress().setWhatsOn(QLatin1String(display->whatsOn) + name + QStringLiteral(". Entry of:"));
 
     int result = 1;
-    if (!attempt(m_out.failures, QStringLiteral("The tree of ") + name,
+    if (!attempt(m_out.failures, QStringLiteral("The ") + treeLabel(tree),
                  [&] { result = display->build(m_ctx, tree.TreeHeadId); }))
         result = 1;
     if (result == 0) {
@@ -708,7 +720,7 @@ void Build::buildTree(const TreeRow &tree)
     }
     if (result == 1) {
         // Nothing may link to a tree that is not on the site.
-        attempt(m_out.failures, QStringLiteral("The rows of the tree of ") + name, [&] {
+        attempt(m_out.failures, QStringLiteral("The rows of the ") + treeLabel(tree), [&] {
             store::session().cnnFamilyFile->execute(
                 QStringLiteral("DELETE FROM Indi2Page WHERE TreeNumber = ?"),
                 {QString::number(tree.TreeNumber)});
