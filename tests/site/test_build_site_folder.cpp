@@ -219,10 +219,16 @@ TEST_F(SiteFolder, AFolderThatHoldsTheOpenFamilyFileIsRefused)
     QDir().mkpath(links);
     const QString linked = links + QStringLiteral("/family.kvx");
     ASSERT_TRUE(QFile::link(familyFile, linked));
+    // Beside the family file, what a build would otherwise replace.
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/writable.html"), folder + QStringLiteral("/index.html")));
+    const Pipe pipe(folder + QStringLiteral("/NameIndex.html"));
+    ASSERT_TRUE(pipe.made());
+    scratch.write(QStringLiteral(".kvpart-index.html-1a2b"), "half");
 
     const auto refused = [&](const QString &output, const QString &held) {
         setFolder(output);
-        const QByteArray bytes = scratch.read(QFileInfo(held).fileName());
+        const auto state = testsupport::FolderState(output);
         ui->answer(Answer::OK);
         EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
         ASSERT_EQ(ui->prompts().size(), 1u) << "no question";
@@ -230,9 +236,8 @@ TEST_F(SiteFolder, AFolderThatHoldsTheOpenFamilyFileIsRefused)
                                        QStringLiteral(" holds the open family file ") + held +
                                        QStringLiteral(".") + Why + Back);
         EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
-        EXPECT_TRUE(QFileInfo::exists(held));
-        EXPECT_TRUE(QFileInfo::exists(store::BackupFilePath(familyFile)));
-        EXPECT_FALSE(exists(QStringLiteral("index.html")));
+        EXPECT_EQ(testsupport::FolderState(output), state);
+        EXPECT_TRUE(pipe.empty());
         ui->clear();
     };
     refused(folder, familyFile);
