@@ -160,23 +160,26 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
 // the folder that took the file, "" for a device. A mode given is the new
 // file's; otherwise a replaced file keeps its own.
 QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
-                       int mode = -1)
+                       Existing existing, int mode = -1)
 {
     QByteArray targetPath = QFile::encodeName(path);
     struct stat old {};
     bool haveOld = ::lstat(targetPath.constData(), &old) == 0;
     // A link is followed: the file it names is the one replaced.
-    if (haveOld && S_ISLNK(old.st_mode)) {
+    if (existing == Existing::Followed && haveOld && S_ISLNK(old.st_mode)) {
         const QFileInfo link(path);
         if (link.exists()) {
             targetPath = QFile::encodeName(link.symLinkTarget());
             haveOld = ::stat(targetPath.constData(), &old) == 0;
         }
     }
-    if (haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) && !S_ISLNK(old.st_mode)) {
+    if (existing == Existing::Followed && haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) &&
+        !S_ISLNK(old.st_mode)) {
         writeInPlace(targetPath, bytes);
         return {};
     }
+    // Otherwise the rename below takes the place of whatever entry has the
+    // name, without opening it.
 
     const qsizetype slash = targetPath.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray("./") : targetPath.left(slash + 1);
@@ -252,7 +255,8 @@ public:
             m_syncer.join();
     }
 
-    void handOver(const QString &path, QByteArray bytes, Work work = Work::Commit, const QString &from = {})
+    void handOver(const QString &path, QByteArray bytes, Existing existing, Work work = Work::Commit,
+                  const QString &from = {})
     {
         QString name = path.toCaseFolded();
         Lane &lane = laneOf(name);
@@ -264,7 +268,8 @@ public:
             std::rethrow_exception(m_full);
         m_pendingBytes += bytes.size();
         ++m_pendingNames[name];
-        lane.jobs.push_back(Job{path, std::move(name), std::move(bytes), work, from, m_handedOver++});
+        lane.jobs.push_back(
+            Job{path, std::move(name), std::move(bytes), work, from, existing, m_handedOver++});
         lock.unlock();
         lane.wake.notify_one();
     }
@@ -318,6 +323,7 @@ private:
         QByteArray bytes;
         Work work = Work::Commit;
         QString from;
+        Existing existing = Existing::Followed;
         quint64 number = 0;
     };
     struct Numbered {
@@ -399,7 +405,7 @@ private:
     {
         switch (job.work) {
         case Work::Commit:
-            return commitBytes(job.path, job.bytes, Durability::Deferred, true);
+            return commitBytes(job.path, job.bytes, Durability::Deferred, true, job.existing);
         case Work::Removal:
             if (::unlink(QFile::encodeName(job.path).constData()) != 0 && errno != ENOENT)
                 throw ErrnoError(errno);
@@ -414,7 +420,8 @@ private:
             const QByteArray bytes = source.readAll();
             if (source.error() != QFileDevice::NoError)
                 throw RuntimeError(rterr::PathFileAccessError);
-            return commitBytes(job.path, bytes, Durability::Deferred, true, int(from.st_mode & 07777));
+            return commitBytes(job.path, bytes, Durability::Deferred, true, job.existing,
+                               int(from.st_mode & 07777));
         }
         }
         return {};
@@ -489,12 +496,12 @@ void SettleBackgroundWork(const QString &path)
 
 void BackgroundCommits::remove(const QString &path)
 {
-    m_worker->handOver(path, {}, Work::Removal);
+    m_worker->handOver(path, {}, Existing::Replaced, Work::Removal);
 }
 
-void BackgroundCommits::copy(const QString &from, const QString &to)
+void BackgroundCommits::copy(const QString &from, const QString &to, Existing existing)
 {
-    m_worker->handOver(to, {}, Work::Copy, from);
+    m_worker->handOver(to, {}, existing, Work::Copy, from);
 }
 
 QList<BackgroundCommits::Failure> BackgroundCommits::finish()
@@ -502,7 +509,10 @@ QList<BackgroundCommits::Failure> BackgroundCommits::finish()
     return m_worker->finish();
 }
 
-TextFile::TextFile(const QString &path, Durability durability) : m_path(path), m_durability(durability) {}
+TextFile::TextFile(const QString &path, Durability durability, Existing existing)
+    : m_path(path), m_durability(durability), m_existing(existing)
+{
+}
 
 void TextFile::write(const QString &text)
 {
@@ -517,18 +527,18 @@ void TextFile::commit()
     if (m_committed)
         return;
     if (m_durability == Durability::Deferred && activeCommits) {
-        activeCommits->m_worker->handOver(m_path, std::exchange(m_buffer, {}));
+        activeCommits->m_worker->handOver(m_path, std::exchange(m_buffer, {}), m_existing);
     } else {
-        WriteFileBytes(m_path, m_buffer, m_durability);
+        WriteFileBytes(m_path, m_buffer, m_durability, m_existing);
     }
     m_committed = true;
     m_buffer.clear();
 }
 
-void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability)
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability, Existing existing)
 {
     SettleBackgroundWork(path);
-    commitBytes(path, bytes, durability, false);
+    commitBytes(path, bytes, durability, false, existing);
 }
 
 void WriteTextFile(const QString &path, const QString &text)
@@ -542,14 +552,20 @@ namespace {
 
 void onEach(const QByteArray &path, int flags, int (*work)(int))
 {
-    const int fd = ::open(path.constData(), flags | O_CLOEXEC);
-    // A file gone since, or one the program cannot even read, is none it
-    // wrote.
-    if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM))
+    // Never waits on a pipe's other end, and never leaves through a link.
+    const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    // A file gone since, a link put in its place, or one the program cannot
+    // even read, is none it wrote.
+    if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM || errno == ELOOP))
         return;
     if (fd < 0)
         throw ErrnoError(errno);
     Unfinished file(fd, {});
+    struct stat entry {};
+    if (::fstat(fd, &entry) != 0)
+        throw ErrnoError(errno);
+    if (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
+        return;
     if (work(fd) != 0)
         throw ErrnoError(errno);
     file.close();

@@ -54,6 +54,17 @@ enum class Durability {
     Deferred,
 };
 
+// What becomes of a name that is not a plain file (a link, a pipe, a
+// device) when a file is written under it.
+enum class Existing {
+    // The name stands for what it leads to: a link's file is replaced, a
+    // device written in place.
+    Followed,
+    // The entry itself is replaced by the new file and never opened: a
+    // writer that keeps inside a folder of its own.
+    Replaced,
+};
+
 // A file created anew (replacing one of the same name) when commit()
 // succeeds. Until then the text is kept in memory; commit() writes it to a
 // temporary file beside the target and renames that into place, so the
@@ -64,7 +75,8 @@ enum class Durability {
 // error; no temporary file is left behind.
 class TextFile : public TextWriter {
 public:
-    explicit TextFile(const QString &path, Durability durability = Durability::Synced);
+    explicit TextFile(const QString &path, Durability durability = Durability::Synced,
+                      Existing existing = Existing::Followed);
     TextFile(const TextFile &) = delete;
     TextFile &operator=(const TextFile &) = delete;
 
@@ -75,6 +87,7 @@ public:
 private:
     QString m_path;
     Durability m_durability;
+    Existing m_existing;
     QByteArray m_buffer;
     QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     bool m_committed = false;
@@ -113,7 +126,7 @@ public:
     // after it.
     void remove(const QString &path);
     // Copies the file onto `to`, replacing a file of that name.
-    void copy(const QString &from, const QString &to);
+    void copy(const QString &from, const QString &to, Existing existing = Existing::Followed);
 
     // Waits until every file handed over is committed or failed. Throws a
     // full disk; returns the other failures in the order of their files.
@@ -135,10 +148,12 @@ void SettleBackgroundWork(const QString &path);
 void WriteTextFile(const QString &path, const QString &text);
 // The same for bytes, whole or not at all; a file of the program's own that
 // nothing needs after a crash is written without waiting for the disk.
-void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced);
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced,
+                    Existing existing = Existing::Followed);
 
 // Puts the files of the folder and its subfolders, the deferred ones among
-// them, and the folders' entries on the disk. Throws as TextFile does.
+// them, and the folders' entries on the disk; links, pipes and devices are
+// left alone. Throws as TextFile does.
 void SyncFolder(const QString &folder);
 
 // The temporary files that a run killed while committing left in the

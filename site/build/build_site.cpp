@@ -19,6 +19,7 @@
 #include "site/trees/personal.h"
 #include "site/trees/template_fill.h"
 #include "store/blob.h"
+#include "store/familyfile.h"
 #include "store/session.h"
 #include "store/helpers.h"
 #include "store/progress.h"
@@ -32,12 +33,15 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace site {
@@ -123,15 +127,38 @@ QFileInfoList topLevelFiles(const QString &folder)
     return QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-void makeWritable(const QFileInfo &file)
+// Only a plain file that has no other name: a link is not followed, and a
+// file that is also found elsewhere keeps its mode there.
+void makeWritable(const QString &path)
 {
-    // Changing a file's mode is a write of its own; most files need none.
-    if (!file.permission(QFile::WriteOwner))
-        QFile::setPermissions(file.filePath(), file.permissions() | QFile::WriteOwner);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode) || (entry.st_mode & S_IWUSR))
+        return;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1)
+        (void)::fchmod(fd, entry.st_mode | S_IWUSR);
+    ::close(fd);
+}
+
+// A folder of the build's own below the output folder: an entry of its
+// name that is no folder, a link to one elsewhere among them, goes first.
+void makeOwnFolder(const QString &path)
+{
+    // An old file of that name may still be on its way out.
+    platform::app::SettleBackgroundWork(path);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) == 0 && !S_ISDIR(entry.st_mode) && ::unlink(name.constData()) != 0)
+        throw platform::app::ErrnoError(errno);
+    if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
+        throw platform::app::ErrnoError(errno);
 }
 
 // Copies the folder's files (and its subfolders') into target, replacing
-// files of the same name.
+// whatever has their names.
 void copyFolder(const QString &source, const QString &target, QStringList &failures,
                 platform::app::BackgroundCommits &commits)
 {
@@ -142,12 +169,68 @@ void copyFolder(const QString &source, const QString &target, QStringList &failu
     QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
-        const QString to = target + u'/' + QDir(source).relativeFilePath(from);
-        QDir().mkpath(QFileInfo(to).path());
-        if (const QFileInfo old(to); old.exists())
-            makeWritable(old);
-        commits.copy(from, to);
+        const QString relative = QDir(source).relativeFilePath(from);
+        const QString to = target + u'/' + relative;
+        // The subfolders too are the site's own, never links.
+        const bool placed = attempt(failures, QStringLiteral("The folder of ") + to, [&] {
+            for (qsizetype slash = relative.indexOf(u'/'); slash > 0;
+                 slash = relative.indexOf(u'/', slash + 1))
+                makeOwnFolder(target + u'/' + relative.left(slash));
+        });
+        if (placed)
+            commits.copy(from, to, platform::app::Existing::Replaced);
     }
+}
+
+// The folders directly below the root that hold the system's own files.
+const char *const SystemFolders[] = {"bin",   "boot",   "dev",   "etc", "home", "lib",  "lib32",
+                                     "lib64", "libx32", "media", "mnt", "opt",  "proc", "root",
+                                     "run",   "sbin",   "srv",   "sys", "tmp",  "usr",  "var"};
+
+bool sameFolder(const QString &a, const QString &b)
+{
+    struct stat x {};
+    struct stat y {};
+    return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// What of the open family file lies at the top of the folder, said as the
+// refusal names it; "" when nothing does. A file opened through a link is
+// looked for where it really lies too: its journal is made there.
+QString familyFileIn(const QString &folder)
+{
+    const QString open = store::session().strOpenFamilyFilePath;
+    if (open.isEmpty())
+        return {};
+    QStringList names{open};
+    if (const QString real = QFileInfo(open).canonicalFilePath(); !real.isEmpty() && real != open)
+        names << real;
+    for (const QString &name : std::as_const(names)) {
+        const std::pair<QString, const char *> files[] = {
+            {name, "the open family file "},
+            {name + QStringLiteral("-journal"), "the journal of the open family file, "},
+            {store::BackupFilePath(name), "the backup of the open family file, "},
+        };
+        for (const auto &[path, what] : files) {
+            const QFileInfo file(path);
+            if ((file.exists() || file.isSymLink()) && sameFolder(file.absolutePath(), folder))
+                return QLatin1String(what) + file.absoluteFilePath();
+        }
+    }
+    return {};
+}
+
+// How the messages name a tree: its number, its display when the program
+// knows it, and its head's name when it has one.
+QString treeLabel(const TreeRow &tree)
+{
+    QString label = QStringLiteral("tree %1").arg(tree.TreeNumber);
+    if (displayOf(tree.GenDisplayType))
+        label += QStringLiteral(" (") + tree.GenDisplayType + u')';
+    if (!tree.TreeHeadName.isEmpty())
+        label += QStringLiteral(" of ") + tree.TreeHeadName;
+    return label;
 }
 
 ConfirmWindow &confirmWindow()
@@ -435,6 +518,10 @@ bool Build::readFolder()
     folder = folder.trimmed();
     if (!folder.isEmpty())
         folder = QDir::cleanPath(folder);
+    // A folder that is a link is named by the folder it leads to: that is
+    // the one whose files go, and the build writes nothing through a link.
+    if (const QFileInfo link(folder); link.isSymLink() && link.isDir())
+        folder = link.canonicalFilePath();
     m_ctx.strOutputFolder = folder;
     m_out.strOutputFolder = folder;
     return true;
@@ -453,7 +540,8 @@ bool Build::checkFolder()
             problem =
                 QStringLiteral("The output folder ") + folder + QStringLiteral(" is a file, not a folder.");
         } else if (info.isDir()) {
-            const QString reason = unwritableReason(folder);
+            problem = OutputFolderRefusal(folder);
+            const QString reason = problem.isEmpty() ? unwritableReason(folder) : QString();
             if (!reason.isEmpty())
                 problem = QStringLiteral("The output folder ") + folder +
                           QStringLiteral(" cannot be written to (") + reason + QStringLiteral(").");
@@ -522,11 +610,11 @@ bool Build::prepareFolder()
                              platform::mb::OKCancel + platform::mb::Question) != platform::Answer::OK)
             return false;
         // Removed while the build goes on; a new page of the same name
-        // is written only after its old file is gone.
-        for (const QFileInfo &file : files) {
-            makeWritable(file);
+        // is written only after its old file is gone. A file's own mode
+        // does not keep it here, and changing it would change the file a
+        // link or another name of it leads to.
+        for (const QFileInfo &file : files)
             m_commits.remove(file.filePath());
-        }
         return true;
     }
     if (platform::MsgBox(QStringLiteral("The output folder ") + folder + QStringLiteral(" does not exist.") +
@@ -553,19 +641,19 @@ void Build::copyGraphics()
     if (!attempt(m_out.failures, QStringLiteral("The page style"),
                  [&] { style = StyleFolder(m_frames.PageStyle); }))
         return;
-    QDir().mkpath(target);
+    if (!attempt(m_out.failures, QStringLiteral("The graphics folder"), [&] { makeOwnFolder(target); }))
+        return;
+    platform::app::RemoveUnfinishedFiles(target);
     for (const QFileInfo &file : topLevelFiles(target))
-        makeWritable(file);
+        makeWritable(file.filePath());
     copyFolder(style + QStringLiteral("/graphics"), target, m_out.failures, m_commits);
     copyFolder(platform::app::programFolder() + QStringLiteral("/graphics"), target, m_out.failures,
                m_commits);
     if (m_frames.strEmblemFile.isEmpty())
         return;
     const QString to = target + u'/' + QFileInfo(m_frames.strEmblemFile).fileName();
-    if (const QFileInfo old(to); old.exists())
-        makeWritable(old);
     // After a stock graphic of the same name, in turn with it.
-    m_commits.copy(m_frames.strEmblemFile, to);
+    m_commits.copy(m_frames.strEmblemFile, to, platform::app::Existing::Replaced);
 }
 
 // False when a generator stopped the build.
@@ -606,7 +694,7 @@ void Build::buildTree(const TreeRow &tree)
     const QString name = tree.TreeHeadName;
     const Display *display = displayOf(tree.GenDisplayType);
     if (!display) {
-        m_out.failures << QStringLiteral("The tree of ") + name +
+        m_out.failures << QStringLiteral("The ") + treeLabel(tree) +
                               QStringLiteral(" was left out: the display \"") + tree.GenDisplayType +
                               QStringLiteral("\" cannot be built");
         return;
@@ -623,7 +711,7 @@ void Build::buildTree(const TreeRow &tree)
         store::progress().setWhatsOn(QLatin1String(display->whatsOn) + name + QStringLiteral(". Entry of:"));
 
     int result = 1;
-    if (!attempt(m_out.failures, QStringLiteral("The tree of ") + name,
+    if (!attempt(m_out.failures, QStringLiteral("The ") + treeLabel(tree),
                  [&] { result = display->build(m_ctx, tree.TreeHeadId); }))
         result = 1;
     if (result == 0) {
@@ -632,7 +720,7 @@ void Build::buildTree(const TreeRow &tree)
     }
     if (result == 1) {
         // Nothing may link to a tree that is not on the site.
-        attempt(m_out.failures, QStringLiteral("The rows of the tree of ") + name, [&] {
+        attempt(m_out.failures, QStringLiteral("The rows of the ") + treeLabel(tree), [&] {
             store::session().cnnFamilyFile->execute(
                 QStringLiteral("DELETE FROM Indi2Page WHERE TreeNumber = ?"),
                 {QString::number(tree.TreeNumber)});
@@ -771,6 +859,29 @@ BuildOutcome BuildSite(const QString &setupName, const BuildOptions &options)
     BuildOutcome failed;
     failed.end = BuildEnd::Stopped;
     return failed;
+}
+
+QString OutputFolderRefusal(const QString &folder)
+{
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
+        return {};
+    const QString named = QStringLiteral("The output folder ") + folder;
+    const QString why =
+        QStringLiteral(" The build deletes the files at the top of its output folder, so the site needs a "
+                       "folder of its own.");
+    if (real == QStringLiteral("/"))
+        return named + QStringLiteral(" is the root of the file system.") + why;
+    const QFileInfo place(real);
+    if (place.path() == QStringLiteral("/") &&
+        std::any_of(std::begin(SystemFolders), std::end(SystemFolders),
+                    [&](const char *system) { return place.fileName() == QLatin1String(system); }))
+        return named + QStringLiteral(" is a folder of the system.") + why;
+    if (sameFolder(real, QDir::homePath()))
+        return named + QStringLiteral(" is your home folder.") + why;
+    if (const QString family = familyFileIn(real); !family.isEmpty())
+        return named + QStringLiteral(" holds ") + family + QStringLiteral(".") + why;
+    return {};
 }
 
 ConfirmWindow registerConfirmWindow(ConfirmWindow window)

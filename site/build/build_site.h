@@ -61,6 +61,13 @@ TreeRow TreeRowAt(const platform::ado::Recordset &rst);
 // is ready is collected and the build goes on.
 BuildOutcome BuildSite(const QString &setupName, const BuildOptions &options = {});
 
+// Why the build must not go into the existing folder whatever the answer to
+// its question: the folder is the root of the file system, a folder of the
+// system right below it or the home folder, or it holds the open family
+// file, its journal or its backup. "" when none of these holds. Looks only;
+// the build asks it before any question.
+QString OutputFolderRefusal(const QString &folder);
+
 // The confirmation window that ends a complete build, shown with the
 // output folder; registering an empty function takes it away again, and a
 // message box stands in.

@@ -7,7 +7,6 @@
 #include "site/trees/page_writer.h"
 #include "site/trees/treelist.h"
 #include "site/trees/template_fill.h"
-#include "store/blob.h"
 #include "store/session.h"
 #include "store/progress.h"
 
@@ -348,9 +347,7 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
                        store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
                        {picId});
             bytes.moveFirst();
-            platform::ado::Field field = bytes.field(QStringLiteral("Picture"));
-            store::SaveBlobToFile(field, QDir(strFolder).filePath(fileName), qint32(field.actualSize()),
-                                  store::BlobSaveThreshold);
+            WriteSiteFile(strFolder, fileName, bytes.field(QStringLiteral("Picture")));
         }
 
         const QString titleText = orBlank(title);

@@ -4,12 +4,14 @@
 
 #include "platform/app/program.h"
 #include "site/trees/escape.h"
+#include "site/trees/page_writer.h"
 #include "site/trees/template_fill.h"
-#include "store/blob.h"
 #include "store/session.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace site {
 
@@ -30,10 +32,13 @@ QString pageLink(qint32 ownerId, int page, const QString &text)
 // The thumbnail file is written once per build, whichever gallery comes first.
 bool ensureThumbnail(const QString &folder, qint32 picId)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("Thumb_%1.bmp").arg(picId));
-    // An old file of the name may still be on its way out.
+    const QString name = QStringLiteral("Thumb_%1.bmp").arg(picId);
+    const QString path = QDir(folder).filePath(name);
+    // An old file of the name may still be on its way out. Only a plain
+    // file is this build's own: what a link leads to or a pipe is replaced.
     platform::app::SettleBackgroundWork(path);
-    if (QFileInfo::exists(path))
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISREG(entry.st_mode))
         return true;
     platform::ado::Recordset rst;
     rst.open(QStringLiteral("SELECT Thumb FROM AlbumTOC WHERE PicId = ?"), store::session().cnnFamilyFile,
@@ -42,7 +47,7 @@ bool ensureThumbnail(const QString &folder, qint32 picId)
     if (rst.eof() || rst.field(QStringLiteral("Thumb")).isNull())
         return false;
     platform::ado::Field thumb = rst.field(QStringLiteral("Thumb"));
-    store::SaveBlobToFile(thumb, path, qint32(thumb.actualSize()), store::BlobSaveThreshold);
+    WriteSiteFile(folder, name, thumb);
     return true;
 }
 

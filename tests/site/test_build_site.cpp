@@ -32,22 +32,12 @@ using site::BuildSite;
 
 const QString Fanvine = QStringLiteral("Fanvine");
 
-// Tom and Mia with two children, one of whom has a daughter with Sam.
 class SmallFamily : public BuildSiteTest {
 protected:
     void SetUp() override
     {
         BuildSiteTest::SetUp();
-        person(1, QStringLiteral("Tom"), QStringLiteral("Berg"));
-        person(2, QStringLiteral("Mia"), QStringLiteral("Vale"));
-        addFamily(1, 1, 2);
-        child(1, 3, QStringLiteral("Ann"), QStringLiteral("Berg"));
-        child(1, 4, QStringLiteral("Bo"), QStringLiteral("Berg"));
-        person(5, QStringLiteral("Sam"), QStringLiteral("Kay"));
-        addFamily(2, 5, 3);
-        child(2, 6, QStringLiteral("Eve"), QStringLiteral("Kay"));
-        // A cat without a family.
-        person(9, QStringLiteral("Solo"), QStringLiteral("Lone"));
+        addSmallFamily();
     }
     QString text(const QString &name) const { return page(name); }
 
@@ -564,18 +554,27 @@ TEST_F(SmallFamily, ATreeWithoutAnIconNumberHasTheIconWithoutDigitsEverywhere)
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 }
 
+// Each named by its number and display, and by its head's name when the
+// tree has one.
 TEST_F(SmallFamily, ATreeHeadTheFamilyFileDoesNotHoldIsNamedAlikeInEveryDisplay)
 {
     addTree(1, 77, QStringLiteral("Gone"), 1, QStringLiteral("Outline"));
     addTree(2, 77, QStringLiteral("Gone"), 2, QStringLiteral("Descendant Tree"));
     addTree(3, 77, QStringLiteral("Gone"), 3, Fanvine);
     addTree(4, 1, QStringLiteral("Tom Berg"), 4, Fanvine);
+    addTree(5, 78, QStringLiteral(" "), 5, QStringLiteral("Outline"));
     ui->answer(Answer::OK);
     const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
     EXPECT_EQ(outcome.end, BuildEnd::Warned);
-    const QString why = QStringLiteral(
-        "The tree of Gone: The tree head, the individual with the id 77, is not in the family file");
-    EXPECT_EQ(outcome.failures, QStringList({why, why, why}));
+    const QString why =
+        QStringLiteral(": The tree head, the individual with the id 77, is not in the family file");
+    EXPECT_EQ(
+        outcome.failures,
+        QStringList({QStringLiteral("The tree 1 (Outline) of Gone") + why,
+                     QStringLiteral("The tree 2 (Descendant Tree) of Gone") + why,
+                     QStringLiteral("The tree 3 (Fanvine) of Gone") + why,
+                     QStringLiteral("The tree 5 (Outline): The tree head, the individual with the id 78, "
+                                    "is not in the family file")}));
     ASSERT_EQ(outcome.atBuiltTrees.size(), 1u);
     EXPECT_EQ(files().filter(QStringLiteral("_77.html")), QStringList());
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
@@ -631,7 +630,9 @@ TEST_F(SmallFamily, DisplaysTheProgramCannotBuildAreNamedAndLinkedFromNowhere)
     const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
     EXPECT_EQ(outcome.end, BuildEnd::Warned);
     ASSERT_EQ(outcome.failures.size(), 2);
-    EXPECT_TRUE(outcome.failures[0].contains(QStringLiteral("\"Ancestor Tree\"")));
+    EXPECT_EQ(
+        outcome.failures[0],
+        QStringLiteral("The tree 1 of Tom Berg was left out: the display \"Ancestor Tree\" cannot be built"));
     EXPECT_TRUE(outcome.failures[1].contains(QStringLiteral("\"fanvine\"")));
     EXPECT_TRUE(ui->last().text.contains(outcome.failures[0]));
     EXPECT_EQ(outcome.atBuiltTrees.size(), 1u);

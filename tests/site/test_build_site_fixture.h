@@ -202,6 +202,21 @@ protected:
         addChild(famId, id);
     }
 
+    // Tom and Mia with two children, one of whom has a daughter with Sam,
+    // and a cat without a family.
+    void addSmallFamily()
+    {
+        person(1, QStringLiteral("Tom"), QStringLiteral("Berg"));
+        person(2, QStringLiteral("Mia"), QStringLiteral("Vale"));
+        addFamily(1, 1, 2);
+        child(1, 3, QStringLiteral("Ann"), QStringLiteral("Berg"));
+        child(1, 4, QStringLiteral("Bo"), QStringLiteral("Berg"));
+        person(5, QStringLiteral("Sam"), QStringLiteral("Kay"));
+        addFamily(2, 5, 3);
+        child(2, 6, QStringLiteral("Eve"), QStringLiteral("Kay"));
+        person(9, QStringLiteral("Solo"), QStringLiteral("Lone"));
+    }
+
     QStringList files() const
     {
         QStringList names = QDir(site).entryList(QDir::Files, QDir::Name);

@@ -2,6 +2,7 @@
 #include "tests/support/errors.h"
 #include "platform/app/error.h"
 #include "platform/app/textfile.h"
+#include "tests/support/folder_state.h"
 #include "tests/support/scratch.h"
 
 #include <QDir>
@@ -14,6 +15,10 @@
 #include <atomic>
 #include <cstring>
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform::app;
@@ -378,6 +383,135 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
         << "a copy takes its source's mode";
     EXPECT_EQ(entries(dir), QStringList({QStringLiteral("a.html"), QStringLiteral("blocked"),
                                          QStringLiteral("c.html"), QStringLiteral("source.gif")}));
+}
+
+// Written with its entry replaced, a name that is a link (to a read-only
+// file, a writable one, a folder, nothing) or a pipe becomes the new file,
+// by every way a file is written; what the entry led to stays as it was, and
+// a pipe is never opened, so it holds no bytes.
+TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
+{
+    testsupport::ScratchDir dir;
+    const QString readOnly = dir.write(QStringLiteral("outside/kept.txt"), "mine");
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+    const QString writable = dir.write(QStringLiteral("outside/open.txt"), "mine too");
+    const auto outside = testsupport::FolderState(dir.file(QStringLiteral("outside")));
+    const QString source = dir.write(QStringLiteral("source.gif"), "GIF89a");
+
+    const std::pair<const char *, QString> links[] = {
+        {"readonly.html", readOnly},
+        {"writable.html", writable},
+        {"folder.html", dir.file(QStringLiteral("outside"))},
+        {"dangling.html", dir.file(QStringLiteral("outside/none"))},
+    };
+    const std::pair<const char *, std::function<void(const QString &, const QByteArray &)>> ways[] = {
+        {"synced",
+         [](const QString &path, const QByteArray &bytes) {
+             TextFile file(path, Durability::Synced, Existing::Replaced);
+             file.write(QString::fromLatin1(bytes));
+             file.commit();
+         }},
+        {"in the background",
+         [](const QString &path, const QByteArray &bytes) {
+             BackgroundCommits commits;
+             TextFile file(path, Durability::Deferred, Existing::Replaced);
+             file.write(QString::fromLatin1(bytes));
+             file.commit();
+             EXPECT_TRUE(commits.finish().isEmpty());
+         }},
+        {"bytes",
+         [](const QString &path, const QByteArray &bytes) {
+             WriteFileBytes(path, bytes, Durability::Deferred, Existing::Replaced);
+         }},
+        {"copied",
+         [&](const QString &path, const QByteArray &) {
+             BackgroundCommits commits;
+             commits.copy(source, path, Existing::Replaced);
+             EXPECT_TRUE(commits.finish().isEmpty());
+         }},
+    };
+    for (const auto &[way, write] : ways) {
+        SCOPED_TRACE(way);
+        const QByteArray bytes = std::strcmp(way, "copied") == 0 ? QByteArray("GIF89a") : QByteArray("new");
+        QStringList names;
+        for (const auto &[name, target] : links) {
+            names << dir.file(QLatin1String(name));
+            QFile::remove(names.last());
+            ASSERT_TRUE(QFile::link(target, names.last()));
+        }
+        const QString pipe = dir.file(QStringLiteral("pipe.html"));
+        QFile::remove(pipe);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+        // Open at both ends: a writer that opened it would not wait.
+        const int pipeFd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(pipeFd, 0);
+        names << pipe;
+
+        for (const QString &name : std::as_const(names)) {
+            SCOPED_TRACE(name.toStdString());
+            write(name, bytes);
+            struct stat entry {};
+            ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &entry), 0);
+            EXPECT_TRUE(S_ISREG(entry.st_mode));
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes);
+        }
+        char byte = 0;
+        EXPECT_EQ(::read(pipeFd, &byte, 1), -1) << "nothing went into the pipe";
+        ::close(pipeFd);
+        EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
+    }
+}
+
+// A plain user cannot write the file a link leads to, but replacing the
+// link needs only the folder. Run by root, the writer is a child process
+// with the rights of nobody, in the folder: the test's own folders above it
+// are closed to others.
+TEST(TextFile, APlainUsersLinkToAFileItCannotWriteIsReplacedToo)
+{
+    testsupport::ScratchDir dir;
+    const QString target = dir.write(QStringLiteral("outside/theirs.txt"), "theirs");
+    QFile::setPermissions(target, QFile::ReadOwner);
+    const auto outside = testsupport::FolderState(dir.file(QStringLiteral("outside")));
+    const QString site = dir.file(QStringLiteral("site"));
+    ASSERT_TRUE(QDir().mkpath(site));
+    const QString name = site + QStringLiteral("/page.html");
+    ASSERT_TRUE(QFile::link(target, name));
+    const auto write = [](const QString &path) {
+        try {
+            WriteFileBytes(path, "new", Durability::Synced, Existing::Replaced);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+
+    bool written = false;
+    if (::geteuid() == 0) {
+        constexpr uid_t Nobody = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(site).constData(), Nobody, Nobody), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool plain = ::chdir(QFile::encodeName(site).constData()) == 0 && ::setgid(Nobody) == 0 &&
+                               ::setuid(Nobody) == 0 &&
+                               ::access(QFile::encodeName(target).constData(), W_OK) != 0;
+            ::_exit(!plain ? 2 : write(QStringLiteral("page.html")) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        EXPECT_NE(WEXITSTATUS(status), 2) << "the child could not take the rights of nobody";
+    } else {
+        written = write(name);
+    }
+    EXPECT_TRUE(written);
+    struct stat entry {};
+    ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &entry), 0);
+    EXPECT_TRUE(S_ISREG(entry.st_mode));
+    EXPECT_EQ(dir.read(QStringLiteral("site/page.html")), QByteArray("new"));
+    EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
 }
 
 TEST(Clock, ATestCanFixIt)

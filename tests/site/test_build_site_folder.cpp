@@ -1,0 +1,292 @@
+// A build writes only inside its own output folder: what stands there under
+// the names it writes (links, pipes, its own temporary files) is replaced
+// and never followed, and a folder it must not empty is refused before any
+// question.
+
+#include "site/build/build_site.h"
+#include "store/familyfile.h"
+#include "store/session.h"
+#include "tests/site/test_build_site_fixture.h"
+#include "tests/support/folder_state.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <memory>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sitetest {
+namespace {
+
+using platform::Answer;
+using site::BuildEnd;
+using site::BuildSite;
+
+const QString Back = QStringLiteral("\r\n\r\nClick OK, then click < Back and provide a different path.");
+const QString Why =
+    QStringLiteral(" The build deletes the files at the top of its output folder, so the site "
+                   "needs a folder of its own.");
+
+bool isPlainFile(const QString &path)
+{
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISREG(entry.st_mode);
+}
+
+// A pipe open at both of its ends, so that a build that opened it would
+// not wait; it tells whether anything was written into it.
+class Pipe {
+public:
+    explicit Pipe(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkfifo(name.constData(), 0644) == 0)
+            m_fd = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+    }
+    ~Pipe()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Pipe(const Pipe &) = delete;
+    Pipe &operator=(const Pipe &) = delete;
+
+    bool made() const { return m_fd >= 0; }
+    bool empty() const
+    {
+        char byte = 0;
+        return ::read(m_fd, &byte, 1) < 0 && errno == EAGAIN;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The home folder the build sees, for the scope.
+class HomeFolder {
+public:
+    explicit HomeFolder(const QString &path) : m_previous(qgetenv("HOME"))
+    {
+        QDir().mkpath(path);
+        qputenv("HOME", QFile::encodeName(path));
+    }
+    ~HomeFolder() { qputenv("HOME", m_previous); }
+    HomeFolder(const HomeFolder &) = delete;
+    HomeFolder &operator=(const HomeFolder &) = delete;
+
+private:
+    QByteArray m_previous;
+};
+
+// The small family with one Fanvine; files outside the site that the
+// site's links lead to, some of them read-only.
+class SiteFolder : public BuildSiteTest {
+protected:
+    void SetUp() override
+    {
+        BuildSiteTest::SetUp();
+        addSmallFamily();
+        addTree(1, 1, QStringLiteral("Tom Berg"), 1, QStringLiteral("Fanvine"));
+        outside = scratch.file(QStringLiteral("outside"));
+        for (const char *name : {"readonly.gif", "readonly.txt", "elsewhere/btn_home.gif"})
+            QFile::setPermissions(scratch.write(QStringLiteral("outside/") + QLatin1String(name), "mine"),
+                                  QFile::ReadOwner | QFile::ReadGroup);
+        scratch.write(QStringLiteral("outside/writable.gif"), "mine too");
+        scratch.write(QStringLiteral("outside/writable.html"), "mine too");
+        scratch.write(QStringLiteral("outside/elsewhere/own.txt"), "mine");
+        before = testsupport::FolderState(outside);
+    }
+
+    void link(const QString &name, const QString &target)
+    {
+        QDir().mkpath(QFileInfo(site + u'/' + name).path());
+        ASSERT_TRUE(QFile::link(outside + u'/' + target, site + u'/' + name)) << name.toStdString();
+    }
+
+    QString outside;
+    std::map<std::string, std::string> before;
+};
+
+TEST_F(SiteFolder, LinksPipesAndTemporaryFilesInTheFolderAreReplacedWithNothingOutsideChanged)
+{
+    link(QStringLiteral("graphics/btn_home.gif"), QStringLiteral("readonly.gif"));
+    link(QStringLiteral("graphics/spacer.gif"), QStringLiteral("writable.gif"));
+    link(QStringLiteral("index.html"), QStringLiteral("writable.html"));
+    link(QStringLiteral("old.txt"), QStringLiteral("readonly.txt"));
+    link(QStringLiteral("PersPage_1.html"), QStringLiteral("none.html"));
+    // Another name of a read-only file, whose mode is the file's own.
+    ASSERT_EQ(::link(QFile::encodeName(outside + QStringLiteral("/readonly.gif")).constData(),
+                     QFile::encodeName(site + QStringLiteral("/graphics/www.gif")).constData()),
+              0);
+    before = testsupport::FolderState(outside);
+    const Pipe pagePipe(site + QStringLiteral("/NameIndex.html"));
+    const Pipe graphicPipe(site + QStringLiteral("/graphics/arrow.gif"));
+    ASSERT_TRUE(pagePipe.made() && graphicPipe.made());
+    scratch.write(QStringLiteral("site/.kvpart-NameIndex.html-1a2b"), "half");
+    scratch.write(QStringLiteral("site/graphics/.kvpart-arrow.gif-3c4d"), "half");
+
+    ui->answer(Answer::OK);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    EXPECT_EQ(ui->prompts().size(), 1u) << "the question of the old file";
+
+    EXPECT_EQ(testsupport::FolderState(outside), before);
+    EXPECT_TRUE(pagePipe.empty());
+    EXPECT_TRUE(graphicPipe.empty());
+    for (const char *name : {"index.html", "NameIndex.html", "PersPage_1.html", "graphics/btn_home.gif",
+                             "graphics/arrow.gif", "graphics/spacer.gif", "graphics/www.gif"})
+        EXPECT_TRUE(isPlainFile(site + u'/' + QLatin1String(name))) << name;
+    EXPECT_TRUE(
+        page(QStringLiteral("index.html")).contains(QStringLiteral("<FRAMESET"), Qt::CaseInsensitive));
+    EXPECT_FALSE(QFileInfo(site + QStringLiteral("/old.txt")).isSymLink()) << "the link is gone";
+    QDirIterator it(site, {QStringLiteral(".kvpart-*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+}
+
+// The pictures and thumbnails of the sample, named by links that lead
+// nowhere and by pipes.
+TEST_F(SiteFolder, PicturesAndThumbnailsAreWrittenInPlaceOfLinksAndPipes)
+{
+    openSample();
+    ASSERT_EQ(BuildSite(QStringLiteral("Cats")).end, BuildEnd::Built);
+    const QStringList pictures =
+        files().filter(QRegularExpression(QStringLiteral("^(Pic\\d+\\.\\w+|Thumb_\\d+\\.bmp)$")));
+    ASSERT_GE(pictures.size(), 4);
+    ASSERT_TRUE(QDir(site).removeRecursively());
+    QDir().mkpath(site);
+    std::vector<std::unique_ptr<Pipe>> pipes;
+    for (const QString &name : std::as_const(pictures)) {
+        if (pipes.size() < 2) {
+            pipes.push_back(std::make_unique<Pipe>(site + u'/' + name));
+            ASSERT_TRUE(pipes.back()->made());
+        } else {
+            link(name, QStringLiteral("new-") + name);
+        }
+    }
+
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Cats"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(ui->prompts().empty()) << "neither is a file of the folder's";
+    EXPECT_EQ(testsupport::FolderState(outside), before);
+    for (const std::unique_ptr<Pipe> &pipe : pipes)
+        EXPECT_TRUE(pipe->empty());
+    for (const QString &name : std::as_const(pictures))
+        EXPECT_TRUE(isPlainFile(site + u'/' + name) && QFileInfo(site + u'/' + name).size() > 0)
+            << name.toStdString();
+}
+
+TEST_F(SiteFolder, AGraphicsFolderThatIsALinkGivesWayToAFolderOfTheSitesOwn)
+{
+    link(QStringLiteral("graphics"), QStringLiteral("elsewhere"));
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    EXPECT_TRUE(ui->prompts().empty()) << "a link to a folder is no file of the folder's";
+    const QFileInfo graphics(site + QStringLiteral("/graphics"));
+    EXPECT_TRUE(graphics.isDir() && !graphics.isSymLink());
+    EXPECT_TRUE(isPlainFile(site + QStringLiteral("/graphics/btn_home.gif")));
+    EXPECT_EQ(testsupport::FolderState(outside), before);
+}
+
+// The questions name the folder whose files would go.
+TEST_F(SiteFolder, AnOutputFolderThatIsALinkIsNamedByTheFolderItLeadsTo)
+{
+    scratch.write(QStringLiteral("site/old.html"), "old");
+    const QString name = scratch.file(QStringLiteral("to-site"));
+    ASSERT_TRUE(QFile::link(site, name));
+    setFolder(name);
+    ui->answer(Answer::Cancel);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text, QStringLiteral("There are already some files in the output folder ") + site +
+                                   QStringLiteral(".\r\n\r\nClick OK to delete all those files, Cancel "
+                                                  "otherwise."));
+    EXPECT_TRUE(exists(QStringLiteral("old.html")));
+}
+
+// The one message comes before any question, names the folder and what in
+// it must not go, and the folder stays as it was.
+TEST_F(SiteFolder, AFolderThatHoldsTheOpenFamilyFileIsRefused)
+{
+    const QString folder = QFileInfo(familyFile).absolutePath();
+    ASSERT_TRUE(QFile::copy(familyFile, store::BackupFilePath(familyFile)));
+    const QString links = scratch.file(QStringLiteral("links"));
+    QDir().mkpath(links);
+    const QString linked = links + QStringLiteral("/family.kvx");
+    ASSERT_TRUE(QFile::link(familyFile, linked));
+    // Beside the family file, what a build would otherwise replace.
+    ASSERT_TRUE(
+        QFile::link(outside + QStringLiteral("/writable.html"), folder + QStringLiteral("/index.html")));
+    const Pipe pipe(folder + QStringLiteral("/NameIndex.html"));
+    ASSERT_TRUE(pipe.made());
+    scratch.write(QStringLiteral(".kvpart-index.html-1a2b"), "half");
+
+    const auto refused = [&](const QString &output, const QString &held) {
+        setFolder(output);
+        const auto state = testsupport::FolderState(output);
+        ui->answer(Answer::OK);
+        EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+        ASSERT_EQ(ui->prompts().size(), 1u) << "no question";
+        EXPECT_EQ(ui->last().text, QStringLiteral("The output folder ") + output +
+                                       QStringLiteral(" holds the open family file ") + held +
+                                       QStringLiteral(".") + Why + Back);
+        EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
+        EXPECT_EQ(testsupport::FolderState(output), state);
+        EXPECT_TRUE(pipe.empty());
+        ui->clear();
+    };
+    refused(folder, familyFile);
+
+    // Opened through a link: both the link's folder and the file's own.
+    store::session().cnnFamilyFile->close();
+    ASSERT_TRUE(store::OpenFamilyFile(linked)) << ui->messages().join(u'|').toStdString();
+    ui->clear();
+    refused(folder, familyFile);
+    refused(links, linked);
+}
+
+TEST_F(SiteFolder, TheHomeFolderIsRefusedAlsoThroughALink)
+{
+    const QString home = scratch.file(QStringLiteral("home"));
+    const HomeFolder scope(home);
+    scratch.write(QStringLiteral("home/.profile"), "mine");
+    scratch.write(QStringLiteral("home/letter.txt"), "mine");
+    const QString name = scratch.file(QStringLiteral("to-home"));
+    ASSERT_TRUE(QFile::link(home, name));
+    for (const QString &output : {home, name}) {
+        setFolder(output);
+        ui->answer(Answer::OK);
+        EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+        ASSERT_EQ(ui->prompts().size(), 1u) << "no question";
+        EXPECT_EQ(ui->last().text, QStringLiteral("The output folder ") + home +
+                                       QStringLiteral(" is your home folder.") + Why + Back);
+        EXPECT_EQ(scratch.read(QStringLiteral("home/letter.txt")), QByteArray("mine"));
+        ui->clear();
+    }
+}
+
+// Asked of the check alone: no build ever runs into a folder of the system.
+TEST_F(SiteFolder, TheRootAndTheSystemsFoldersAreRefusedByTheCheckBeforeAnyQuestion)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/", " is the root of the file system."}, {"/etc", " is a folder of the system."},
+        {"/usr", " is a folder of the system."},   {"/var", " is a folder of the system."},
+        {"/tmp", " is a folder of the system."},
+    };
+    for (const auto &[folder, what] : cases) {
+        if (!QFileInfo(QLatin1String(folder)).isDir())
+            continue;
+        EXPECT_EQ(site::OutputFolderRefusal(QLatin1String(folder)),
+                  QStringLiteral("The output folder ") + QLatin1String(folder) + QLatin1String(what) + Why);
+    }
+    EXPECT_EQ(site::OutputFolderRefusal(site), QString());
+    EXPECT_TRUE(ui->prompts().empty());
+}
+
+} // namespace
+} // namespace sitetest
