@@ -2,6 +2,7 @@
 
 #include "ui_frmDate.h"
 
+#include "platform/forms/masked_edit.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "store/datecode.h"
@@ -40,15 +41,10 @@ bool dayFitsMonth(int day, int month, int year)
     return true;
 }
 
-// The value the year box's text stands for; blanks left in the mask do not count.
+// The year a box without gaps stands for: it holds only the digits typed.
 int numberOf(const QString &text)
 {
-    QString digits;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits += c;
-    }
-    return digits.isEmpty() ? 0 : digits.toInt();
+    return text.isEmpty() ? 0 : text.toInt();
 }
 
 // A position from a code that the list does not have selects its empty entry.
@@ -155,6 +151,8 @@ void frmDate::updYear_Change(int value)
 // The up-down control goes on from a year the user typed.
 void frmDate::mskYear_Change(const QString &text)
 {
+    if (mskYear->hasGap())
+        return;
     const int year = numberOf(text);
     if (year < updYear->minimum() || year > updYear->maximum())
         return;
@@ -179,6 +177,18 @@ bool frmDate::ValidateDate()
         platform::MsgBox(message, platform::mb::OKOnly + platform::mb::Exclamation);
         return false;
     };
+    auto refuseYear = [&](const QString &shown) {
+        return refuse(QStringLiteral("Year ") + quote + shown + quote +
+                      QStringLiteral(" is invalid. The year must be between ") +
+                      QString::number(updYear->minimum()) + QStringLiteral(" and ") +
+                      QString::number(updYear->maximum()) + QStringLiteral(".") + crlf + crlf +
+                      pleaseCorrect);
+    };
+
+    // A year with a place left open before a digit is no number; it is shown
+    // as the box shows it, before the checks that need the year.
+    if (mskYear->hasGap())
+        return refuseYear(mskYear->displayText());
 
     if (!dayFitsMonth(day, month, year))
         return refuse(QStringLiteral("Date ") + quote + dayText + QLatin1Char(' ') + monthText +
@@ -197,11 +207,7 @@ bool frmDate::ValidateDate()
                       QStringLiteral("You must provide at least the year value. ") + crlf + crlf +
                       pleaseCorrect);
     if (year < updYear->minimum() || year > updYear->maximum())
-        return refuse(QStringLiteral("Year ") + quote + QString::number(year) + quote +
-                      QStringLiteral(" is invalid. The year must be between ") +
-                      QString::number(updYear->minimum()) + QStringLiteral(" and ") +
-                      QString::number(updYear->maximum()) + QStringLiteral(".") + crlf + crlf +
-                      pleaseCorrect);
+        return refuseYear(QString::number(year));
 
     QString display = qualifierText;
     for (const QString &part : {dayText, monthText, yearText}) {

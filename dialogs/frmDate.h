@@ -9,9 +9,12 @@
 #include <memory>
 
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QSpinBox;
+
+namespace platform::forms {
+class MaskedEdit;
+}
 
 namespace Ui {
 class frmDate;
@@ -51,7 +54,7 @@ private:
     QComboBox *cboPrecision;
     QComboBox *cboDay;
     QComboBox *cboMonth;
-    QLineEdit *mskYear;
+    platform::forms::MaskedEdit *mskYear;
     QSpinBox *updYear;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;

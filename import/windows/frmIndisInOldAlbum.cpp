@@ -13,9 +13,12 @@
 #include "platform/forms/ui.h"
 #include "store/session.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace import {
 
@@ -32,6 +35,34 @@ const QString kStopQuestion = QStringLiteral("Are you sure you want to stop name
                               QStringLiteral("\r\n\r\n") +
                               QStringLiteral("Click Yes to stop name matching, No to continue.");
 const QString kCompleted = QStringLiteral("Name matching is completed. Click OK to continue.");
+
+QString widestOf(const QStringList &texts, const QFontMetrics &metrics)
+{
+    return *std::max_element(texts.begin(), texts.end(), [&](const QString &a, const QString &b) {
+        return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
+    });
+}
+
+// The widest date of one day with its qualifier, as GEDCOM writes it, in the
+// font: its widest parts, since no one date is the widest in every font.
+QString widestDate(const QFontMetrics &metrics)
+{
+    QStringList days;
+    for (int day = 1; day <= 31; ++day)
+        days << QString::number(day);
+    QStringList years;
+    for (char digit = '0'; digit <= '9'; ++digit)
+        years << QString(4, QLatin1Char(digit));
+    const QStringList qualifiers = {QStringLiteral("ABT"), QStringLiteral("AFT"), QStringLiteral("BEF"),
+                                    QStringLiteral("CAL"), QStringLiteral("EST")};
+    const QStringList months = {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"),
+                                QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
+                                QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"),
+                                QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
+    return QStringList{widestOf(qualifiers, metrics), widestOf(days, metrics), widestOf(months, metrics),
+                       widestOf(years, metrics)}
+        .join(QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -104,10 +135,14 @@ void frmIndisInOldAlbum::SetupDatagrid()
     platform::forms::RecordsetTableModel *model = grid->tableModel();
     const QString captions[] = {QStringLiteral("Name"), QStringLiteral("Birth Date"),
                                 QStringLiteral("Death Date")};
-    const double shares[] = {0.6, 0.19, 0.19};
-    for (int column = 0; column < 3 && column < model->columnCount(); ++column) {
+    for (int column = 0; column < 3 && column < model->columnCount(); ++column)
         model->setCaption(column, captions[column]);
-        model->setWidthShare(column, shares[column]);
+    // The dates take what the widest date needs; the name the rest.
+    if (model->columnCount() >= 3) {
+        const QString date = widestDate(QFontMetrics(grid->font()));
+        model->setStretch(0, true);
+        model->setWidthText(1, date);
+        model->setWidthText(2, date);
     }
     for (int column = 3; column < model->columnCount(); ++column)
         model->setColumnHidden(column, true);
@@ -115,7 +150,7 @@ void frmIndisInOldAlbum::SetupDatagrid()
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    // A date that does not fit is cut, never broken onto a second line.
+    // A date shows on one line.
     grid->setWordWrap(false);
     grid->applyColumns();
 }

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QtDebug>
 
 #include <algorithm>
@@ -451,6 +453,16 @@ void RecordsetTableModel::setWidthShare(int column, double share)
     changeColumn(column, [&](GridColumn &c) { c.widthShare = share; });
 }
 
+void RecordsetTableModel::setWidthText(int column, const QString &text)
+{
+    changeColumn(column, [&](GridColumn &c) { c.widthText = text; });
+}
+
+void RecordsetTableModel::setStretch(int column, bool stretch)
+{
+    changeColumn(column, [&](GridColumn &c) { c.stretch = stretch; });
+}
+
 void RecordsetTableModel::setAlignment(int column, Qt::Alignment alignment)
 {
     changeColumn(column, [&](GridColumn &c) { c.alignment = alignment; });
@@ -575,9 +587,29 @@ void DataGrid::applyColumns()
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn setup = m_model->column(column);
         setColumnHidden(column, setup.hidden);
-        if (!setup.hidden && setup.widthShare > 0)
+        const bool stretching = horizontalHeader()->sectionResizeMode(column) == QHeaderView::Stretch;
+        if (setup.stretch != stretching)
+            horizontalHeader()->setSectionResizeMode(column, setup.stretch ? QHeaderView::Stretch
+                                                                           : QHeaderView::Interactive);
+        if (setup.hidden || setup.stretch)
+            continue;
+        if (!setup.widthText.isEmpty())
+            setColumnWidth(column, widthForText(column, setup.widthText));
+        else if (setup.widthShare > 0)
             setColumnWidth(column, qRound(setup.widthShare * width));
     }
+}
+
+int DataGrid::widthForText(int column, const QString &text) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const int cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
+    // The grid line is drawn inside the cell.
+    const int line = showGrid() ? 1 : 0;
+    return std::max(cell + line, horizontalHeader()->sectionSizeHint(column));
 }
 
 void DataGrid::keyboardSearch(const QString &)

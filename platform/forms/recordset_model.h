@@ -105,6 +105,8 @@ struct GridColumn {
     QString caption; // "" shows the field's name
     bool hidden = false;
     double widthShare = 0;   // share of the grid's width; 0 keeps the default
+    QString widthText;       // set: as wide as this text on one line in a cell
+    bool stretch = false;    // takes what the other columns leave of the grid
     Qt::Alignment alignment; // none: numbers right, everything else left
     Formatter format;        // none: displayText() of the field's type
 };
@@ -133,6 +135,8 @@ public:
     void setCaption(int column, const QString &caption);
     void setColumnHidden(int column, bool hidden);
     void setWidthShare(int column, double share);
+    void setWidthText(int column, const QString &text);
+    void setStretch(int column, bool stretch);
     void setAlignment(int column, Qt::Alignment alignment);
     void setFormatter(int column, Formatter format);
     void setRowStyle(RowStyle style);
@@ -201,9 +205,12 @@ public:
     void setAllowEdits(bool allow);
     bool allowEdits() const { return m_model->isEditable(); }
 
-    // Hidden flags and width shares of the model's columns, the widths as
-    // shares of the grid's width now.
+    // Hidden flags and widths of the model's columns, shares taken of the
+    // grid's width now.
     void applyColumns();
+    // What a cell of the column needs to show the text on one line, without
+    // cutting it, in the grid's font; at least what its caption needs.
+    int widthForText(int column, const QString &text) const;
 
 signals:
     void headClick(int colIndex);

@@ -7,13 +7,17 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -166,10 +170,17 @@ public:
 
     QString inputBox(const QString &prompt, const QString &title, const QString &preset) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(activeWindow(), title.isEmpty() ? app::title() : title,
-                                                   prompt, QLineEdit::Normal, preset, &ok);
-        return ok ? text : QString();
+        QInputDialog dialog(activeWindow());
+        dialog.setWindowTitle(title.isEmpty() ? app::title() : title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(preset);
+        // Its layout holds the minimum to what the controls need; a size set
+        // before showing stays.
+        const QSize hint = dialog.sizeHint();
+        dialog.resize(std::max(hint.width(), forms::titleWidth(&dialog)), hint.height());
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.textValue();
     }
 
     std::optional<QString> openFile(const FileDialogRequest &request) override
@@ -237,6 +248,25 @@ public:
 };
 
 } // namespace
+
+int forms::titleWidth(const QWidget *window)
+{
+    QStyleOptionTitleBar option;
+    option.initFrom(window);
+    option.text = window->windowTitle();
+    // Many window managers give every frame these, whatever the window asks.
+    option.titleBarFlags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    const QStyle *style = window->style();
+    const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &option, window);
+    option.rect = QRect(0, 0, 100 * height, height);
+    const QRect label = style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, window);
+    QFont bold = window->font();
+    bold.setBold(true);
+    // A title centred on the whole frame needs the wider side's room on both.
+    const int side = std::max(label.left(), option.rect.right() - label.right());
+    return 2 * side + QFontMetrics(bold).horizontalAdvance(option.text);
+}
 
 void forms::standAbove(QWidget *window, QWidget *owner)
 {

@@ -20,6 +20,11 @@ namespace forms {
 // Message boxes and dialogs as Qt widgets, over the active window.
 std::unique_ptr<Ui> makeQtUi();
 
+// How wide a top-level window must be for its frame to show its title
+// whole: the title in bold, as window managers draw it, between the icon and
+// the buttons a frame may carry, centred.
+int titleWidth(const QWidget *window);
+
 // Makes the owner's window the transient parent of the top-level window,
 // so that any window manager keeps it above the window that opened it.
 void standAbove(QWidget *window, QWidget *owner);

@@ -22,6 +22,11 @@ public:
 
     Ui::frmConfirm *form() const { return m_form.get(); }
 
+    // Shows the folder whole: broken into lines that fit the label, which
+    // grows with them and moves what is below it down.
+    void setFolder(const QString &folder);
+    QString folder() const { return m_folder; }
+
     void cmdBrowser_Click();
     void cmdOK_Click();
 
@@ -31,6 +36,8 @@ public slots:
 
 private:
     std::unique_ptr<Ui::frmConfirm> m_form;
+    QString m_folder;
+    int m_folderHeight = 0; // the label's height as designed
 };
 
 // Shows the window modally, without owner, for the site written into

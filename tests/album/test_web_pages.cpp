@@ -93,7 +93,7 @@ TEST_F(WebPagesRoad, FromTheWebCommandThroughTheWizardToTheBuiltSiteInTheBrowser
                 auto &confirm = static_cast<frmConfirm &>(*confirmWindow);
                 confirmed = true;
                 EXPECT_EQ(confirm.windowTitle(), QStringLiteral("Web Pages Created"));
-                EXPECT_EQ(confirm.form()->lblConfirm_2->text(), site);
+                EXPECT_EQ(confirm.folder(), site);
                 ui->modal([&](QWidget *browserWindow) {
                     auto &browser = static_cast<frmWebBrowser &>(*browserWindow);
                     browser.show();

@@ -1,6 +1,7 @@
 #include "dialogs/frmDate.h"
 
 #include "platform/forms/registry.h"
+#include "tests/support/line_edit.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +303,67 @@ TEST_F(DateDialog, TheUpDownControlWritesTheYearAndFollowsATypedOne)
         click(w, "cmdOK");
     });
     EXPECT_EQ(dialog.strEncodedDate, QStringLiteral("184900001"));
+}
+
+struct ClickCase {
+    const char *before; // the digits the box holds
+    int position;       // where the click puts the cursor
+    const char *code;   // after typing 1500 and OK
+};
+
+// Typing goes into the places in order, wherever the click falls behind the
+// digits already there.
+TEST_F(DateDialog, TypingAfterAClickAnywhereFillsTheYearInOrder)
+{
+    const ClickCase cases[] = {
+        {"", 0, "150000001"},   {"", 1, "150000001"},   {"", 2, "150000001"},   {"", 3, "150000001"},
+        {"", 4, "150000001"},   {"1", 0, "150000001"},  {"1", 1, "115000001"},  {"1", 2, "115000001"},
+        {"1", 3, "115000001"},  {"1", 4, "115000001"},  {"15", 0, "150000001"}, {"15", 1, "115000001"},
+        {"15", 2, "151500001"}, {"15", 3, "151500001"}, {"15", 4, "151500001"},
+    };
+    for (const ClickCase &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " clicked at " + std::to_string(c.position));
+        frmDate &dialog = show(QStringLiteral("999999999"), [&](QWidget *w) {
+            auto *box = control<QLineEdit>(w, "mskYear");
+            typeYear(w, c.before);
+            QTest::mouseClick(box, Qt::LeftButton, {}, testsupport::pointAtCursorPosition(*box, c.position));
+            QTest::keyClicks(box, QStringLiteral("1500"));
+            click(w, "cmdOK");
+        });
+        EXPECT_TRUE(dialog.blnDateChanged);
+        EXPECT_EQ(dialog.strEncodedDate, QLatin1String(c.code));
+        EXPECT_EQ(dialog.strDate4Display, QStringLiteral(" ") + QLatin1String(c.code, 4));
+    }
+}
+
+// A digit deleted inside the year leaves a place open: that is no year, and
+// never the number of the digits around it.
+TEST_F(DateDialog, AYearWithAnOpenPlaceIsRefusedUntilItIsFilled)
+{
+    m_ui->modal([](QWidget *w) {
+        auto *box = control<QLineEdit>(w, "mskYear");
+        auto *upDown = control<QSpinBox>(w, "updYear");
+        typeYear(w, "1500");
+        box->setCursorPosition(1);
+        QTest::keyClick(box, Qt::Key_Delete);
+        ASSERT_EQ(box->displayText(), QStringLiteral("1_00"));
+        EXPECT_EQ(upDown->value(), 1500);
+        click(w, "cmdOK");
+        EXPECT_TRUE(w->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton, {}, testsupport::pointAtCursorPosition(*box, 3));
+        QTest::keyClicks(box, QStringLiteral("8"));
+        EXPECT_EQ(box->displayText(), QStringLiteral("1800"));
+        click(w, "cmdOK");
+    });
+    m_ui->answer(platform::Answer::OK);
+    dialogs::PrepareDateForm(QStringLiteral("999999999"));
+    frmDate &dialog = Get<frmDate>();
+    platform::ui().showModal(&dialog, nullptr);
+    ASSERT_EQ(m_ui->messages().size(), 1);
+    EXPECT_EQ(m_ui->last().text,
+              QStringLiteral("Year \"1_00\" is invalid. The year must be between 0 and 2100.") + please);
+    EXPECT_TRUE(dialog.blnDateChanged);
+    EXPECT_EQ(dialog.strEncodedDate, QStringLiteral("180000001"));
 }
 
 TEST_F(DateDialog, TheListsHoldTheirEntries)

@@ -17,6 +17,7 @@
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QStyleOptionViewItem>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -843,30 +845,55 @@ TEST_F(NameMatching, DialogAnswers)
     EXPECT_EQ(store::strSelIndiName, QString());
 }
 
-// A birth date shows on one line in its share of the table.
-TEST_F(NameMatching, BirthDateShowsWholeOnOneLine)
+// Every date shows whole on one line in the grid's font, also beside the
+// scroll bar that many candidates bring; the name takes the rest.
+TEST_F(NameMatching, DatesShowWholeAndTheNameTakesTheRest)
 {
-    store::session().cnnFamilyFile->execute(
-        QStringLiteral("UPDATE Indi SET BIRT_Date = '3 MAR 1940' WHERE Id = 2"));
+    const char *const dates[][2] = {
+        {"ABT 28 SEP 1915", "28 SEP 1999"},
+        {"28 JAN 1901", "ABT 28 JAN 1960"},
+        {"15 NOV 1910", "15 NOV 1988"},
+        {"AFT 30 DEC 1888", "BEF 31 MAY 1950"},
+        {"1902", ""},
+    };
+    int id = 10;
+    for (const auto &date : dates) {
+        for (const char *given : {"Otmar", "Ottokar"}) {
+            addIndi(id, QStringLiteral("Berg"), QLatin1String(given));
+            store::session().cnnFamilyFile->execute(
+                QStringLiteral("UPDATE Indi SET BIRT_Date = ?, DEAT_Date = ? WHERE Id = ?"),
+                {QLatin1String(date[0]), QLatin1String(date[1]), id});
+            ++id;
+        }
+    }
     fullNames.requery();
     auto &dialog = Get<import::frmMatchingNames>();
     auto *grid = control<platform::forms::DataGrid>(&dialog, "dtgMatchingNames");
-    const import::PrefixMatch match = import::FindLongestPrefix(fullNames, QStringLiteral("Berg, Ott"));
-    import::OpenMatchingNames(QStringLiteral("Berg, Ott"), match.k);
-    dialog.Prepare(QStringLiteral("Berg, Ott"), match.outcome);
+    const import::PrefixMatch match = import::FindLongestPrefix(fullNames, QStringLiteral("Berg, Ot"));
+    import::OpenMatchingNames(QStringLiteral("Berg, Ot"), match.k);
+    dialog.Prepare(QStringLiteral("Berg, Ot"), match.outcome);
     Get<import::frmIndisInOldAlbum>().SetupDatagrid();
     dialog.show();
+    QCoreApplication::processEvents();
 
+    ASSERT_EQ(grid->model()->rowCount(), 11);
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
     EXPECT_FALSE(grid->wordWrap());
-    const int rowSelector = grid->verticalHeader()->sizeHint().width();
-    EXPECT_EQ(grid->columnWidth(1), qRound(0.19 * (grid->width() - rowSelector)));
-    // What the cell needs for its text on one line, and the grid line.
-    const QModelIndex date = grid->model()->index(0, 1);
-    ASSERT_EQ(date.data().toString(), QStringLiteral("3 MAR 1940"));
-    QStyleOptionViewItem option;
-    option.initFrom(grid);
-    option.font = grid->font();
-    EXPECT_GE(grid->columnWidth(1), grid->itemDelegate()->sizeHint(option, date).width() + 1);
+    const QFontMetrics metrics(grid->font());
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        for (const int column : {1, 2}) {
+            const QModelIndex date = grid->model()->index(row, column);
+            SCOPED_TRACE(date.data().toString().toStdString());
+            // What the cell needs for its text on one line, and the grid line.
+            QStyleOptionViewItem option;
+            option.initFrom(grid);
+            option.font = grid->font();
+            EXPECT_GE(grid->columnWidth(column), grid->itemDelegate()->sizeHint(option, date).width() + 1);
+            EXPECT_GT(grid->columnWidth(column), metrics.horizontalAdvance(date.data().toString()));
+        }
+    }
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2), grid->viewport()->width());
+    EXPECT_GT(grid->columnWidth(0), metrics.horizontalAdvance(QStringLiteral("Berg, Ottokar ")));
     dialog.hide();
     store::session().rstMatchingNames->close();
 }

@@ -23,6 +23,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWebEngineHistory>
 
@@ -223,7 +224,7 @@ TEST_F(ViewerTest, ConfirmationOpensTheBuiltSiteAndStaysUntilOK)
         auto &confirm = static_cast<frmConfirm &>(*w);
         Ui::frmConfirm &f = *confirm.form();
         EXPECT_EQ(confirm.windowTitle(), QStringLiteral("Web Pages Created"));
-        EXPECT_EQ(f.lblConfirm_2->text(), folder);
+        EXPECT_EQ(confirm.folder(), folder);
         // Room for a folder of three lines, clear of the next label.
         EXPECT_GE(f.lblConfirm_2->height(), 3 * QFontMetrics(f.lblConfirm_2->font()).lineSpacing());
         EXPECT_LT(f.lblConfirm_2->geometry().bottom(), f.lblConfirm_3->y());
@@ -242,6 +243,46 @@ TEST_F(ViewerTest, ConfirmationOpensTheBuiltSiteAndStaysUntilOK)
     });
     ShowConfirm(folder);
     EXPECT_FALSE(platform::forms::IsLoaded<frmConfirm>());
+}
+
+// However long and deep the folder, it shows whole on lines that fit the
+// label, the label is as high as they need, and nothing below it is covered.
+TEST_F(ViewerTest, ConfirmationShowsALongFolderWholeAboveWhatFollowsIt)
+{
+    const struct {
+        QString folder;
+        int lines; // at least
+    } cases[] = {
+        {QStringLiteral("/srv/site"), 1},
+        {QStringLiteral("/home/margarethe/Documents/Family History/Web Sites/The Berg and Ottokar "
+                        "Families/Published/December 2026/Second Edition with the Letters/site"),
+         4},
+        {QStringLiteral("/media/archive/") + QString(150, QLatin1Char('x')) + QStringLiteral("/site"), 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        frmConfirm confirm;
+        const QSize designed = confirm.size();
+        confirm.setFolder(c.folder);
+        confirm.show();
+        const Ui::frmConfirm &f = *confirm.form();
+        const QLabel *label = f.lblConfirm_2;
+        EXPECT_EQ(confirm.folder(), c.folder);
+        const QStringList lines = label->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.join(QString()), c.folder);
+        EXPECT_GE(lines.size(), c.lines);
+        const QFontMetrics metrics(label->font());
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), label->width()) << line.toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        EXPECT_GE(label->height(), lines.size() * metrics.lineSpacing());
+        EXPECT_LT(label->geometry().bottom(), f.lblConfirm_3->y());
+        EXPECT_LT(f.lblConfirm_3->geometry().bottom(), f.cmdOK->y());
+        EXPECT_LT(f.cmdOK->geometry().bottom(), confirm.height());
+        EXPECT_EQ(confirm.width(), designed.width());
+        EXPECT_EQ(confirm.minimumSize(), confirm.maximumSize());
+        confirm.hide();
+    }
 }
 
 TEST_F(ViewerTest, FolderPickerWritesTheChosenFolderIntoTheBox)

@@ -9,6 +9,9 @@
 #include <QDialog>
 #include <QWindow>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QStyle>
 #include <QTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -239,6 +242,55 @@ TEST(FileDialogs, ShowTheFiltersAsWrittenAndAddTheDefaultExtension)
         EXPECT_EQ(*chosen, scratch.file(QLatin1String(c.expected)));
         EXPECT_EQ(shown,
                   (QStringList{QStringLiteral("Pictures (*.gif; *.jpg)"), QStringLiteral("All Files (*)")}));
+    }
+    platform::installUi(std::move(scripted));
+}
+
+// The input box behind the seam is wide enough for its frame to show its
+// title whole beside the frame's icon and buttons, and answers what is typed.
+TEST(InputBox, IsWideEnoughForItsTitleAndAnswersWhatIsTyped)
+{
+    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
+    const struct {
+        const char *title;
+        const char *typed; // nullptr: cancelled
+    } cases[] = {
+        {"Search by picture ID", "17"},
+        {"ID", "3"},
+        {"Find the picture of the family reunion by the number it was given", "4"},
+        {"Search by picture ID", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        int width = 0;
+        int needed = 0;
+        int natural = 0;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            title = dialog->windowTitle();
+            width = dialog->width();
+            natural = dialog->minimumSizeHint().width();
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            // Centred on the frame, clear of minimise, maximise and close on
+            // either side, buttons a little smaller than the title bar.
+            const int button = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog) * 3 / 4;
+            needed = QFontMetrics(bold).horizontalAdvance(title) + 2 * 3 * button;
+            if (c.typed) {
+                dialog->setTextValue(QLatin1String(c.typed));
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        const QString answer = platform::ui().inputBox(QStringLiteral("Enter an ID and click OK:"),
+                                                       QLatin1String(c.title));
+        EXPECT_EQ(answer, c.typed ? QLatin1String(c.typed) : QString());
+        EXPECT_EQ(title, QLatin1String(c.title));
+        EXPECT_GE(width, needed);
+        EXPECT_GE(width, natural);
     }
     platform::installUi(std::move(scripted));
 }
