@@ -160,10 +160,8 @@ void makeBackupCopy(const QString &path)
 
 void attachSharedConnection(const QString &path)
 {
-    if (session().cnnFamilyFile->isOpen()) {
-        session().strOpenFamilyFilePath.clear();
-        session().cnnFamilyFile->close();
-    }
+    session().strOpenFamilyFilePath.clear();
+    session().cnnFamilyFile->close();
     session().cnnFamilyFile->open(path);
     session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
 }
@@ -214,13 +212,13 @@ void dropTransaction()
 void leaveNoFileOpen()
 {
     try {
-        if (session().cnnFamilyFile->isOpen())
-            session().cnnFamilyFile->close();
+        session().cnnFamilyFile->close();
     } catch (...) {
     }
     session().strOpenFamilyFilePath.clear();
     session().blnFamilyFileOpen = false;
     session().blnOpeningFamilyFile = false;
+    emit session().notices.familyFileChanged();
     emit session().notices.familyFileClosed();
 }
 
@@ -451,7 +449,21 @@ bool OpenFamilyFile(const QString &pathArgument)
 
     session().strOpenFamilyFilePath = path;
     session().blnOpeningFamilyFile = false;
+    emit session().notices.familyFileChanged();
     return true;
+}
+
+void ReopenFamilyFile()
+{
+    const QString path = session().strOpenFamilyFilePath;
+    try {
+        attachSharedConnection(path);
+    } catch (...) {
+        leaveNoFileOpen();
+        throw;
+    }
+    session().strOpenFamilyFilePath = path;
+    emit session().notices.familyFileChanged();
 }
 
 void CloseFamilyFile()

@@ -7,6 +7,7 @@
 #include "album/startup.h"
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
+#include "platform/forms/registry.h"
 #include "site/wizard/frmConfirm.h"
 #include "site/wizard/frmSetups.h"
 #include "site/wizard/frmSiteWizard.h"
@@ -130,6 +131,94 @@ TEST_F(WebPagesRoad, FromTheWebCommandThroughTheWizardToTheBuiltSiteInTheBrowser
     EXPECT_TRUE(*loaded);
     EXPECT_EQ(loadedUrl, QUrl::fromLocalFile(site + QStringLiteral("/index.html")));
     EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/index.html")));
+}
+
+// The setup list stays loaded, hidden, after a build; a family file opened
+// through File > Open then brings its own setups to the list, the buttons
+// and the wizard.
+TEST_F(WebPagesRoad, TheListKeptAfterABuildShowsTheSetupsOfTheFileOpenedSince)
+{
+    const auto copyOfSample = [&](const char *name) {
+        const QString copy = scratch.file(QLatin1String(name));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        return copy;
+    };
+    const QString dogs = copyOfSample("dogs.kvx");
+    execute(dogs, QStringLiteral("DELETE FROM WebSiteInfo WHERE SetupName <> 'Cats'"));
+    for (const char *table : {"TreeHeads", "SelectedItems"})
+        execute(dogs, QStringLiteral("UPDATE %1 SET SetupName = 'Dogs' WHERE SetupName = 'Cats'")
+                          .arg(QLatin1String(table)));
+    execute(dogs, QStringLiteral("UPDATE WebSiteInfo SET SetupName = 'Dogs', WebPageFolder = ?"),
+            {scratch.file(QStringLiteral("Dogs site"))});
+    const QString empty = copyOfSample("empty.kvx");
+    execute(empty, QStringLiteral("DELETE FROM WebSiteInfo"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
+                                            {scratch.file(QStringLiteral("Cats site"))});
+
+    QAction *createWebPages = window().form()->mnuCreateWebPages;
+    const auto openThroughFileOpen = [&](const QString &path) {
+        ui->openFile(path);
+        window().form()->mnuFileOpen->trigger();
+        ASSERT_EQ(store::session().strOpenFamilyFilePath, path);
+    };
+    // Edit/Run on the named setup through Finish; the build leaves the list hidden.
+    const auto buildFromTheList = [&](frmSetups &list, const QString &setup) {
+        auto *setups = list.findChild<platform::forms::DataList *>(QStringLiteral("dblSetups"));
+        ASSERT_TRUE(setups->setText(setup));
+        emit setups->click();
+        ui->modal([&](QWidget *wizardWindow) {
+            auto &wizard = static_cast<frmSiteWizard &>(*wizardWindow);
+            EXPECT_EQ(wizard.windowTitle(),
+                      QStringLiteral("Create Web Pages Wizard - ") + setup + QStringLiteral(" - Introduction"));
+            for (int step = 0; step < 3 && wizard.intCurStep < 3; ++step)
+                click(&wizard, "cmdNav_4");
+            ASSERT_EQ(wizard.intCurStep, 3);
+            ui->answer(Answer::OK); // create the output folder
+            ui->modal([&](QWidget *confirm) { click(confirm, "cmdOK"); });
+            click(&wizard, "cmdNav_5");
+            EXPECT_EQ(wizard.end, WizardEnd::Finished);
+        });
+        click(&list, "cmdEditRun");
+        EXPECT_FALSE(list.isVisible());
+    };
+    // The names in the list, and whether Edit/Run, Rename and Delete are enabled.
+    const auto expectListed = [](frmSetups &list, const QStringList &names) {
+        auto *setups = list.findChild<platform::forms::DataList *>(QStringLiteral("dblSetups"));
+        QStringList shown;
+        for (int row = 0; setups->model() && row < setups->model()->rowCount(); ++row)
+            shown << setups->model()->index(row, 0).data().toString();
+        EXPECT_EQ(shown, names);
+        for (const char *button : {"cmdEditRun", "cmdRename", "cmdDelete"})
+            EXPECT_EQ(list.findChild<QPushButton *>(QLatin1String(button))->isEnabled(), !names.isEmpty())
+                << button;
+    };
+
+    ui->modal([&](QWidget *w) { buildFromTheList(static_cast<frmSetups &>(*w), QStringLiteral("Cats")); });
+    createWebPages->trigger();
+    ASSERT_TRUE(platform::forms::IsLoaded<frmSetups>());
+
+    openThroughFileOpen(dogs);
+    ui->modal([&](QWidget *w) {
+        auto &list = static_cast<frmSetups &>(*w);
+        expectListed(list, {QStringLiteral("Dogs")});
+        buildFromTheList(list, QStringLiteral("Dogs"));
+    });
+    createWebPages->trigger();
+    EXPECT_TRUE(QFileInfo::exists(scratch.file(QStringLiteral("Dogs site/index.html"))));
+    ASSERT_TRUE(platform::forms::IsLoaded<frmSetups>());
+
+    openThroughFileOpen(empty);
+    ui->modal([&](QWidget *w) {
+        auto &list = static_cast<frmSetups &>(*w);
+        expectListed(list, {});
+        click(&list, "cmdClose");
+    });
+    createWebPages->trigger();
+
+    EXPECT_EQ(ui->pending(), 0);
+    for (const QString &message : ui->messages())
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The output folder "))) << message.toStdString();
 }
 
 } // namespace
