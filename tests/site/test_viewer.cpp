@@ -8,6 +8,7 @@
 #include "site/wizard/frmSelectSetup4Browser.h"
 #include "site/wizard/frmUpload.h"
 #include "site/wizard/frmWebBrowser.h"
+#include "store/familyfile.h"
 #include "store/session.h"
 #include "tests/site/browser_support.h"
 #include "tests/site/site_fixture.h"
@@ -451,4 +452,40 @@ TEST_F(ViewerTest, FtpWindowWithoutSetupsHasUploadDisabled)
     Ui::frmUpload &f = *platform::forms::Get<frmUpload>().form();
     EXPECT_FALSE(f.cmdUpload->isEnabled());
     EXPECT_EQ(f.txtFullPath->text(), QStringLiteral("/"));
+}
+
+// The window stays open while the user opens family files: its list and the
+// directory follow the file open now, also one without setups.
+TEST_F(ViewerTest, FtpWindowFollowsTheFamilyFileOpenNow)
+{
+    setSetup(QStringLiteral("My Family Site"), scratch.path());
+    const QString first = familyFile;
+    const QString second = scratch.file(QStringLiteral("second.kvx"));
+    ASSERT_TRUE(store::CreateFamilyFile(second));
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET SetupName = 'Our Cats'"));
+    const QString empty = scratch.file(QStringLiteral("empty.kvx"));
+    ASSERT_TRUE(store::CreateFamilyFile(empty));
+    store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
+    platform::app::SaveSetting(QStringLiteral("FTP"), QStringLiteral("RootSubdir"), QStringLiteral("pub"));
+
+    ASSERT_TRUE(store::OpenFamilyFile(first));
+    ShowUpload();
+    Ui::frmUpload &f = *platform::forms::Get<frmUpload>().form();
+    struct Case {
+        QString file, setup, fullPath;
+    };
+    const Case cases[] = {
+        {second, QStringLiteral("Our Cats"), QStringLiteral("pub/Our_Cats")},
+        {empty, QString(), QStringLiteral("pub/")},
+        {first, QStringLiteral("My Family Site"), QStringLiteral("pub/My_Family_Site")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_TRUE(store::OpenFamilyFile(c.file));
+        EXPECT_EQ(f.dcbSites->text(), c.setup);
+        EXPECT_EQ(f.dcbSites->count(), c.setup.isEmpty() ? 0 : 1);
+        EXPECT_EQ(f.txtFullPath->text(), c.fullPath);
+        EXPECT_EQ(f.cmdUpload->isEnabled(), !c.setup.isEmpty());
+    }
+    EXPECT_EQ(ui->messages(), QStringList());
 }
