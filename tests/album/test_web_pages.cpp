@@ -25,6 +25,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include <functional>
+
 #include <optional>
 
 namespace albumtest {
@@ -133,37 +135,44 @@ TEST_F(WebPagesRoad, FromTheWebCommandThroughTheWizardToTheBuiltSiteInTheBrowser
     EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/index.html")));
 }
 
-// The setup list stays loaded, hidden, after a build; a family file opened
-// through File > Open then brings its own setups to the list, the buttons
-// and the wizard.
-TEST_F(WebPagesRoad, TheListKeptAfterABuildShowsTheSetupsOfTheFileOpenedSince)
-{
-    const auto copyOfSample = [&](const char *name) {
+// The setup list stays loaded, hidden, after a build. A family file opened
+// through File > Open since, or the same one after a GEDCOM import, brings
+// its own setups to the list, the buttons and the wizard.
+class KeptSetupList : public WebPagesRoad {
+protected:
+    void SetUp() override
+    {
+        WebPagesRoad::SetUp();
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
+                                                {scratch.file(QStringLiteral("Cats site"))});
+    }
+
+    // A copy of the sample that is not open.
+    QString copyOfSample(const char *name)
+    {
         const QString copy = scratch.file(QLatin1String(name));
         EXPECT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         return copy;
-    };
-    const QString dogs = copyOfSample("dogs.kvx");
-    execute(dogs, QStringLiteral("DELETE FROM WebSiteInfo WHERE SetupName <> 'Cats'"));
-    for (const char *table : {"TreeHeads", "SelectedItems"})
-        execute(dogs, QStringLiteral("UPDATE %1 SET SetupName = 'Dogs' WHERE SetupName = 'Cats'")
-                          .arg(QLatin1String(table)));
-    execute(dogs, QStringLiteral("UPDATE WebSiteInfo SET SetupName = 'Dogs', WebPageFolder = ?"),
-            {scratch.file(QStringLiteral("Dogs site"))});
-    const QString empty = copyOfSample("empty.kvx");
-    execute(empty, QStringLiteral("DELETE FROM WebSiteInfo"));
-    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
-                                            {scratch.file(QStringLiteral("Cats site"))});
+    }
 
-    QAction *createWebPages = window().form()->mnuCreateWebPages;
-    const auto openThroughFileOpen = [&](const QString &path) {
+    void openThroughFileOpen(const QString &path)
+    {
         ui->openFile(path);
         window().form()->mnuFileOpen->trigger();
         ASSERT_EQ(store::session().strOpenFamilyFilePath, path);
-    };
+    }
+
+    // Web > Create Web Pages..., with the script on the setup list.
+    void createWebPages(const std::function<void(frmSetups &)> &script)
+    {
+        ui->modal([script](QWidget *w) { script(static_cast<frmSetups &>(*w)); });
+        window().form()->mnuCreateWebPages->trigger();
+    }
+
     // Edit/Run on the named setup through Finish; the build leaves the list hidden.
-    const auto buildFromTheList = [&](frmSetups &list, const QString &setup) {
+    void buildFromTheList(frmSetups &list, const QString &setup)
+    {
         auto *setups = list.findChild<platform::forms::DataList *>(QStringLiteral("dblSetups"));
         ASSERT_TRUE(setups->setText(setup));
         emit setups->click();
@@ -175,15 +184,23 @@ TEST_F(WebPagesRoad, TheListKeptAfterABuildShowsTheSetupsOfTheFileOpenedSince)
                 click(&wizard, "cmdNav_4");
             ASSERT_EQ(wizard.intCurStep, 3);
             ui->answer(Answer::OK); // create the output folder
-            ui->modal([&](QWidget *confirm) { click(confirm, "cmdOK"); });
+            ui->modal([](QWidget *confirm) { click(confirm, "cmdOK"); });
             click(&wizard, "cmdNav_5");
             EXPECT_EQ(wizard.end, WizardEnd::Finished);
         });
         click(&list, "cmdEditRun");
         EXPECT_FALSE(list.isVisible());
-    };
-    // The names in the list, and whether Edit/Run, Rename and Delete are enabled.
-    const auto expectListed = [](frmSetups &list, const QStringList &names) {
+    }
+
+    void buildCats()
+    {
+        createWebPages([this](frmSetups &list) { buildFromTheList(list, QStringLiteral("Cats")); });
+        ASSERT_TRUE(platform::forms::IsLoaded<frmSetups>());
+    }
+
+    // The names in the list; Edit/Run, Rename and Delete are enabled with a name.
+    static void expectListed(frmSetups &list, const QStringList &names)
+    {
         auto *setups = list.findChild<platform::forms::DataList *>(QStringLiteral("dblSetups"));
         QStringList shown;
         for (int row = 0; setups->model() && row < setups->model()->rowCount(); ++row)
@@ -192,33 +209,68 @@ TEST_F(WebPagesRoad, TheListKeptAfterABuildShowsTheSetupsOfTheFileOpenedSince)
         for (const char *button : {"cmdEditRun", "cmdRename", "cmdDelete"})
             EXPECT_EQ(list.findChild<QPushButton *>(QLatin1String(button))->isEnabled(), !names.isEmpty())
                 << button;
-    };
+    }
 
-    ui->modal([&](QWidget *w) { buildFromTheList(static_cast<frmSetups &>(*w), QStringLiteral("Cats")); });
-    createWebPages->trigger();
-    ASSERT_TRUE(platform::forms::IsLoaded<frmSetups>());
+    // Only the questions for the output folders came up.
+    void expectOnlyFolderQuestions()
+    {
+        EXPECT_EQ(ui->pending(), 0);
+        for (const QString &message : ui->messages())
+            EXPECT_TRUE(message.startsWith(QStringLiteral("The output folder "))) << message.toStdString();
+    }
+};
 
+TEST_F(KeptSetupList, ShowsTheSetupsOfTheFileOpenedSince)
+{
+    const QString dogs = copyOfSample("dogs.kvx");
+    execute(dogs, QStringLiteral("DELETE FROM WebSiteInfo WHERE SetupName <> 'Cats'"));
+    for (const char *table : {"WebSiteInfo", "TreeHeads", "SelectedItems"})
+        execute(dogs, QStringLiteral("UPDATE %1 SET SetupName = 'Dogs' WHERE SetupName = 'Cats'")
+                          .arg(QLatin1String(table)));
+    execute(dogs, QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
+            {scratch.file(QStringLiteral("Dogs site"))});
+    const QString empty = copyOfSample("empty.kvx");
+    execute(empty, QStringLiteral("DELETE FROM WebSiteInfo"));
+
+    buildCats();
     openThroughFileOpen(dogs);
-    ui->modal([&](QWidget *w) {
-        auto &list = static_cast<frmSetups &>(*w);
+    createWebPages([this](frmSetups &list) {
         expectListed(list, {QStringLiteral("Dogs")});
         buildFromTheList(list, QStringLiteral("Dogs"));
     });
-    createWebPages->trigger();
     EXPECT_TRUE(QFileInfo::exists(scratch.file(QStringLiteral("Dogs site/index.html"))));
     ASSERT_TRUE(platform::forms::IsLoaded<frmSetups>());
 
     openThroughFileOpen(empty);
-    ui->modal([&](QWidget *w) {
-        auto &list = static_cast<frmSetups &>(*w);
+    createWebPages([](frmSetups &list) {
         expectListed(list, {});
         click(&list, "cmdClose");
     });
-    createWebPages->trigger();
+    expectOnlyFolderQuestions();
+}
 
-    EXPECT_EQ(ui->pending(), 0);
-    for (const QString &message : ui->messages())
-        EXPECT_TRUE(message.startsWith(QStringLiteral("The output folder "))) << message.toStdString();
+TEST_F(KeptSetupList, ShowsTheSetupsOfTheFileAgainAfterAGedcomImport)
+{
+    buildCats();
+    const QString gedcom = testsupport::testDataPath(QStringLiteral("gedcom/small/RelationshipTest.ged"));
+    ui->openFile(gedcom);
+    ui->answer(Answer::OK);  // the backup copy
+    ui->answer(Answer::Yes); // another GEDCOM file than the one imported before
+    window().form()->mnuImportGEDCOM->trigger();
+    ASSERT_EQ(ui->pending(), 0);
+    ASSERT_TRUE(store::session().cnnFamilyFile->isOpen());
+    ui->clear();
+
+    createWebPages([this](frmSetups &list) {
+        expectListed(list, {QStringLiteral("Cats"), QStringLiteral("Default")});
+        ui->modal([](QWidget *wizard) {
+            EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Create Web Pages Wizard - Cats - Introduction"));
+            click(wizard, "cmdNav_1");
+        });
+        click(&list, "cmdEditRun");
+        click(&list, "cmdClose");
+    });
+    EXPECT_EQ(ui->messages(), QStringList());
 }
 
 } // namespace
