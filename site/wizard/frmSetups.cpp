@@ -48,7 +48,7 @@ frmSetups::~frmSetups()
 
 void frmSetups::Form_Load()
 {
-    EnableSetupButtons(false);
+    m_form->cmdEditRun->setEnabled(false);
     CloseIfOpen(*rstWebSiteInfo);
     rstWebSiteInfo->open(QStringLiteral("SELECT * FROM WebSiteInfo ORDER BY SetupName COLLATE KVTEXT ASC"),
                          store::session().cnnFamilyFile, platform::ado::CursorType::Static,
