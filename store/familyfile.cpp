@@ -160,8 +160,10 @@ void makeBackupCopy(const QString &path)
 
 void attachSharedConnection(const QString &path)
 {
-    session().strOpenFamilyFilePath.clear();
-    session().cnnFamilyFile->close();
+    if (session().cnnFamilyFile->isOpen()) {
+        session().strOpenFamilyFilePath.clear();
+        session().cnnFamilyFile->close();
+    }
     session().cnnFamilyFile->open(path);
     session().catFamilyFile.setActiveConnection(session().cnnFamilyFile);
 }
@@ -212,7 +214,8 @@ void dropTransaction()
 void leaveNoFileOpen()
 {
     try {
-        session().cnnFamilyFile->close();
+        if (session().cnnFamilyFile->isOpen())
+            session().cnnFamilyFile->close();
     } catch (...) {
     }
     session().strOpenFamilyFilePath.clear();
