@@ -9,7 +9,6 @@
 #include "platform/forms/ui.h"
 #include "store/familyfile.h"
 #include "store/session.h"
-#include "store/session.h"
 #include "store/name_index.h"
 
 #include <QDateTime>
@@ -104,22 +103,6 @@ bool protectFamilyFile(const QString &familyFile, const QString &chosen)
                             QStringLiteral("Potential GEDCOM File Conflict")) == Answer::Yes;
 }
 
-// Every recordset of the old genealogy goes with the old connection. If the
-// file cannot be opened again, no file is open any more and the window says so.
-void reconnect(const QString &familyFile)
-{
-    store::session().cnnFamilyFile->close();
-    try {
-        store::session().cnnFamilyFile->open(familyFile);
-    } catch (...) {
-        store::session().strOpenFamilyFilePath.clear();
-        store::session().blnFamilyFileOpen = false;
-        store::session().notices.familyFileClosed();
-        throw;
-    }
-    store::session().catFamilyFile.setActiveConnection(store::session().cnnFamilyFile);
-}
-
 } // namespace
 
 void frmAlbum::mnuImportGEDCOM_Click()
@@ -149,7 +132,9 @@ void frmAlbum::mnuImportGEDCOM_Click()
         // the import succeeds; after a failure it has said why.
         if (!import::ImportGedcom(*chosen, started, store::CloseNameIndex))
             return;
-        reconnect(familyFile);
+        // Every recordset of the old genealogy goes with the old connection;
+        // when the file cannot be opened again, the window says no file is open.
+        store::ReopenFamilyFile();
         RunPicListQuery();
         SetToolbar();
     } catch (const Error &e) {

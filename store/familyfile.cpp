@@ -221,6 +221,7 @@ void leaveNoFileOpen()
     session().strOpenFamilyFilePath.clear();
     session().blnFamilyFileOpen = false;
     session().blnOpeningFamilyFile = false;
+    emit session().notices.familyFileChanged();
     emit session().notices.familyFileClosed();
 }
 
@@ -451,7 +452,21 @@ bool OpenFamilyFile(const QString &pathArgument)
 
     session().strOpenFamilyFilePath = path;
     session().blnOpeningFamilyFile = false;
+    emit session().notices.familyFileChanged();
     return true;
+}
+
+void ReopenFamilyFile()
+{
+    const QString path = session().strOpenFamilyFilePath;
+    try {
+        attachSharedConnection(path);
+    } catch (...) {
+        leaveNoFileOpen();
+        throw;
+    }
+    session().strOpenFamilyFilePath = path;
+    emit session().notices.familyFileChanged();
 }
 
 void CloseFamilyFile()

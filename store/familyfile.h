@@ -55,6 +55,11 @@ bool OpenFamilyFile(const QString &path);
 // it, and tells the windows, which then offer only the commands that open a file.
 void CloseFamilyFile();
 
+// Opens the open family file again on cnnFamilyFile after an import rewrote
+// it: every recordset on it is closed and the windows are told. When it
+// cannot be opened, no file is open any more and the error goes on.
+void ReopenFamilyFile();
+
 // Makes a new family file with every table and its default rows and opens
 // it. The file is built aside and put in place only when complete; on a
 // failure nothing is left at the path and the previous file stays open.

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the store tells the windows while it opens, upgrades or closes a
-// family file. The main window subscribes; without a subscriber nothing
-// happens, so the store links no window.
+// family file. The main window and the windows that keep a recordset
+// subscribe; without a subscriber nothing happens, so the store links no window.
 
 #include "store/thumbnail.h"
 
@@ -38,6 +38,11 @@ signals:
     // A failed opening closed the shared connection: no family file is open
     // now. The main window clears its panel and disables the file commands.
     void familyFileClosed();
+    // The shared connection let go of the file it was on and is now on
+    // another one, on the same one again after an import, or on none (then
+    // familyFileClosed follows). Every recordset that was on it is closed;
+    // a window that keeps one reads the file that is open now.
+    void familyFileChanged();
     // The gallery no longer matches the pictures (blnThumbsLoaded = False).
     void thumbnailsOutdated();
 };

@@ -1,6 +1,7 @@
 #include "platform/app/browser_engine.h"
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -13,14 +14,27 @@ namespace {
 bool sandboxOff = false;
 bool noted = false;
 
+// The engine reports the context it made, and a sandbox turned off, as
+// information on standard error; its warnings still show. Rules given in
+// QT_LOGGING_RULES take precedence over these.
+void quietEngineStart(bool withoutSandbox)
+{
+    QString rules = QStringLiteral("qt.webenginecontext.info=false\nqt.webenginecontext.debug=false");
+    // The program's own line says it instead.
+    if (withoutSandbox)
+        rules += QStringLiteral("\ndefault.info=false");
+    QLoggingCategory::setFilterRules(rules);
+}
+
 } // namespace
 
 bool prepareBrowserEngine()
 {
-    if (geteuid() != 0)
+    sandboxOff = geteuid() == 0;
+    quietEngineStart(sandboxOff);
+    if (!sandboxOff)
         return false;
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    sandboxOff = true;
     return true;
 }
 

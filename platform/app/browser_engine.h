@@ -9,7 +9,8 @@ namespace platform::app {
 
 // As root, starts the engine without its sandbox from now on; the browser
 // window then keeps it to the program's own local pages. True when the
-// sandbox is off.
+// sandbox is off. For every user, the engine's own start-up lines stay off
+// standard error.
 bool prepareBrowserEngine();
 
 // Whether prepareBrowserEngine turned the sandbox off.

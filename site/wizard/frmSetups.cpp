@@ -35,6 +35,10 @@ frmSetups::frmSetups(QWidget *parent) : QDialog(parent), m_form(std::make_unique
     connect(m_form->cmdDelete, &QPushButton::clicked, this, &frmSetups::cmdDelete_Click);
     connect(m_form->cmdNew, &QPushButton::clicked, this, &frmSetups::cmdNew_Click);
     connect(m_form->cmdClose, &QPushButton::clicked, this, &frmSetups::cmdClose_Click);
+    // A list kept hidden after a build holds the setups of the file it was
+    // loaded on; its next showing loads those of the file open then.
+    connect(&store::session().notices, &store::FamilyFileNotices::familyFileChanged, this,
+            &frmSetups::Form_Unload);
 }
 
 frmSetups::~frmSetups()
@@ -62,6 +66,7 @@ void frmSetups::Form_Unload()
     if (!blnLoaded)
         return;
     blnLoaded = false;
+    EnableSetupButtons(false);
     m_form->dblSetups->setRowSource(std::shared_ptr<Recordset>(), QString());
     CloseIfOpen(*rstWebSiteInfo);
     CloseIfOpen(*rstSelectedItems);

@@ -35,26 +35,38 @@ frmUpload::frmUpload(QWidget *parent) : QWidget(parent), m_form(std::make_unique
     connect(f.txtSubdir, &QLineEdit::textChanged, this, [this] { UpdateFullPath(); });
     connect(f.txtRootSubdir, &QLineEdit::textChanged, this, [this] { UpdateFullPath(); });
     connect(f.cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    // The window stays open while another family file is opened.
+    connect(&store::session().notices, &store::FamilyFileNotices::familyFileChanged, this,
+            [this] { LoadSites(); });
 }
 
 frmUpload::~frmUpload() = default;
 
-void frmUpload::Form_Load()
+void frmUpload::LoadSites()
 {
     Ui::frmUpload &f = *m_form;
     m_rstSites = std::make_shared<Recordset>();
-    m_rstSites->open(QStringLiteral("SELECT SetupName FROM WebSiteInfo"), store::session().cnnFamilyFile,
-                     CursorType::Static, LockType::ReadOnly, Source::Text);
+    if (store::session().cnnFamilyFile->isOpen())
+        m_rstSites->open(QStringLiteral("SELECT SetupName FROM WebSiteInfo"), store::session().cnnFamilyFile,
+                         CursorType::Static, LockType::ReadOnly, Source::Text);
     f.dcbSites->setRowSource(m_rstSites, QStringLiteral("SetupName"));
-    if (m_rstSites->recordCount() > 0) {
+    if (m_rstSites->isOpen() && m_rstSites->recordCount() > 0) {
         m_rstSites->moveFirst();
         const QString first = m_rstSites->value(QStringLiteral("SetupName")).toString();
         f.dcbSites->setText(first);
         f.txtSubdir->setText(SiteSubdir(first));
         f.cmdUpload->setEnabled(true);
     } else {
+        f.dcbSites->setText(QString());
+        f.txtSubdir->clear();
         f.cmdUpload->setEnabled(false);
     }
+}
+
+void frmUpload::Form_Load()
+{
+    Ui::frmUpload &f = *m_form;
+    LoadSites();
     const QString section = QStringLiteral("FTP");
     f.txtServer->setText(platform::app::GetSetting(section, QStringLiteral("Server")));
     f.txtUsername->setText(platform::app::GetSetting(section, QStringLiteral("Username")));

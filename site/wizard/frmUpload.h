@@ -28,6 +28,8 @@ public:
     void cmdSave_Click();
 
 private:
+    // The setups of the family file open now.
+    void LoadSites();
     void dcbSites_Change();
     void UpdateFullPath();
 

@@ -7,6 +7,7 @@
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 
+#include <QAction>
 #include <QEventLoop>
 #include <QIcon>
 #include <QStyle>
@@ -74,6 +75,10 @@ frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::mak
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     connect(page, &QWebEnginePage::urlChanged, this, [this] { webWindow_CommandStateChange(); });
     connect(page, &QWebEnginePage::loadFinished, this, [this] { webWindow_CommandStateChange(); });
+    // A page inside a frame changes neither the address nor the page's load,
+    // but the engine's own Back and Forward follow every step of the history.
+    for (const QWebEnginePage::WebAction step : {QWebEnginePage::Back, QWebEnginePage::Forward})
+        connect(page->action(step), &QAction::changed, this, [this] { webWindow_CommandStateChange(); });
     connect(page, &QWebEnginePage::linkHovered, f.lblStatusLine, &QLabel::setText);
 }
 

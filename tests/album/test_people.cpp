@@ -457,6 +457,47 @@ TEST_F(ContactInfo, AnotherFamilyFileEmptiesTheNameBox)
     EXPECT_EQ(current(), QStringLiteral("Young,  Ida "));
 }
 
+// The contact index stays loaded; after File > Open it lists the people of
+// the file open now, and its contact window reads and stores that file's rows.
+TEST_F(ContactInfo, AfterFileOpenTheIndexAndTheContactWindowWorkOnTheNewFile)
+{
+    start();
+    onContactWindow(QStringLiteral("Smith, J"), [](dialogs::frmContactInfo &c) {
+        c.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    ASSERT_TRUE(platform::forms::IsLoaded<dialogs::frmIndex4Addr>());
+
+    const QString other = newFamilyFile(QStringLiteral("other.kvx"));
+    execute(other, QStringLiteral("INSERT INTO Indi (Id, Surname, GivenName, Address) "
+                                  "VALUES (2, 'Young', 'Ida', 'Elm Road 9')"));
+    execute(other, QStringLiteral("INSERT INTO WebAddr (Id, Email1) VALUES (2, 'ida@example.org')"));
+    ui->openFile(other);
+    form().mnuFileOpen->trigger();
+    ASSERT_EQ(store::session().strOpenFamilyFilePath, other);
+
+    int listed = -1;
+    ui->modal([&listed](QWidget *w) {
+        auto *index = static_cast<dialogs::frmIndex4Addr *>(w);
+        listed = index->dtgNames->model()->rowCount();
+        index->txtName->setText(QStringLiteral("Young"));
+        index->cmdContactInfo->click();
+        index->cmdClose->click();
+    });
+    ui->modal([](QWidget *w) {
+        auto &c = *static_cast<dialogs::frmContactInfo *>(w);
+        EXPECT_EQ(c.txtAddr->toPlainText(), QStringLiteral("Elm Road 9"));
+        EXPECT_EQ(c.txtEmail[0]->text(), QStringLiteral("ida@example.org"));
+        c.txtURL->setText(QStringLiteral("example.org/ida"));
+        c.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    form().mnuContEdit->trigger();
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(scalar(other, QStringLiteral("SELECT WebPage FROM WebAddr WHERE Id = 2")).toString(),
+              QStringLiteral("example.org/ida"));
+    EXPECT_EQ(contacts(), 0) << "nothing went into the file open before";
+    EXPECT_EQ(ui->messages(), QStringList());
+}
+
 TEST_F(ContactInfo, ContactIndexShowsNameAndDatesInThePickersOrder)
 {
     frmPeople &p = picker();

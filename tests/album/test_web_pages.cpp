@@ -7,6 +7,7 @@
 #include "album/startup.h"
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
+#include "platform/forms/registry.h"
 #include "site/wizard/frmConfirm.h"
 #include "site/wizard/frmSetups.h"
 #include "site/wizard/frmSiteWizard.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+
+#include <functional>
 
 #include <optional>
 
@@ -130,6 +133,144 @@ TEST_F(WebPagesRoad, FromTheWebCommandThroughTheWizardToTheBuiltSiteInTheBrowser
     EXPECT_TRUE(*loaded);
     EXPECT_EQ(loadedUrl, QUrl::fromLocalFile(site + QStringLiteral("/index.html")));
     EXPECT_TRUE(QFileInfo::exists(site + QStringLiteral("/index.html")));
+}
+
+// The setup list stays loaded, hidden, after a build. A family file opened
+// through File > Open since, or the same one after a GEDCOM import, brings
+// its own setups to the list, the buttons and the wizard.
+class KeptSetupList : public WebPagesRoad {
+protected:
+    void SetUp() override
+    {
+        WebPagesRoad::SetUp();
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
+                                                {scratch.file(QStringLiteral("Cats site"))});
+    }
+
+    // A copy of the sample that is not open.
+    QString copyOfSample(const char *name)
+    {
+        const QString copy = scratch.file(QLatin1String(name));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        return copy;
+    }
+
+    void openThroughFileOpen(const QString &path)
+    {
+        ui->openFile(path);
+        window().form()->mnuFileOpen->trigger();
+        ASSERT_EQ(store::session().strOpenFamilyFilePath, path);
+    }
+
+    // Web > Create Web Pages..., with the script on the setup list.
+    void createWebPages(const std::function<void(frmSetups &)> &script)
+    {
+        ui->modal([script](QWidget *w) { script(static_cast<frmSetups &>(*w)); });
+        window().form()->mnuCreateWebPages->trigger();
+    }
+
+    // Edit/Run on the named setup through Finish; the build leaves the list hidden.
+    void buildFromTheList(frmSetups &list, const QString &setup)
+    {
+        auto *setups = list.findChild<platform::forms::DataList *>(QStringLiteral("dblSetups"));
+        ASSERT_TRUE(setups->setText(setup));
+        emit setups->click();
+        ui->modal([&](QWidget *wizardWindow) {
+            auto &wizard = static_cast<frmSiteWizard &>(*wizardWindow);
+            EXPECT_EQ(wizard.windowTitle(),
+                      QStringLiteral("Create Web Pages Wizard - ") + setup + QStringLiteral(" - Introduction"));
+            for (int step = 0; step < 3 && wizard.intCurStep < 3; ++step)
+                click(&wizard, "cmdNav_4");
+            ASSERT_EQ(wizard.intCurStep, 3);
+            ui->answer(Answer::OK); // create the output folder
+            ui->modal([](QWidget *confirm) { click(confirm, "cmdOK"); });
+            click(&wizard, "cmdNav_5");
+            EXPECT_EQ(wizard.end, WizardEnd::Finished);
+        });
+        click(&list, "cmdEditRun");
+        EXPECT_FALSE(list.isVisible());
+    }
+
+    void buildCats()
+    {
+        createWebPages([this](frmSetups &list) { buildFromTheList(list, QStringLiteral("Cats")); });
+        ASSERT_TRUE(platform::forms::IsLoaded<frmSetups>());
+    }
+
+    // The names in the list; Edit/Run, Rename and Delete are enabled with a name.
+    static void expectListed(frmSetups &list, const QStringList &names)
+    {
+        auto *setups = list.findChild<platform::forms::DataList *>(QStringLiteral("dblSetups"));
+        QStringList shown;
+        for (int row = 0; setups->model() && row < setups->model()->rowCount(); ++row)
+            shown << setups->model()->index(row, 0).data().toString();
+        EXPECT_EQ(shown, names);
+        for (const char *button : {"cmdEditRun", "cmdRename", "cmdDelete"})
+            EXPECT_EQ(list.findChild<QPushButton *>(QLatin1String(button))->isEnabled(), !names.isEmpty())
+                << button;
+    }
+
+    // Only the questions for the output folders came up.
+    void expectOnlyFolderQuestions()
+    {
+        EXPECT_EQ(ui->pending(), 0);
+        for (const QString &message : ui->messages())
+            EXPECT_TRUE(message.startsWith(QStringLiteral("The output folder "))) << message.toStdString();
+    }
+};
+
+TEST_F(KeptSetupList, ShowsTheSetupsOfTheFileOpenedSince)
+{
+    const QString dogs = copyOfSample("dogs.kvx");
+    execute(dogs, QStringLiteral("DELETE FROM WebSiteInfo WHERE SetupName <> 'Cats'"));
+    for (const char *table : {"WebSiteInfo", "TreeHeads", "SelectedItems"})
+        execute(dogs, QStringLiteral("UPDATE %1 SET SetupName = 'Dogs' WHERE SetupName = 'Cats'")
+                          .arg(QLatin1String(table)));
+    execute(dogs, QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ?"),
+            {scratch.file(QStringLiteral("Dogs site"))});
+    const QString empty = copyOfSample("empty.kvx");
+    execute(empty, QStringLiteral("DELETE FROM WebSiteInfo"));
+
+    buildCats();
+    openThroughFileOpen(dogs);
+    createWebPages([this](frmSetups &list) {
+        expectListed(list, {QStringLiteral("Dogs")});
+        buildFromTheList(list, QStringLiteral("Dogs"));
+    });
+    EXPECT_TRUE(QFileInfo::exists(scratch.file(QStringLiteral("Dogs site/index.html"))));
+    ASSERT_TRUE(platform::forms::IsLoaded<frmSetups>());
+
+    openThroughFileOpen(empty);
+    createWebPages([](frmSetups &list) {
+        expectListed(list, {});
+        click(&list, "cmdClose");
+    });
+    expectOnlyFolderQuestions();
+}
+
+TEST_F(KeptSetupList, ShowsTheSetupsOfTheFileAgainAfterAGedcomImport)
+{
+    buildCats();
+    const QString gedcom = testsupport::testDataPath(QStringLiteral("gedcom/small/RelationshipTest.ged"));
+    ui->openFile(gedcom);
+    ui->answer(Answer::OK);  // the backup copy
+    ui->answer(Answer::Yes); // another GEDCOM file than the one imported before
+    window().form()->mnuImportGEDCOM->trigger();
+    ASSERT_EQ(ui->pending(), 0);
+    ASSERT_TRUE(store::session().cnnFamilyFile->isOpen());
+    ui->clear();
+
+    createWebPages([this](frmSetups &list) {
+        expectListed(list, {QStringLiteral("Cats"), QStringLiteral("Default")});
+        ui->modal([](QWidget *wizard) {
+            EXPECT_EQ(wizard->windowTitle(), QStringLiteral("Create Web Pages Wizard - Cats - Introduction"));
+            click(wizard, "cmdNav_1");
+        });
+        click(&list, "cmdEditRun");
+        click(&list, "cmdClose");
+    });
+    EXPECT_EQ(ui->messages(), QStringList());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
+#include "platform/forms/registry.h"
+#include "store/familyfile.h"
 #include "store/session.h"
 
 #include <QPushButton>
@@ -281,6 +283,45 @@ TEST_F(SetupsTest, TheWizardRefusesAFamilyFileWithoutIndividuals)
                              "cannot create the web pages. You must import a GEDCOM file "
                              "first."));
     EXPECT_EQ(ui->prompts()[1].icon(), platform::mb::Exclamation);
+}
+
+// After a build the list stays loaded and hidden; the next family file the
+// user opens brings its own setups, and the buttons only with a setup.
+TEST_F(SetupsTest, TheListKeptAfterABuildFollowsTheFamilyFileOpenNow)
+{
+    struct Case {
+        bool secondHasSetup;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        SCOPED_TRACE(c.secondHasSetup ? "with a setup" : "without a setup");
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET SetupName = 'Cats'"));
+        platform::forms::Get<frmSetups>().Form_Load();
+
+        const QString second =
+            scratch.file(c.secondHasSetup ? QStringLiteral("with.kvx") : QStringLiteral("without.kvx"));
+        ASSERT_TRUE(store::CreateFamilyFile(second));
+        addPerson(1, {{QStringLiteral("Surname"), QStringLiteral("Ash")}});
+        if (!c.secondHasSetup)
+            store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
+
+        showList([&](frmSetups &list) {
+            auto *setups = control<platform::forms::DataList>(&list, "dblSetups");
+            EXPECT_EQ(setups->text(), c.secondHasSetup ? QStringLiteral("Default") : QString());
+            EXPECT_EQ(setups->model() ? setups->model()->rowCount() : 0, c.secondHasSetup ? 1 : 0);
+            for (const char *button : {"cmdEditRun", "cmdRename", "cmdDelete"})
+                EXPECT_EQ(control<QPushButton>(&list, button)->isEnabled(), c.secondHasSetup) << button;
+            if (c.secondHasSetup) {
+                onWizard([](frmSiteWizard &w) {
+                    EXPECT_EQ(w.windowTitle(),
+                              QStringLiteral("Create Web Pages Wizard - Default - Introduction"));
+                    click(&w, "cmdNav_1");
+                });
+                click(&list, "cmdEditRun");
+            }
+            click(&list, "cmdClose");
+        });
+        EXPECT_EQ(ui->messages(), QStringList());
+    }
 }
 
 } // namespace

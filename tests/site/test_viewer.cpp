@@ -8,6 +8,7 @@
 #include "site/wizard/frmSelectSetup4Browser.h"
 #include "site/wizard/frmUpload.h"
 #include "site/wizard/frmWebBrowser.h"
+#include "store/familyfile.h"
 #include "store/session.h"
 #include "tests/site/browser_support.h"
 #include "tests/site/site_fixture.h"
@@ -25,9 +26,12 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QWebEngineHistory>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace site::wizard;
 using platform::Answer;
@@ -162,6 +166,70 @@ TEST_F(ViewerTest, SetupPickerOpensABuiltSitesIndexInTheBrowserWhoseCaptionFollo
     // Closing only hid the browser: it keeps its history for the next caller.
     ASSERT_TRUE(platform::forms::IsLoaded<frmWebBrowser>());
     EXPECT_TRUE(WebBrowser().form()->cmdBack->isEnabled());
+}
+
+// The built site is a frame set: a link followed inside a frame is a step of
+// the page's history as much as a new address is.
+TEST_F(ViewerTest, BackAndForwardFollowTheStepsTakenInsideFrames)
+{
+    const QString folder = scratch.file(QStringLiteral("framed site"));
+    QDir().mkpath(folder);
+    const auto page = [&](const QString &name, const QString &body) {
+        platform::app::WriteTextFile(folder + u'/' + name,
+                                     QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body>") +
+                                         body + QStringLiteral("</body></html>"));
+    };
+    platform::app::WriteTextFile(
+        folder + QStringLiteral("/index.html"),
+        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Site</title></head>"
+                       "<frameset cols=\"30%,70%\"><frame name=\"left\" src=\"left.html\">"
+                       "<frame name=\"main\" src=\"main.html\"></frameset></html>"));
+    page(QStringLiteral("left.html"),
+         QStringLiteral("<a id=\"pics\" href=\"pics.html\" target=\"main\">pictures</a>"));
+    page(QStringLiteral("main.html"), QStringLiteral("main"));
+    page(QStringLiteral("pics.html"), QStringLiteral("pictures"));
+
+    frmWebBrowser &browser = WebBrowser();
+    Ui::frmWebBrowser &f = *browser.form();
+    browser.show();
+    browser.Navigate(QUrl::fromLocalFile(folder + QStringLiteral("/index.html")));
+    ASSERT_EQ(waitForTitle(browser, QStringLiteral("Site")), QStringLiteral("Site"));
+    QWebEnginePage &engine = *browser.webWindow()->page();
+    const QString mainFrame = QStringLiteral("window.frames['main'].location.pathname.split('/').pop()");
+    const auto mainShows = [&](const QString &name) {
+        for (int i = 0; i < 100 && sitetest::evaluate(engine, mainFrame).toString() != name; ++i)
+            sitetest::pause(100);
+        return sitetest::evaluate(engine, mainFrame).toString();
+    };
+    ASSERT_EQ(mainShows(QStringLiteral("main.html")), QStringLiteral("main.html"));
+    EXPECT_FALSE(f.cmdBack->isEnabled());
+    EXPECT_FALSE(f.cmdFwd->isEnabled());
+
+    // The user's own click: a step a script takes alone is one Back skips.
+    const QVariantList box =
+        sitetest::evaluate(engine,
+                           QStringLiteral("(function () { const r = window.frames['left'].document"
+                                          ".getElementById('pics').getBoundingClientRect();"
+                                          " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+            .toList();
+    ASSERT_EQ(box.size(), 2);
+    QTest::mouseClick(browser.webWindow()->focusProxy(), Qt::LeftButton, {},
+                      QPoint(qRound(box[0].toDouble()), qRound(box[1].toDouble())));
+    // The buttons as Back and Forward stand once the main frame shows the page.
+    const auto stepsAfter = [&](const QString &name) {
+        EXPECT_EQ(mainShows(name), name);
+        const QWebEngineHistory &history = *browser.webWindow()->history();
+        for (int i = 0; i < 50 && (f.cmdBack->isEnabled() != history.canGoBack() ||
+                                   f.cmdFwd->isEnabled() != history.canGoForward());
+             ++i)
+            sitetest::pause(100);
+        return std::pair(f.cmdBack->isEnabled(), f.cmdFwd->isEnabled());
+    };
+    EXPECT_EQ(stepsAfter(QStringLiteral("pics.html")), std::pair(true, false));
+    f.cmdBack->click();
+    EXPECT_EQ(stepsAfter(QStringLiteral("main.html")), std::pair(false, true));
+    f.cmdFwd->click();
+    EXPECT_EQ(stepsAfter(QStringLiteral("pics.html")), std::pair(true, false));
 }
 
 // Without its sandbox (as root) the browser window reaches no server: not
@@ -425,4 +493,40 @@ TEST_F(ViewerTest, FtpWindowWithoutSetupsHasUploadDisabled)
     Ui::frmUpload &f = *platform::forms::Get<frmUpload>().form();
     EXPECT_FALSE(f.cmdUpload->isEnabled());
     EXPECT_EQ(f.txtFullPath->text(), QStringLiteral("/"));
+}
+
+// The window stays open while the user opens family files: its list and the
+// directory follow the file open now, also one without setups.
+TEST_F(ViewerTest, FtpWindowFollowsTheFamilyFileOpenNow)
+{
+    setSetup(QStringLiteral("My Family Site"), scratch.path());
+    const QString first = familyFile;
+    const QString second = scratch.file(QStringLiteral("second.kvx"));
+    ASSERT_TRUE(store::CreateFamilyFile(second));
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE WebSiteInfo SET SetupName = 'Our Cats'"));
+    const QString empty = scratch.file(QStringLiteral("empty.kvx"));
+    ASSERT_TRUE(store::CreateFamilyFile(empty));
+    store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM WebSiteInfo"));
+    platform::app::SaveSetting(QStringLiteral("FTP"), QStringLiteral("RootSubdir"), QStringLiteral("pub"));
+
+    ASSERT_TRUE(store::OpenFamilyFile(first));
+    ShowUpload();
+    Ui::frmUpload &f = *platform::forms::Get<frmUpload>().form();
+    struct Case {
+        QString file, setup, fullPath;
+    };
+    const Case cases[] = {
+        {second, QStringLiteral("Our Cats"), QStringLiteral("pub/Our_Cats")},
+        {empty, QString(), QStringLiteral("pub/")},
+        {first, QStringLiteral("My Family Site"), QStringLiteral("pub/My_Family_Site")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_TRUE(store::OpenFamilyFile(c.file));
+        EXPECT_EQ(f.dcbSites->text(), c.setup);
+        EXPECT_EQ(f.dcbSites->count(), c.setup.isEmpty() ? 0 : 1);
+        EXPECT_EQ(f.txtFullPath->text(), c.fullPath);
+        EXPECT_EQ(f.cmdUpload->isEnabled(), !c.setup.isEmpty());
+    }
+    EXPECT_EQ(ui->messages(), QStringList());
 }

@@ -266,6 +266,60 @@ TEST_F(OpenTest, ReopeningTheOpenFileOpensItAgain)
     EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
 }
 
+// The windows that keep a recordset hear when the shared connection has
+// let go of its file, once the change is done: the file it is on then, or
+// none. A failure that leaves the previous file open is no change.
+TEST_F(OpenTest, TheWindowsHearOfEachChangeOfTheOpenFileOnceItIsDone)
+{
+    const QString other = fileOfVersion("other.kvx", programVersion());
+    const QString failing = fileOfVersion("failing.kvx", "2.2.9925");
+    const QString previous = openPrevious();
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        QStringList heard; // the file open at each notice, "" for none
+    };
+    const Case cases[] = {
+        {"another file opened", [&] { EXPECT_TRUE(store::OpenFamilyFile(other)); }, {other}},
+        {"the same file again after an import", [&] { store::ReopenFamilyFile(); }, {"previous"}},
+        {"a missing file",
+         [&] {
+             ui->answer(Answer::OK);
+             EXPECT_FALSE(store::OpenFamilyFile(scratch.file("gone.kvx")));
+         },
+         {}},
+        {"a failed upgrade step",
+         [&] {
+             store::InstallUpgradeChain(
+                 {{"2.2.9930", [] { throw platform::Error(3022, "The changes were not successful."); }}});
+             ui->answer(Answer::OK);
+             EXPECT_FALSE(store::OpenFamilyFile(failing));
+         },
+         {""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store::OpenFamilyFile(previous));
+        Recordset kept;
+        kept.open("AlbumTOC", store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly,
+                  Source::Table);
+        QStringList heard;
+        QObject listener;
+        QObject::connect(&store::session().notices, &store::FamilyFileNotices::familyFileChanged, &listener,
+                         [&] {
+                             EXPECT_FALSE(kept.isOpen());
+                             heard << (store::session().cnnFamilyFile->isOpen()
+                                           ? store::session().strOpenFamilyFilePath
+                                           : QString(""));
+                         });
+        c.change();
+        QStringList expected = c.heard;
+        expected.replaceInStrings("previous", previous);
+        EXPECT_EQ(heard, expected);
+        store::InstallUpgradeChain({});
+    }
+}
+
 TEST_F(OpenTest, AMissingFileIsReportedAndThePreviousStaysOpen)
 {
     const QString previous = openPrevious();
