@@ -872,13 +872,13 @@ QString OutputFolderRefusal(const QString &folder)
                        "folder of its own.");
     if (real == QStringLiteral("/"))
         return named + QStringLiteral(" is the root of the file system.") + why;
+    if (sameFolder(real, QDir::homePath()))
+        return named + QStringLiteral(" is your home folder.") + why;
     const QFileInfo place(real);
     if (place.path() == QStringLiteral("/") &&
         std::any_of(std::begin(SystemFolders), std::end(SystemFolders),
                     [&](const char *system) { return place.fileName() == QLatin1String(system); }))
         return named + QStringLiteral(" is a folder of the system.") + why;
-    if (sameFolder(real, QDir::homePath()))
-        return named + QStringLiteral(" is your home folder.") + why;
     if (const QString family = familyFileIn(real); !family.isEmpty())
         return named + QStringLiteral(" holds ") + family + QStringLiteral(".") + why;
     return {};

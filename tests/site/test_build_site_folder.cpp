@@ -268,6 +268,12 @@ TEST_F(SiteFolder, TheHomeFolderIsRefusedAlsoThroughALink)
         EXPECT_EQ(scratch.read(QStringLiteral("home/letter.txt")), QByteArray("mine"));
         ui->clear();
     }
+    // Root's home lies among the system's folders; it is named as the home it is.
+    if (QFileInfo(QStringLiteral("/root")).isDir()) {
+        const HomeFolder rootHome(QStringLiteral("/root"));
+        EXPECT_EQ(site::OutputFolderRefusal(QStringLiteral("/root")),
+                  QStringLiteral("The output folder /root is your home folder.") + Why);
+    }
 }
 
 // Asked of the check alone: no build ever runs into a folder of the system.
