@@ -258,10 +258,12 @@ void RecordsetModel::rowInserted(ado::Recordset &, int pos)
         resetRows();
         return;
     }
-    emit rowsAboutToChange();
-    m_changing = true;
+    // The rows are read as they were until the views have taken the change,
+    // also by what the announcement keeps of them.
     m_pending = Pending::Insert;
     m_pendingPos = pos;
+    emit rowsAboutToChange();
+    m_changing = true;
     beginInsertRows({}, pos, pos);
     m_pending = Pending::None;
     ++m_rows;
@@ -276,10 +278,12 @@ void RecordsetModel::rowRemoved(ado::Recordset &, int pos)
         resetRows();
         return;
     }
-    emit rowsAboutToChange();
-    m_changing = true;
+    // The rows are read as they were until the views have taken the change,
+    // also by what the announcement keeps of them.
     m_pending = Pending::Remove;
     m_pendingPos = pos;
+    emit rowsAboutToChange();
+    m_changing = true;
     beginRemoveRows({}, pos, pos);
     m_pending = Pending::None;
     --m_rows;

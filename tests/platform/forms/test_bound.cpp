@@ -43,7 +43,8 @@ public:
     QStringList changed;
 };
 
-// What Qt's model checker reports, in its warning mode.
+// What Qt's model checker reports, in its warning mode, and the bound
+// models' own log of a read that failed.
 class ModelFaults {
 public:
     ModelFaults()
@@ -58,7 +59,8 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
         const bool checker = context.category && qstrcmp(context.category, "qt.modeltest") == 0;
-        if (type != QtDebugMsg && (checker || message.startsWith(QLatin1String("FAIL!"))))
+        if (type != QtDebugMsg && (checker || message.startsWith(QLatin1String("FAIL!")) ||
+                                   message.contains(QLatin1String("RecordsetModel::"))))
             s_faults.append(message);
         else if (s_previous)
             s_previous(type, context, message);
@@ -500,6 +502,31 @@ TEST_F(BoundTest, ADataListSelectsByCodeWithoutMovingAndMovesThroughTheClick)
     EXPECT_EQ(list.text(), QString());
     EXPECT_FALSE(list.makeSelectedCurrent());
     EXPECT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Loft"));
+}
+
+// What a list keeps of its selection while a row goes is read from the rows
+// as they were, never from a row that is gone or one that moved into its place.
+TEST_F(BoundTest, ADataListKeepsItsSelectionWhileARecordIsDeleted)
+{
+    ModelFaults faults;
+    DataList list;
+    list.resize(200, 200);
+    list.setRowSource(&rs, QStringLiteral("Title"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    ASSERT_TRUE(list.setText(QStringLiteral("Castle")));
+    rs.moveFirst();
+    rs.moveNext();
+    ASSERT_EQ(rs.value(QStringLiteral("Title")).toString(), QStringLiteral("Attic"));
+    rs.deleteCurrent();
+    EXPECT_EQ(list.text(), QStringLiteral("Castle"));
+
+    ASSERT_TRUE(list.makeSelectedCurrent());
+    rs.deleteCurrent();
+    EXPECT_NE(list.text(), QStringLiteral("Castle"));
+    EXPECT_EQ(list.listModel()->rowCount(), 1);
+    EXPECT_EQ(faults.text().toStdString(), "");
 }
 
 TEST_F(BoundTest, ADataComboListsItsRowSourceAndItsChoiceGoesIntoTheBoundField)
