@@ -874,10 +874,9 @@ QString OutputFolderRefusal(const QString &folder)
         return named + QStringLiteral(" is the root of the file system.") + why;
     if (sameFolder(real, QDir::homePath()))
         return named + QStringLiteral(" is your home folder.") + why;
-    const QFileInfo place(real);
-    if (place.path() == QStringLiteral("/") &&
-        std::any_of(std::begin(SystemFolders), std::end(SystemFolders),
-                    [&](const char *system) { return place.fileName() == QLatin1String(system); }))
+    // Known by what it is, not by its name: /bin may be a link to /usr/bin.
+    if (std::any_of(std::begin(SystemFolders), std::end(SystemFolders),
+                    [&](const char *system) { return sameFolder(real, u'/' + QLatin1String(system)); }))
         return named + QStringLiteral(" is a folder of the system.") + why;
     if (const QString family = familyFileIn(real); !family.isEmpty())
         return named + QStringLiteral(" holds ") + family + QStringLiteral(".") + why;
