@@ -518,6 +518,9 @@ bool Build::readFolder()
     folder = folder.trimmed();
     if (!folder.isEmpty())
         folder = QDir::cleanPath(folder);
+    // The step above the root leads to the root itself; cleanPath keeps it.
+    while (folder == QStringLiteral("/..") || folder.startsWith(QStringLiteral("/../")))
+        folder = folder.mid(3).isEmpty() ? QStringLiteral("/") : folder.mid(3);
     // A folder that is a link is named by the folder it leads to: that is
     // the one whose files go, and the build writes nothing through a link.
     if (const QFileInfo link(folder); link.isSymLink() && link.isDir())
