@@ -518,6 +518,9 @@ bool Build::readFolder()
     folder = folder.trimmed();
     if (!folder.isEmpty())
         folder = QDir::cleanPath(folder);
+    // The step above the root leads to the root itself; cleanPath keeps it.
+    while (folder == QStringLiteral("/..") || folder.startsWith(QStringLiteral("/../")))
+        folder = folder.mid(3).isEmpty() ? QStringLiteral("/") : folder.mid(3);
     // A folder that is a link is named by the folder it leads to: that is
     // the one whose files go, and the build writes nothing through a link.
     if (const QFileInfo link(folder); link.isSymLink() && link.isDir())
@@ -874,10 +877,9 @@ QString OutputFolderRefusal(const QString &folder)
         return named + QStringLiteral(" is the root of the file system.") + why;
     if (sameFolder(real, QDir::homePath()))
         return named + QStringLiteral(" is your home folder.") + why;
-    const QFileInfo place(real);
-    if (place.path() == QStringLiteral("/") &&
-        std::any_of(std::begin(SystemFolders), std::end(SystemFolders),
-                    [&](const char *system) { return place.fileName() == QLatin1String(system); }))
+    // Known by what it is, not by its name: /bin may be a link to /usr/bin.
+    if (std::any_of(std::begin(SystemFolders), std::end(SystemFolders),
+                    [&](const char *system) { return sameFolder(real, u'/' + QLatin1String(system)); }))
         return named + QStringLiteral(" is a folder of the system.") + why;
     if (const QString family = familyFileIn(real); !family.isEmpty())
         return named + QStringLiteral(" holds ") + family + QStringLiteral(".") + why;

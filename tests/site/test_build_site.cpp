@@ -269,6 +269,21 @@ TEST_F(SmallFamily, AFolderWithDotDotStepsIsTheFolderItLeadsTo)
     EXPECT_EQ(confirmed, QStringList({site}));
     EXPECT_TRUE(exists(QStringLiteral("index.html")));
     EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("x"))));
+
+    // Above the root is the root itself, and is named so.
+    ui->clear();
+    confirmed.clear();
+    setFolder(QStringLiteral("/../..") + site);
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).strOutputFolder, site);
+    EXPECT_EQ(confirmed, QStringList({site}));
+    ui->clear();
+    setFolder(QStringLiteral("/tmp/../.."));
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+    EXPECT_TRUE(
+        ui->last().text.startsWith(QStringLiteral("The output folder / is the root of the file system.")))
+        << ui->last().text.toStdString();
 }
 
 // Makes a folder that not even the root user can write to, by the means the

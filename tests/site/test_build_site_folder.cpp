@@ -290,6 +290,15 @@ TEST_F(SiteFolder, TheRootAndTheSystemsFoldersAreRefusedByTheCheckBeforeAnyQuest
         EXPECT_EQ(site::OutputFolderRefusal(QLatin1String(folder)),
                   QStringLiteral("The output folder ") + QLatin1String(folder) + QLatin1String(what) + Why);
     }
+    // A system folder that is a link (/bin to /usr/bin) is refused as the
+    // build names it, by the folder it leads to.
+    for (const char *system : {"/bin", "/sbin", "/lib", "/lib64"}) {
+        const QString real = QFileInfo(QLatin1String(system)).canonicalFilePath();
+        if (real.isEmpty())
+            continue;
+        EXPECT_EQ(site::OutputFolderRefusal(real), QStringLiteral("The output folder ") + real +
+                                                       QStringLiteral(" is a folder of the system.") + Why);
+    }
     EXPECT_EQ(site::OutputFolderRefusal(site), QString());
     EXPECT_TRUE(ui->prompts().empty());
 }
