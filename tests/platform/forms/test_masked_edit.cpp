@@ -11,11 +11,6 @@ using platform::forms::MaskedEdit;
 
 namespace {
 
-QPoint pointFor(MaskedEdit &box, int position)
-{
-    return testsupport::pointAtCursorPosition(box, position);
-}
-
 struct Fill {
     const char *mask;
     const char *text;
@@ -53,7 +48,7 @@ TEST(MaskedEdit, ClicksAndKeysBehindTheFirstUnfilledPlaceStopThere)
     box.resize(120, 24);
     box.show();
     box.setText(QStringLiteral("1"));
-    QTest::mouseClick(&box, Qt::LeftButton, {}, pointFor(box, 3));
+    QTest::mouseClick(&box, Qt::LeftButton, {}, testsupport::pointAtCursorPosition(box, 3));
     EXPECT_EQ(box.cursorPosition(), 1);
     QTest::keyClick(&box, Qt::Key_End);
     EXPECT_EQ(box.cursorPosition(), 1);
@@ -64,7 +59,7 @@ TEST(MaskedEdit, ClicksAndKeysBehindTheFirstUnfilledPlaceStopThere)
 
     // In front of the first unfilled place a click stays where it falls, and
     // a selection is kept for typing over it.
-    QTest::mouseClick(&box, Qt::LeftButton, {}, pointFor(box, 1));
+    QTest::mouseClick(&box, Qt::LeftButton, {}, testsupport::pointAtCursorPosition(box, 1));
     EXPECT_EQ(box.cursorPosition(), 1);
     box.setSelection(3, -3);
     QTest::keyClicks(&box, QStringLiteral("7"));
