@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev
-  libsqlite3-dev mdbtools-dev
+  libsqlite3-dev mdbtools-dev mdbtools valgrind
   libgtest-dev xvfb xauth fonts-dejavu-core
   imagemagick
   clang libclang-rt-14-dev

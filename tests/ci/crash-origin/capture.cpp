@@ -16,6 +16,14 @@ void mdb_col_to_string(char *to, const char *from, size_t size);
 void mdb_free_tabledef(char *table);
 void *mdb_read_columns(size_t size);
 void mdb_fetch_row(volatile int *more);
+struct MdbHandle;
+struct MdbTableDef;
+MdbHandle *mdb_open();
+void mdb_close(MdbHandle *mdb);
+MdbTableDef *mdb_read_table(MdbHandle *mdb);
+void mdb_index_scan_free(MdbTableDef *table);
+void mdb_read_indices(size_t size);
+int mdb_read_pg();
 }
 #endif
 
@@ -46,28 +54,34 @@ void run(std::string_view name)
     char *large = newBuffer(64);
     memset(large, 1, 64);
 #ifdef REAL_LIBMDB
-    if (name == "libmdb-segv")
+    if (name == "null-row-in-libmdb")
         mdb_fetch_row(static_cast<MdbTableDef *>(opaque<void>(nullptr)));
     if (name == "leak-dropped-libmdb-handle")
         (void)opaque(mdb_open(getenv("KV_ALBUM"), MDB_NOFLAGS));
 #else
-    if (name == "libmdb-assert")
+    if (name == "bad-column-number-in-libmdb")
         mdb_crack_row(-1);
-    if (name == "libmdb-memcpy-overflow")
+    if (name == "our-buffer-overflowed-in-libmdb")
         mdb_col_to_string(small, large, 64);
     if (name == "uaf-libmdb-freed-by-ours") {
         free(large);
         mdb_col_to_string(small, large, 8);
     }
-    if (name == "uaf-libmdb-freed-by-libmdb") {
+    if (name == "uaf-freed-through-our-tabledef-free") {
         mdb_free_tabledef(large);
         mdb_col_to_string(small, large, 8);
+    }
+    if (name == "uaf-table-cleanup-after-our-close") {
+        MdbHandle *mdb = mdb_open();
+        MdbTableDef *table = mdb_read_table(mdb);
+        mdb_close(mdb);
+        mdb_index_scan_free(table);
     }
     if (name == "double-free-first-by-ours") {
         free(large);
         mdb_free_tabledef(large);
     }
-    if (name == "double-free-both-by-libmdb") {
+    if (name == "double-free-through-our-tabledef-free") {
         mdb_free_tabledef(large);
         mdb_free_tabledef(large);
     }
@@ -75,6 +89,10 @@ void run(std::string_view name)
         mdb_free_tabledef(small);
         readField(small);
     }
+    if (name.starts_with("libmdb-own-overflow") || name == "libmdb-frame-with-source-line")
+        mdb_read_indices(16);
+    if (name == "libmdb-own-uaf")
+        (void)mdb_read_pg();
     if (name == "timeout-in-libmdb")
         mdb_fetch_row(&more);
     if (name == "oom-in-libmdb")

@@ -5,6 +5,14 @@
 #include <glib.h>
 #include <string.h>
 
+typedef struct {
+    int flags;
+} MdbHandle;
+
+typedef struct {
+    MdbHandle *mdb;
+} MdbTableDef;
+
 void mdb_crack_row(int fields) { assert(fields >= 0); }
 
 void mdb_col_to_string(char *to, const char *from, size_t size) { memcpy(to, from, size); }
@@ -17,4 +25,41 @@ void mdb_fetch_row(volatile int *more)
 {
     while (*more) {
     }
+}
+
+MdbHandle *mdb_open(void) { return g_new0(MdbHandle, 1); }
+
+void mdb_close(MdbHandle *mdb) { g_free(mdb); }
+
+MdbTableDef *mdb_read_table(MdbHandle *mdb)
+{
+    MdbTableDef *table = g_new0(MdbTableDef, 1);
+    table->mdb = mdb;
+    return table;
+}
+
+// A table's cleanup that still looks at the handle it was read from.
+void mdb_index_scan_free(MdbTableDef *table)
+{
+    MdbHandle handle;
+    memcpy(&handle, table->mdb, sizeof handle);
+    g_free(table);
+}
+
+// Overflows a block of its own.
+void mdb_read_indices(size_t size)
+{
+    char *block = g_malloc(8);
+    memset(block, 1, size);
+    g_free(block);
+}
+
+// Reads a block it has freed itself.
+int mdb_read_pg(void)
+{
+    char *block = g_malloc(16);
+    int value;
+    g_free(block);
+    memcpy(&value, block, sizeof value);
+    return value;
 }
