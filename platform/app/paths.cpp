@@ -83,8 +83,11 @@ QString RealPath(const QString &path)
         if (name == QLatin1String("."))
             continue;
         if (name == QLatin1String("..")) {
-            // What is done is real, so its parent is the one the system goes to.
+            // What is done is real, so its parent is the one the system goes
+            // to; back from a part still to be made, it may be there again.
             done = parentOf(done);
+            struct stat entry {};
+            existing = ::lstat(QFile::encodeName(done).constData(), &entry) == 0;
             continue;
         }
         const QString next = joined(done, name);

@@ -502,8 +502,8 @@ bool Build::checkFolder()
                 QStringLiteral("The output folder ") + folder + QStringLiteral(" is a file, not a folder.");
         } else if (const QString reason = info.isDir() ? unwritableReason(folder) : QString();
                    !reason.isEmpty()) {
-            problem = QStringLiteral("The output folder ") + folder + QStringLiteral(" cannot be written to (") +
-                      reason + QStringLiteral(").");
+            problem = QStringLiteral("The output folder ") + folder +
+                      QStringLiteral(" cannot be written to (") + reason + QStringLiteral(").");
         }
     }
     if (problem.isEmpty())

@@ -24,8 +24,8 @@ const char *const SystemFolders[] = {"bin",   "boot",   "dev",   "etc", "home", 
 
 // Those whose folders, all the way down, are the system's software and
 // configuration; every folder below the root named lib-something is too.
-const char *const SoftwareFolders[] = {"/etc",  "/usr", "/boot", "/bin", "/sbin", "/opt",
-                                       "/var",  "/proc", "/sys", "/dev", "/run"};
+const char *const SoftwareFolders[] = {"/etc", "/usr",  "/boot", "/bin", "/sbin", "/opt",
+                                       "/var", "/proc", "/sys",  "/dev", "/run"};
 
 // Below /var, the ones that are there for sites and for scratch files.
 const char *const OpenVarFolders[] = {"/var/www", "/var/tmp"};
@@ -35,8 +35,8 @@ QStringList softwareFolders()
     QStringList folders;
     for (const char *folder : SoftwareFolders)
         folders << QLatin1String(folder);
-    for (const QString &name : QDir(QStringLiteral("/")).entryList({QStringLiteral("lib*")},
-                                                                 QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString &name :
+         QDir(QStringLiteral("/")).entryList({QStringLiteral("lib*")}, QDir::Dirs | QDir::NoDotAndDotDot))
         folders << u'/' + name;
     return folders;
 }
