@@ -8,6 +8,7 @@
 #include "album/frmProperties.h"
 #include "album/frmSplash.h"
 #include "ui_frmProperties.h"
+#include "platform/app/paths.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "platform/forms/hourglass.h"
@@ -62,15 +63,6 @@ QString fileNameOf(const QString &path)
 void rememberLastFile(const QString &path)
 {
     platform::app::SaveSetting(QStringLiteral("OpenCreateFamFile"), QStringLiteral("LastFamilyFile"), path);
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a), fb(b);
-    const QString ca = fa.canonicalFilePath(), cb = fb.canonicalFilePath();
-    if (!ca.isEmpty() && !cb.isEmpty())
-        return ca == cb;
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
 // Size in kilobytes with every fraction digit: 1,000,000 bytes are 976.5625.
@@ -210,7 +202,7 @@ void frmAlbum::OpenTestDB()
         time.replace(QLatin1Char(':'), QLatin1Char('_'));
         const QString copy = platform::app::programFolder() + QStringLiteral("/dododiro.") + time;
         if (store::session().cnnFamilyFile->isOpen() &&
-            sameFile(store::session().strOpenFamilyFilePath, sample)) {
+            platform::app::SameEntry(store::session().strOpenFamilyFilePath, sample)) {
             store::session().cnnFamilyFile->backupTo(copy);
         } else {
             QFile::remove(copy);
@@ -253,7 +245,7 @@ void frmAlbum::mnuSaveFamilyFileAs_Click()
     if (!chosen)
         return;
     try {
-        if (sameFile(*chosen, open)) {
+        if (platform::app::SameEntry(*chosen, open)) {
             platform::MsgBox(*chosen + QStringLiteral(" is the family file you are working on.") + crlf +
                                  QStringLiteral("Please choose another name."),
                              mb::Exclamation, title);

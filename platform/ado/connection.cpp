@@ -1,5 +1,6 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/ado_p.h"
+#include "platform/app/paths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -718,13 +719,11 @@ void Connection::backupTo(const QString &path)
 {
     d->requireOpen();
     const QFileInfo target(path);
-    const QFileInfo source(d->path);
     if (path.isEmpty() || !target.absoluteDir().exists() || target.isDir())
         fail(err::InvalidPath, QStringLiteral("'%1' is not a valid path.").arg(path));
-    const bool same = target.exists() ? target.canonicalFilePath() == source.canonicalFilePath()
-                                      : QDir::cleanPath(target.absoluteFilePath()) ==
-                                            QDir::cleanPath(source.absoluteFilePath());
-    if (same)
+    // Another name of the open file, a hard link or the folder mounted
+    // again included, is the file itself.
+    if (platform::app::SameEntry(path, d->path))
         fail(detail::FileInUse,
              QStringLiteral("Could not use '%1'; it is the open family file itself.").arg(path));
 

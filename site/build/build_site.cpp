@@ -2,6 +2,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/app/error.h"
+#include "platform/app/paths.h"
 #include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "platform/app/textfile.h"
@@ -12,6 +13,7 @@
 #include "site/trees/work_tables.h"
 #include "site/build/build_start.h"
 #include "site/build/frames.h"
+#include "site/build/output_folder.h"
 #include "site/build/picpages.h"
 #include "site/trees/escape.h"
 #include "site/trees/fanvine.h"
@@ -180,45 +182,6 @@ void copyFolder(const QString &source, const QString &target, QStringList &failu
         if (placed)
             commits.copy(from, to, platform::app::Existing::Replaced);
     }
-}
-
-// The folders directly below the root that hold the system's own files.
-const char *const SystemFolders[] = {"bin",   "boot",   "dev",   "etc", "home", "lib",  "lib32",
-                                     "lib64", "libx32", "media", "mnt", "opt",  "proc", "root",
-                                     "run",   "sbin",   "srv",   "sys", "tmp",  "usr",  "var"};
-
-bool sameFolder(const QString &a, const QString &b)
-{
-    struct stat x {};
-    struct stat y {};
-    return ::stat(QFile::encodeName(a).constData(), &x) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
-// What of the open family file lies at the top of the folder, said as the
-// refusal names it; "" when nothing does. A file opened through a link is
-// looked for where it really lies too: its journal is made there.
-QString familyFileIn(const QString &folder)
-{
-    const QString open = store::session().strOpenFamilyFilePath;
-    if (open.isEmpty())
-        return {};
-    QStringList names{open};
-    if (const QString real = QFileInfo(open).canonicalFilePath(); !real.isEmpty() && real != open)
-        names << real;
-    for (const QString &name : std::as_const(names)) {
-        const std::pair<QString, const char *> files[] = {
-            {name, "the open family file "},
-            {name + QStringLiteral("-journal"), "the journal of the open family file, "},
-            {store::BackupFilePath(name), "the backup of the open family file, "},
-        };
-        for (const auto &[path, what] : files) {
-            const QFileInfo file(path);
-            if ((file.exists() || file.isSymLink()) && sameFolder(file.absolutePath(), folder))
-                return QLatin1String(what) + file.absoluteFilePath();
-        }
-    }
-    return {};
 }
 
 // How the messages name a tree: its number, its display when the program
@@ -515,16 +478,10 @@ bool Build::readFolder()
             return false;
         }
     }
-    folder = folder.trimmed();
-    if (!folder.isEmpty())
-        folder = QDir::cleanPath(folder);
-    // The step above the root leads to the root itself; cleanPath keeps it.
-    while (folder == QStringLiteral("/..") || folder.startsWith(QStringLiteral("/../")))
-        folder = folder.mid(3).isEmpty() ? QStringLiteral("/") : folder.mid(3);
-    // A folder that is a link is named by the folder it leads to: that is
-    // the one whose files go, and the build writes nothing through a link.
-    if (const QFileInfo link(folder); link.isSymLink() && link.isDir())
-        folder = link.canonicalFilePath();
+    // Named by the folder it really is, every link along the way resolved:
+    // that is the one whose files go, and the build writes nothing through
+    // a link. A step above the root leads to the root itself.
+    folder = platform::app::RealPath(folder.trimmed());
     m_ctx.strOutputFolder = folder;
     m_out.strOutputFolder = folder;
     return true;
@@ -537,17 +494,16 @@ bool Build::checkFolder()
     QString problem;
     if (folder.isEmpty()) {
         problem = QStringLiteral("No output folder is given.");
-    } else {
+    } else if (problem = OutputFolderRefusal(folder); problem.isEmpty()) {
+        // A folder still to be made is refused as well, before it is asked for.
         const QFileInfo info(folder);
         if (info.exists() && !info.isDir()) {
             problem =
                 QStringLiteral("The output folder ") + folder + QStringLiteral(" is a file, not a folder.");
-        } else if (info.isDir()) {
-            problem = OutputFolderRefusal(folder);
-            const QString reason = problem.isEmpty() ? unwritableReason(folder) : QString();
-            if (!reason.isEmpty())
-                problem = QStringLiteral("The output folder ") + folder +
-                          QStringLiteral(" cannot be written to (") + reason + QStringLiteral(").");
+        } else if (const QString reason = info.isDir() ? unwritableReason(folder) : QString();
+                   !reason.isEmpty()) {
+            problem = QStringLiteral("The output folder ") + folder +
+                      QStringLiteral(" cannot be written to (") + reason + QStringLiteral(").");
         }
     }
     if (problem.isEmpty())
@@ -862,28 +818,6 @@ BuildOutcome BuildSite(const QString &setupName, const BuildOptions &options)
     BuildOutcome failed;
     failed.end = BuildEnd::Stopped;
     return failed;
-}
-
-QString OutputFolderRefusal(const QString &folder)
-{
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    if (real.isEmpty())
-        return {};
-    const QString named = QStringLiteral("The output folder ") + folder;
-    const QString why =
-        QStringLiteral(" The build deletes the files at the top of its output folder, so the site needs a "
-                       "folder of its own.");
-    if (real == QStringLiteral("/"))
-        return named + QStringLiteral(" is the root of the file system.") + why;
-    if (sameFolder(real, QDir::homePath()))
-        return named + QStringLiteral(" is your home folder.") + why;
-    // Known by what it is, not by its name: /bin may be a link to /usr/bin.
-    if (std::any_of(std::begin(SystemFolders), std::end(SystemFolders),
-                    [&](const char *system) { return sameFolder(real, u'/' + QLatin1String(system)); }))
-        return named + QStringLiteral(" is a folder of the system.") + why;
-    if (const QString family = familyFileIn(real); !family.isEmpty())
-        return named + QStringLiteral(" holds ") + family + QStringLiteral(".") + why;
-    return {};
 }
 
 ConfirmWindow registerConfirmWindow(ConfirmWindow window)

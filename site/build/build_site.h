@@ -6,6 +6,7 @@
 // No window: it reports through the progress window and the prompt seam.
 
 #include "platform/ado/ado.h"
+#include "site/build/output_folder.h"
 #include "site/trees/build_context.h"
 #include "site/trees/item_list.h"
 
@@ -60,13 +61,6 @@ TreeRow TreeRowAt(const platform::ado::Recordset &rst);
 // Builds the stored setup. Never throws: a failure after the output folder
 // is ready is collected and the build goes on.
 BuildOutcome BuildSite(const QString &setupName, const BuildOptions &options = {});
-
-// Why the build must not go into the existing folder whatever the answer to
-// its question: the folder is the root of the file system, a folder of the
-// system right below it or the home folder, or it holds the open family
-// file, its journal or its backup. "" when none of these holds. Looks only;
-// the build asks it before any question.
-QString OutputFolderRefusal(const QString &folder);
 
 // The confirmation window that ends a complete build, shown with the
 // output folder; registering an empty function takes it away again, and a

@@ -24,6 +24,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace albumtest {
 namespace {
 
@@ -270,18 +272,32 @@ TEST_F(FamilyFileCommands, SaveAsOntoAnExistingFileAsksAndNoKeepsIt)
     EXPECT_EQ(scalar(existing, QStringLiteral("SELECT COUNT(*) FROM PicListQueries")).toInt(), 1);
 }
 
+// Also under another of its names: a hard link, a link, a linked folder.
 TEST_F(FamilyFileCommands, SaveAsRefusesTheOpenFileItself)
 {
     const QString path = newFamilyFile();
     addPictures(path, 3);
     openThroughMenu(path);
-    ui->saveFile(path).answer(Answer::OK);
-    window().mnuSaveFamilyFileAs_Click();
+    const QString hard = scratch.file(QStringLiteral("hard.kvx"));
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(hard).constData()), 0);
+    const QString soft = scratch.file(QStringLiteral("soft.kvx"));
+    ASSERT_TRUE(QFile::link(path, soft));
+    const QString folder = scratch.file(QStringLiteral("folder"));
+    ASSERT_TRUE(QFile::link(QFileInfo(path).absolutePath(), folder));
+    for (const QString &name : {path, hard, soft, folder + u'/' + QFileInfo(path).fileName()}) {
+        ui->clear();
+        ui->saveFile(name).answer(Answer::OK);
+        window().mnuSaveFamilyFileAs_Click();
 
-    EXPECT_TRUE(ui->last().text.startsWith(path + QStringLiteral(" is the family file you are working on.")));
-    EXPECT_EQ(ui->last().title, QStringLiteral("Save Family File As"));
-    EXPECT_EQ(scalar(path, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), 3);
-    EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+        ASSERT_EQ(ui->messages().size(), 1) << name.toStdString();
+        EXPECT_TRUE(
+            ui->last().text.startsWith(name + QStringLiteral(" is the family file you are working on.")))
+            << ui->last().text.toStdString();
+        EXPECT_EQ(ui->last().title, QStringLiteral("Save Family File As"));
+        EXPECT_EQ(scalar(path, QStringLiteral("SELECT COUNT(*) FROM AlbumTOC")).toInt(), 3);
+        EXPECT_TRUE(QFileInfo(hard).isFile() && !QFileInfo(hard).isSymLink()) << "the other name stays";
+        EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+    }
 }
 
 TEST_F(FamilyFileCommands, WithNoFileOpenSaveAsSaysSoAndPropertiesStayEmpty)

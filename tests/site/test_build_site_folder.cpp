@@ -3,11 +3,13 @@
 // and never followed, and a folder it must not empty is refused before any
 // question.
 
+#include "platform/app/program.h"
 #include "site/build/build_site.h"
 #include "store/familyfile.h"
 #include "store/session.h"
 #include "tests/site/test_build_site_fixture.h"
 #include "tests/support/folder_state.h"
+#include "tests/support/scratch.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -301,6 +303,119 @@ TEST_F(SiteFolder, TheRootAndTheSystemsFoldersAreRefusedByTheCheckBeforeAnyQuest
     }
     EXPECT_EQ(site::OutputFolderRefusal(site), QString());
     EXPECT_TRUE(ui->prompts().empty());
+}
+
+// Each refused by the check alone, named by the folder it really is: the
+// folder need not be there yet, and links along the way hide nothing.
+TEST_F(SiteFolder, TheProgramsFolderTheSystemsSoftwareAndTheHiddenHomeFoldersAreRefusedByTheirRealNames)
+{
+    const QString home = scratch.file(QStringLiteral("home"));
+    const HomeFolder scope(home);
+    QDir().mkpath(home + QStringLiteral("/.ssh"));
+    const QString program = platform::app::programFolder();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), scratch.file(QStringLiteral("L"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("L"), scratch.file(QStringLiteral("chain"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share"), scratch.file(QStringLiteral("share"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("share"), scratch.file(QStringLiteral("share-again"))));
+    ASSERT_TRUE(QFile::link(home, scratch.file(QStringLiteral("to-home"))));
+    ASSERT_TRUE(QFile::link(program, scratch.file(QStringLiteral("to-program"))));
+
+    const QString software = QStringLiteral(", a folder of the system's software and configuration.");
+    const QString hidden = QStringLiteral(", a hidden folder of your home folder.");
+    const auto inside = [&](const QString &real, const char *system) {
+        return QStringLiteral("The output folder ") + real + QStringLiteral(" lies inside ") +
+               QLatin1String(system) + software + Why;
+    };
+    const std::pair<QString, QString> cases[] = {
+        {program, QStringLiteral("The output folder ") + program +
+                      QStringLiteral(" is the program's own folder.") + Why},
+        {scratch.file(QStringLiteral("to-program")), QStringLiteral("The output folder ") + program +
+                                                         QStringLiteral(" is the program's own folder.") +
+                                                         Why},
+        {QStringLiteral("/etc/ssh"), inside(QStringLiteral("/etc/ssh"), "/etc")},
+        {QStringLiteral("/usr/local/lib"), inside(QStringLiteral("/usr/local/lib"), "/usr")},
+        {QStringLiteral("/boot/x"), inside(QStringLiteral("/boot/x"), "/boot")},
+        {QStringLiteral("/var/lib"), inside(QStringLiteral("/var/lib"), "/var")},
+        {QStringLiteral("/var/www/../lib/x"), inside(QStringLiteral("/var/lib/x"), "/var")},
+        {QStringLiteral("/opt/site"), inside(QStringLiteral("/opt/site"), "/opt")},
+        {QStringLiteral("/run/site"), inside(QStringLiteral("/run/site"), "/run")},
+        {QStringLiteral("/proc/self"),
+         inside(QFileInfo(QStringLiteral("/proc/self")).canonicalFilePath(), "/proc")},
+        {scratch.file(QStringLiteral("L/sub")), inside(QStringLiteral("/etc/sub"), "/etc")},
+        {scratch.file(QStringLiteral("chain/new/deeper")), inside(QStringLiteral("/etc/new/deeper"), "/etc")},
+        {scratch.file(QStringLiteral("share-again/site")), inside(QStringLiteral("/usr/share/site"), "/usr")},
+        {home + QStringLiteral("/.ssh"), QStringLiteral("The output folder ") + home +
+                                             QStringLiteral("/.ssh is a hidden folder of your home folder.") +
+                                             Why},
+        {scratch.file(QStringLiteral("to-home/.config/x")),
+         QStringLiteral("The output folder ") + home + QStringLiteral("/.config/x lies inside ") + home +
+             QStringLiteral("/.config") + hidden + Why},
+        // Open to sites and scratch files, as an ordinary folder is.
+        {QStringLiteral("/var/www/site"), QString()},
+        {QStringLiteral("/var/tmp/x"), QString()},
+        {QStringLiteral("/srv/x"), QString()},
+        {QStringLiteral("/tmp/x"), QString()},
+        {home + QStringLiteral("/site"), QString()},
+        {program + QStringLiteral("/fampages/Default"), QString()},
+        {site, QString()},
+    };
+    for (const auto &[folder, refusal] : cases)
+        EXPECT_EQ(site::OutputFolderRefusal(folder), refusal) << folder.toStdString();
+    EXPECT_TRUE(ui->prompts().empty());
+}
+
+// The refusal comes before the question that offers to make the folder, and
+// an allowed folder behind a link is asked for and made where it really is.
+TEST_F(SiteFolder, AFolderStillToBeMadeIsRefusedBeforeAnyQuestionOrAskedForByItsRealName)
+{
+    const QString program = platform::app::programFolder();
+    scratch.write(QStringLiteral("program/kelvoran-albumreader"), "the helper");
+    const auto programState = testsupport::FolderState(program);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), scratch.file(QStringLiteral("L"))));
+    const QString refusedFolders[] = {scratch.file(QStringLiteral("L/kelvoran-site")), program};
+    for (const QString &folder : refusedFolders) {
+        setFolder(folder);
+        ui->answer(Answer::OK);
+        EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+        ASSERT_EQ(ui->prompts().size(), 1u) << "no question";
+        EXPECT_EQ(ui->last().text, site::OutputFolderRefusal(folder) + Back);
+        EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
+        ui->clear();
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/etc/kelvoran-site")));
+    EXPECT_EQ(testsupport::FolderState(program), programState);
+
+    const QString real = scratch.file(QStringLiteral("real"));
+    QDir().mkpath(real);
+    ASSERT_TRUE(QFile::link(real, scratch.file(QStringLiteral("to-real"))));
+    setFolder(scratch.file(QStringLiteral("to-real/new/site")));
+    ui->answer(Answer::Cancel);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text, QStringLiteral("The output folder ") + real +
+                                   QStringLiteral("/new/site does not exist.\r\n\r\nClick OK to create the "
+                                                  "folder, Cancel otherwise."));
+    ui->clear();
+    ui->answer(Answer::OK);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    EXPECT_EQ(outcome.strOutputFolder, real + QStringLiteral("/new/site"));
+    EXPECT_TRUE(QFileInfo::exists(real + QStringLiteral("/new/site/index.html")));
+    EXPECT_FALSE(QFileInfo(real + QStringLiteral("/new")).isSymLink());
+}
+
+// The family file's folder is the one thing asked, however it is reached;
+// its journal and backup lie beside it.
+TEST_F(SiteFolder, AFolderThatIsTheFamilyFilesFolderMountedAgainIsRefused)
+{
+    const QString folder = QFileInfo(familyFile).absolutePath();
+    const testsupport::BindMount mount(folder, scratch.file(QStringLiteral("again")));
+    if (!mount.ok())
+        GTEST_SKIP() << "this machine does not let the test mount a folder";
+    EXPECT_EQ(site::OutputFolderRefusal(mount.path()), QStringLiteral("The output folder ") + mount.path() +
+                                                           QStringLiteral(" holds the open family file ") +
+                                                           familyFile + QStringLiteral(".") + Why);
+    EXPECT_EQ(site::OutputFolderRefusal(mount.path() + QStringLiteral("/site")), QString());
 }
 
 } // namespace

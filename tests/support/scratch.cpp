@@ -49,6 +49,19 @@ SmallDisk::~SmallDisk()
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
+BindMount::BindMount(const QString &folder, const QString &at) : m_at(at)
+{
+    QDir().mkpath(at);
+    m_mounted = ::mount(QFile::encodeName(folder).constData(), QFile::encodeName(at).constData(), nullptr,
+                        MS_BIND, nullptr) == 0;
+}
+
+BindMount::~BindMount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_at).constData(), MNT_DETACH);
+}
+
 QString testDataPath(const QString &relative)
 {
     return QStringLiteral(KELVORAN_TESTDATA_DIR "/") + relative;

@@ -39,6 +39,24 @@ private:
     bool m_mounted = false;
 };
 
+// A folder mounted a second time at another place (a bind mount), for the
+// tests of paths that lead to one folder by two ways. Mounting needs root;
+// ok() is false where the machine does not allow it, and the test skips.
+class BindMount {
+public:
+    BindMount(const QString &folder, const QString &at);
+    ~BindMount();
+    BindMount(const BindMount &) = delete;
+    BindMount &operator=(const BindMount &) = delete;
+
+    bool ok() const { return m_mounted; }
+    QString path() const { return m_at; }
+
+private:
+    QString m_at;
+    bool m_mounted = false;
+};
+
 // The bytes of a file of the shared test data ("gedcom/small/x.ged").
 QString testDataPath(const QString &relative);
 

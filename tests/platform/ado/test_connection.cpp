@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace adotest {
 
 TEST(ConnectionOpen, RefusesWhatIsNotAnExistingDatabase)
@@ -189,6 +191,17 @@ TEST_F(AdoTest, BackupCopiesTheOpenFileButNeverOntoItself)
     const QByteArray before = dir.read(QStringLiteral("family.kvf"));
     EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.file(QStringLiteral("family.kvf"))); }), 3045);
     EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.path() + QStringLiteral("/./family.kvf")); }), 3045);
+    // Another name of the same file is the file itself.
+    const QString hard = dir.file(QStringLiteral("hard.kvf"));
+    ASSERT_EQ(::link(QFile::encodeName(dir.file(QStringLiteral("family.kvf"))).constData(),
+                     QFile::encodeName(hard).constData()),
+              0);
+    EXPECT_EQ(errorOf([&] { cnn->backupTo(hard); }), 3045);
+    const QString linked = dir.file(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(dir.path(), linked));
+    EXPECT_EQ(errorOf([&] { cnn->backupTo(linked + QStringLiteral("/family.kvf")); }), 3045);
+    cnn->backupTo(linked + QStringLiteral("/second.kvf"));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("second.kvf"))).isFile());
     EXPECT_EQ(dir.read(QStringLiteral("family.kvf")), before);
     EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.file(QStringLiteral("none/x.kvf"))); }),
               platform::err::InvalidPath);
