@@ -1235,17 +1235,17 @@ QString cutShortText(const CutShort &cutShort)
             .arg(cutShort.lastLine)
             .arg(cutShort.lastRecord);
     case Where::InRecordXref:
-        return QStringLiteral("The file ends on line %1 inside a cross-reference, \"%2\" without its closing "
-                              "\"@\": it seems to have been cut short, and the record that begins there was "
-                              "left out.")
-            .arg(cutShort.lastLine)
-            .arg(cutShort.xref);
-    case Where::InReference:
-        return QStringLiteral("The file ends on line %1 inside a cross-reference, \"%2\" without its closing "
-                              "\"@\": it seems to have been cut short; that reference was left out, and its "
-                              "record, %3, may be incomplete.")
-            .arg(cutShort.lastLine)
-            .arg(cutShort.xref, cutShort.lastRecord);
+    case Where::InReference: {
+        const QString cut =
+            QStringLiteral("The file ends on line %1 inside a cross-reference, \"%2\" without its "
+                           "closing \"@\": it seems to have been cut short")
+                .arg(cutShort.lastLine)
+                .arg(cutShort.xref);
+        if (cutShort.where == Where::InRecordXref)
+            return cut + QStringLiteral(", and the record that begins there was left out.");
+        return cut + QStringLiteral("; that reference was left out, and its record, %1, may be incomplete.")
+                         .arg(cutShort.lastRecord);
+    }
     case Where::InRecord:
         break;
     }
