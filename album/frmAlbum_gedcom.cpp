@@ -4,6 +4,7 @@
 #include "platform/app/clock.h"
 #include "platform/ado/ado.h"
 #include "platform/app/error.h"
+#include "platform/app/regular_file.h"
 #include "platform/app/settings.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/ui.h"
@@ -124,6 +125,8 @@ void frmAlbum::mnuImportGEDCOM_Click()
         return;
 
     try {
+        // Refused before the backup and the questions, which would be for nothing.
+        platform::app::CheckRegularFile(*chosen, QStringLiteral("GEDCOM file"));
         if (!protectFamilyFile(familyFile, *chosen))
             return;
         const QDateTime started = platform::app::currentDateTime();

@@ -6,6 +6,7 @@
 #include "platform/app/clock.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
+#include "platform/app/regular_file.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompts.h"
 #include "store/session.h"
@@ -19,9 +20,12 @@
 #include <QHash>
 #include <QSet>
 
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace import {
 
@@ -510,9 +514,17 @@ private:
 
 // A file that does not end with its trailer line.
 struct CutShort {
+    enum class Where {
+        InRecord,     // after a line of its last record
+        InTrailer,    // inside "0 TRLR": every record is whole
+        InRecordXref, // inside the cross-reference that begins a record
+        InReference,  // inside a reference to another record
+    };
     bool cut = false;
+    Where where = Where::InRecord;
     int lastLine = 0;
-    QString lastRecord;
+    QString lastRecord; // the record the file ends in, or the last whole one
+    QString xref;       // the cross-reference cut, as read
 };
 
 struct ImportLosses {
@@ -550,7 +562,7 @@ public:
     ImportLosses losses() const
     {
         ImportLosses losses;
-        losses.cutShort = {!m_trailerLast, m_line.lineNumber, m_record};
+        losses.cutShort = cutShort();
         losses.skipped = m_skipped;
         losses.missingFamilies = m_familyReferences.missing(m_familyIds, &losses.spouseFamilyMissing);
         losses.missingPersons = m_personReferences.missing(m_personIds);
@@ -565,6 +577,8 @@ public:
     }
 
 private:
+    CutShort cutShort() const;
+    bool cutReference(const GedcomLine &line);
     bool next();
     template<class Rule> void block(Rule rule);
     template<class Handler> void recordLines(Handler handle);
@@ -598,7 +612,10 @@ private:
     QSet<qint32> m_familyIds;
     SkippedRecords m_skipped;
     QString m_record; // the cross-reference of the record being read, else its tag
+    QString m_previousRecord;
+    int m_recordLine = 0; // where the record being read begins
     bool m_trailerLast = false;
+    std::optional<GedcomLine> m_cutReference; // the file's last line, left out
     References m_familyReferences;
     References m_personReferences;
     int m_droppedNuls = 0;
@@ -606,16 +623,73 @@ private:
     NamedRecords m_nulRecords; // the records they were dropped from
 };
 
+// "@I12": a cross-reference without its closing "@".
+bool unclosedXref(const QString &word)
+{
+    return word.startsWith(u'@') && (word.size() == 1 || !word.endsWith(u'@'));
+}
+
+// A file cut short can end inside a cross-reference: "0 @I12" or "1 FAMS @F1"
+// as its last line. What the number would be is unknown, so the line is
+// left out rather than read as another record's number.
+bool GedcomReaders::cutReference(const GedcomLine &line)
+{
+    if (!m_file.atEnd())
+        return false;
+    if (line.level == 0) {
+        if (line.xrefId != 0 || !unclosedXref(line.tag))
+            return false;
+    } else {
+        switch (tagOf(line.key)) {
+        case Tag::Fams:
+        case Tag::Famc:
+        case Tag::Husb:
+        case Tag::Wife:
+        case Tag::Chil:
+            break;
+        default:
+            return false;
+        }
+        if (line.value.contains(u' ') || !unclosedXref(line.value))
+            return false;
+    }
+    m_cutReference = line;
+    return true;
+}
+
+CutShort GedcomReaders::cutShort() const
+{
+    CutShort cut;
+    cut.cut = !m_trailerLast;
+    cut.lastLine = m_line.lineNumber;
+    cut.lastRecord = m_record;
+    if (m_cutReference) {
+        const bool record = m_cutReference->level == 0;
+        cut.where = record ? CutShort::Where::InRecordXref : CutShort::Where::InReference;
+        cut.xref = record ? m_cutReference->tag : m_cutReference->value;
+        return cut;
+    }
+    // "0", "0 T" up to "0 TRL" as the last line: only the trailer is cut.
+    if (m_recordLine == m_line.lineNumber && m_line.xref.isEmpty() && m_line.value.isEmpty() &&
+        QStringLiteral("TRLR").startsWith(m_line.key)) {
+        cut.where = CutShort::Where::InTrailer;
+        cut.lastRecord = m_previousRecord;
+    }
+    return cut;
+}
+
 bool GedcomReaders::next()
 {
     if (m_end)
         return false;
-    if (!m_file.ReadGedcomLine(m_line)) {
+    if (!m_file.ReadGedcomLine(m_line) || cutReference(m_line)) {
         m_end = true;
         return false;
     }
     ++m_lineCounter;
     if (m_line.level == 0) {
+        m_previousRecord = m_record;
+        m_recordLine = m_line.lineNumber;
         m_record = m_line.xref.isEmpty() ? m_line.tag : m_line.xref;
         m_trailerLast = m_line.key == QLatin1String("TRLR");
         m_nulInRecord = false;
@@ -1022,11 +1096,21 @@ RecordRow GedcomReaders::readFamily(qint32 id)
 
 QString readGedcomText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const platform::Error reason = store::OpenForReadingError(file, path);
+    const int fd = platform::app::OpenRegularFile(path, QStringLiteral("GEDCOM file"));
+    if (fd < 0) {
+        const int error = errno;
+        const int number = error == ENOENT                     ? store::rterr::FileNotFound
+                           : error == EACCES || error == EPERM ? store::rterr::PermissionDenied
+                                                               : store::rterr::PathFileAccessError;
         throw platform::Error(
-            reason.number(),
+            number,
+            QStringLiteral("The GEDCOM file \"%1\" cannot be opened: %2.").arg(path, qt_error_string(error)));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw platform::Error(
+            store::rterr::PathFileAccessError,
             QStringLiteral("The GEDCOM file \"%1\" cannot be opened: %2.").arg(path, file.errorString()));
     }
     const QByteArray bytes = file.readAll();
@@ -1142,6 +1226,29 @@ QString leftOutText(const std::vector<LeftOutKind> &kinds, int capacity, const c
 
 QString cutShortText(const CutShort &cutShort)
 {
+    using Where = CutShort::Where;
+    switch (cutShort.where) {
+    case Where::InTrailer:
+        return QStringLiteral(
+                   "The file ends on line %1 in the middle of its trailer line (0 TRLR): it seems to "
+                   "have been cut short there; its last record, %2, is whole.")
+            .arg(cutShort.lastLine)
+            .arg(cutShort.lastRecord);
+    case Where::InRecordXref:
+    case Where::InReference: {
+        const QString cut =
+            QStringLiteral("The file ends on line %1 inside a cross-reference, \"%2\" without its "
+                           "closing \"@\": it seems to have been cut short")
+                .arg(cutShort.lastLine)
+                .arg(cutShort.xref);
+        if (cutShort.where == Where::InRecordXref)
+            return cut + QStringLiteral(", and the record that begins there was left out.");
+        return cut + QStringLiteral("; that reference was left out, and its record, %1, may be incomplete.")
+                         .arg(cutShort.lastRecord);
+    }
+    case Where::InRecord:
+        break;
+    }
     return QStringLiteral("The file ends on line %1 without its trailer line (0 TRLR): it seems to have been "
                           "cut short, and its last record, %2, may be incomplete.")
         .arg(cutShort.lastLine)
@@ -1195,6 +1302,29 @@ QString lossesWarning(const ImportLosses &losses)
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 
+QString noIndividualText(const QString &path, const ImportLosses &losses)
+{
+    QString why;
+    if (losses.skipped.total() > 0) {
+        why = QStringLiteral("%1 of %2 no number to use as an id")
+                  .arg(QLatin1String(losses.skipped.total() == 1 ? "the cross-reference"
+                                                                 : "the cross-references"),
+                       skippedText(losses.skipped) +
+                           QLatin1String(losses.skipped.total() == 1 ? " gives" : " give"));
+    } else if (losses.cutShort.cut) {
+        why = QStringLiteral(
+                  "it has no individual record (INDI), and it ends on line %1 without its trailer line "
+                  "(0 TRLR), so it seems to have been cut short")
+                  .arg(losses.cutShort.lastLine);
+    } else {
+        why = QStringLiteral("it has no individual record (INDI)");
+    }
+    return QStringLiteral(
+               "The GEDCOM file \"%1\" holds no individual that can be imported: %2. The family file "
+               "has not been changed.")
+        .arg(path, why);
+}
+
 RunResult importInTransaction(const QString &path, const QString &text, const QDateTime &importDate,
                               store::WorkReport &report)
 {
@@ -1212,16 +1342,9 @@ RunResult importInTransaction(const QString &path, const QString &text, const QD
         }
         const ImportLosses losses = readers.losses();
         // Nothing readable is no genealogy to replace the old one with.
-        if (!losses.anyPerson && losses.skipped.total() > 0) {
+        if (!losses.anyPerson) {
             connection.rollbackTrans();
-            return {Outcome::Failed,
-                    QStringLiteral("The GEDCOM file \"%1\" holds no individual that can be imported: %2 "
-                                   "of %3 no number to use as an id. The family file has not been changed.")
-                        .arg(path,
-                             QLatin1String(losses.skipped.total() == 1 ? "the cross-reference"
-                                                                       : "the cross-references"),
-                             skippedText(losses.skipped) +
-                                 QLatin1String(losses.skipped.total() == 1 ? " gives" : " give"))};
+            return {Outcome::Failed, noIndividualText(path, losses)};
         }
         tables.flush();
         recordImportInGenInfo(path, importDate);

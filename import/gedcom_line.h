@@ -49,6 +49,9 @@ public:
     // it is read, not before.
     bool ReadGedcomLine(GedcomLine &line);
 
+    // After a read: whether no line follows the one read.
+    bool atEnd() const { return !m_hasNext; }
+
     qint64 position() const { return m_pos; }
     qint64 length() const { return m_text.size(); }
 

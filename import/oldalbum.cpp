@@ -3,6 +3,7 @@
 #include "platform/ado/jet_reader.h"
 #include "platform/app/error.h"
 #include "platform/app/program.h"
+#include "platform/app/regular_file.h"
 #include "platform/app/runtime_errors.h"
 #include "platform/ui/prompts.h"
 #include "store/blob.h"
@@ -196,14 +197,33 @@ bool copyRows(JetRecordset &rstOld, OldAlbumHost &host, Recordset &pictures, boo
     return true;
 }
 
+QString damagedNames(int picture, const Value &path)
+{
+    const QString which =
+        path.isNull() || path.toString().isEmpty()
+            ? QStringLiteral("picture %1 of the old album").arg(picture)
+            : QStringLiteral("picture %1 of the old album (%2)").arg(picture).arg(path.toString());
+    return QStringLiteral("The names shown in %1 are damaged: the last of them is not closed by a \"|\". "
+                          "Nothing was imported.")
+        .arg(which);
+}
+
 // A damaged names text ends the import before anything is written, so the
 // family file stays as it was.
 void checkParticipants(JetRecordset &rstOld)
 {
+    int picture = 0;
     for (rstOld.moveFirst(); !rstOld.eof(); rstOld.moveNext()) {
+        ++picture;
         const Value participants = oldValue(rstOld, QStringLiteral("Participants"));
-        if (!participants.isNull())
+        if (participants.isNull())
+            continue;
+        try {
             SplitParticipants(participants.toString());
+        } catch (const Error &e) {
+            throw Error(e.number(),
+                        damagedNames(picture, oldValue(rstOld, QStringLiteral("PictureFilename"))));
+        }
     }
 }
 
@@ -414,6 +434,8 @@ ImportEnd ImportPreV2Album(const QString &path, OldAlbumHost &host)
 {
     JetRecordset rstOld;
     try {
+        // A pipe, a device or a folder is named for what it is, not called a damaged album.
+        platform::app::CheckRegularFile(path, QStringLiteral("photo album"));
         ReadOldAlbumTable(path, QStringLiteral("AlbumTOC"), rstOld);
         if (rstOld.recordCount() == 0) {
             MsgBox(kEmptyAlbum);

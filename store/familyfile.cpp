@@ -2,6 +2,7 @@
 
 #include "platform/ado/ado.h"
 #include "platform/app/program.h"
+#include "platform/app/regular_file.h"
 #include "platform/app/settings.h"
 #include "platform/ui/prompts.h"
 #include "store/session.h"
@@ -410,6 +411,12 @@ bool OpenFamilyFile(const QString &pathArgument)
     session().strFamilyFilePath = path;
     const OpeningScope opening;
 
+    // The file that was open stays open.
+    if (const auto refused =
+            attempt([&] { platform::app::CheckRegularFile(path, QStringLiteral("family file")); })) {
+        reportOpenFailure(*refused, path);
+        return false;
+    }
     QString version;
     const auto readVersion = [&] { version = readFileVersion(path); };
     std::optional<Failure> failure = attempt(readVersion);

@@ -1,4 +1,5 @@
 #include "tests/album/album_fixture.h"
+#include "tests/support/not_files.h"
 #include "album/record_panel.h"
 #include "ui_frmAlbum.h"
 #include "ui_frmNewAlbumConfirm.h"
@@ -81,6 +82,31 @@ TEST_F(FamilyFileCommands, CancellingAnyFileDialogChangesNothing)
     EXPECT_TRUE(ui->messages().isEmpty());
     EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
     EXPECT_EQ(window().windowTitle(), caption);
+}
+
+// Only a regular file is opened; the file open before stays open.
+TEST_F(FamilyFileCommands, OpenRefusesWhatIsNoFile)
+{
+    const QString path = newFamilyFile();
+    openThroughMenu(path);
+    const QString caption = window().windowTitle();
+    const testsupport::NotFiles notFiles(scratch, QStringLiteral(".kvx"));
+    ASSERT_TRUE(notFiles.made());
+    for (const auto &entry : notFiles.entries()) {
+        SCOPED_TRACE(entry.what);
+        ui->clear();
+        ui->openFile(entry.path);
+        ui->answer(Answer::OK);
+        window().OpenAlbum();
+        ASSERT_EQ(ui->prompts().size(), 2u);
+        EXPECT_EQ(ui->last().text, testsupport::NotFiles::refusal(QStringLiteral("family file"), entry));
+        EXPECT_EQ(ui->last().style, mb::OKOnly);
+        EXPECT_EQ(store::session().strOpenFamilyFilePath, path);
+        EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+        EXPECT_EQ(window().windowTitle(), caption);
+        EXPECT_NE(setting(QStringLiteral("LastFamilyFile")), entry.path);
+    }
+    EXPECT_FALSE(notFiles.pipeWaitedOn());
 }
 
 TEST_F(FamilyFileCommands, NewCreatesTheFileRemembersItAndConfirmsUntilToldNotTo)

@@ -1,4 +1,5 @@
 #include "tests/album/album_fixture.h"
+#include "tests/support/not_files.h"
 #include "ui_frmAlbum.h"
 
 #include "platform/app/settings.h"
@@ -276,6 +277,8 @@ TEST_F(GedcomCommand, AFailedImportLeavesTheFamilyFileAsItWas)
         {writeGedcom(QStringLiteral("huge.ged"),
                      {QStringLiteral("0 @I1@ INDI\r\n1 FAMS @F99999999999@\r\n")}),
          QStringLiteral("@F99999999999@ (line 4), a number too large for this program")},
+        {writeGedcom(QStringLiteral("empty.ged"), {}),
+         QStringLiteral("holds no individual that can be imported: it has no individual record (INDI)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -290,6 +293,29 @@ TEST_F(GedcomCommand, AFailedImportLeavesTheFamilyFileAsItWas)
         EXPECT_EQ(store::session().strOpenFamilyFilePath, family);
         ui->clear();
     }
+}
+
+// What is no file is refused before the backup and the questions, and
+// nothing waits on a pipe.
+TEST_F(GedcomCommand, WhatIsNoFileIsRefusedBeforeAnythingElse)
+{
+    const QString family = openFamilyFile();
+    const QString good = smallGedcom();
+    importFirst(family, good);
+    const testsupport::NotFiles notFiles(scratch, QStringLiteral(".ged"));
+    ASSERT_TRUE(notFiles.made());
+    for (const auto &entry : notFiles.entries()) {
+        SCOPED_TRACE(entry.what);
+        importThroughMenu(entry.path, {Answer::OK});
+        ASSERT_EQ(ui->prompts().size(), 2u);
+        EXPECT_EQ(ui->last().text, testsupport::NotFiles::refusal(QStringLiteral("GEDCOM file"), entry));
+        EXPECT_FALSE(QFileInfo::exists(store::BackupFilePath(family)));
+        EXPECT_EQ(gedcomFileOf(family).toString(), good);
+        EXPECT_EQ(individualsOf(family), 2);
+        EXPECT_EQ(store::session().strOpenFamilyFilePath, family);
+        ui->clear();
+    }
+    EXPECT_FALSE(notFiles.pipeWaitedOn());
 }
 
 // A file that lacks what it refers to is imported all the same, and the one

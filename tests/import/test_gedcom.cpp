@@ -11,6 +11,7 @@
 #include "store/session.h"
 #include "store/progress.h"
 #include "store/runtime_errors.h"
+#include "tests/support/not_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
@@ -433,15 +434,70 @@ protected:
     QString familyFile;
 };
 
-TEST_F(GedcomImport, HeaderAndTrailerOnlyLeaveEmptyTables)
+// A file without a single individual would replace the genealogy with
+// nothing: it is refused, whole or cut short, and the family file stays.
+TEST_F(GedcomImport, FileWithoutAnyIndividualIsRefused)
 {
-    ASSERT_TRUE(importText("0 HEAD\n1 SOUR test\n0 TRLR\n"));
-    for (const char *table : {"Indi", "Fam", "Fam2Child", "SchemaIndi", "SchemaFam", "Spouse2Fam"})
-        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
-    EXPECT_EQ(progressLog,
-              QStringList({QStringLiteral("caption:Import Progress"),
-                           QStringLiteral("whatsOn:Importing GEDCOM file"), QStringLiteral("show:main"),
-                           QStringLiteral("value:100"), QStringLiteral("unload")}));
+    importBase();
+    QByteArray tudor = readAll(testDataPath(QStringLiteral("gedcom/famous/EnglishTudorRoyalFamily.ged")));
+    tudor.truncate(100);
+    const std::string none = "holds no individual that can be imported: it has no individual record (INDI)";
+    const std::string unchanged = ". The family file has not been changed.";
+    const struct {
+        const char *what;
+        QByteArray text;
+        std::string why;
+    } cases[] = {
+        {"header and trailer", "0 HEAD\n0 TRLR\n", none},
+        {"a character set", "0 HEAD\n1 CHAR UTF-8\n0 TRLR\n", none},
+        {"families only", "0 HEAD\n0 @F1@ FAM\n1 HUSB @I1@\n0 @N1@ NOTE x\n0 TRLR\n", none},
+        {"header only", "0 HEAD\n1 CHAR UTF-8\n",
+         none + ", and it ends on line 2 without its trailer line (0 TRLR), "
+                "so it seems to have been cut short"},
+        {"a real file cut at byte 100", tudor,
+         none +
+             ", and it ends on line 6 without its trailer line (0 TRLR), so it seems to have been cut short"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        progressLog.clear();
+        ui->clear();
+        ui->answer(Answer::OK);
+        const QString path = scratch.write(QStringLiteral("empty.ged"), c.text);
+        EXPECT_FALSE(importFile(path));
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text.toStdString(),
+                  "The GEDCOM file \"" + path.toStdString() + "\" " + c.why + unchanged);
+        EXPECT_EQ(ui->last().style, platform::mb::OKOnly);
+        expectBaseKept();
+        EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+        EXPECT_EQ(progressLog,
+                  QStringList({QStringLiteral("caption:Import Progress"),
+                               QStringLiteral("whatsOn:Importing GEDCOM file"), QStringLiteral("show:main"),
+                               QStringLiteral("value:100"), QStringLiteral("unload")}));
+    }
+}
+
+// Only a regular file is read: a pipe would keep the import, and the
+// program, waiting for ever.
+TEST_F(GedcomImport, WhatIsNoFileIsRefusedBeforeItIsRead)
+{
+    importBase();
+    const testsupport::NotFiles notFiles(scratch, QStringLiteral(".ged"));
+    ASSERT_TRUE(notFiles.made());
+    for (const auto &entry : notFiles.entries()) {
+        SCOPED_TRACE(entry.what);
+        ui->clear();
+        ui->answer(Answer::OK);
+        store::WorkReport &report = store::PromptReport();
+        const store::WorkResult result = import::RunGedcomImport(entry.path, kImportTime, {}, report);
+        EXPECT_FALSE(result.done());
+        EXPECT_EQ(result.errorNumber, store::rterr::PathFileAccessError);
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text, testsupport::NotFiles::refusal(QStringLiteral("GEDCOM file"), entry));
+        expectBaseKept();
+    }
+    EXPECT_FALSE(notFiles.pipeWaitedOn());
 }
 
 TEST_F(GedcomImport, SuccessRecordsTheFileInGenInfo)
@@ -483,6 +539,64 @@ TEST_F(GedcomImport, RecordOpenAtTheEndIsStored)
               "The GEDCOM file has been imported, but not all of it:\n\n"
               "The file ends on line 6 without its trailer line (0 TRLR): it seems to have been cut short, "
               "and its last record, @F4@, may be incomplete.");
+}
+
+// A file cut inside its last line: the warning names what was cut as it was
+// read, and a cross-reference cut short is taken for no record's number.
+TEST_F(GedcomImport, FileCutInsideItsLastLine)
+{
+    const QByteArray records =
+        "0 @I1@ INDI\n1 NAME A /B/\n0 @I12@ INDI\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I12@\n";
+    const struct {
+        const char *what;
+        QByteArray tail;
+        std::string paragraph;
+        qint64 spouseRows;
+    } cases[] = {
+        {"trailer", "0 TR",
+         "The file ends on line 8 in the middle of its trailer line (0 TRLR): it seems to have been cut "
+         "short "
+         "there; its last record, @F1@, is whole.",
+         1},
+        {"trailer's level only", "0",
+         "The file ends on line 8 in the middle of its trailer line (0 TRLR): it seems to have been cut "
+         "short "
+         "there; its last record, @F1@, is whole.",
+         1},
+        {"a record's cross-reference", "0 @I1",
+         "The file ends on line 8 inside a cross-reference, \"@I1\" without its closing \"@\": it seems to "
+         "have "
+         "been cut short, and the record that begins there was left out.",
+         1},
+        // @F1 could be @F1@ or @F17@: the spouse is not linked to either.
+        {"a reference", "0 @I13@ INDI\n1 FAMS @F1",
+         "The file ends on line 9 inside a cross-reference, \"@F1\" without its closing \"@\": it seems to "
+         "have "
+         "been cut short; that reference was left out, and its record, @I13@, may be incomplete.",
+         1},
+        {"a reference's first character", "0 @I13@ INDI\n1 FAMS @",
+         "The file ends on line 9 inside a cross-reference, \"@\" without its closing \"@\": it seems to "
+         "have "
+         "been cut short; that reference was left out, and its record, @I13@, may be incomplete.",
+         1},
+        // A reference whole to its closing sign is read.
+        {"after a reference", "0 @I13@ INDI\n1 FAMS @F1@",
+         "The file ends on line 9 without its trailer line (0 TRLR): it seems to have been cut short, and "
+         "its "
+         "last record, @I13@, may be incomplete.",
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui->clear();
+        ui->answer(Answer::OK);
+        ASSERT_TRUE(importText("0 HEAD\n" + records + c.tail));
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text.toStdString(),
+                  "The GEDCOM file has been imported, but not all of it:\n\n" + c.paragraph);
+        EXPECT_EQ(count(QStringLiteral("Spouse2Fam")), c.spouseRows);
+        EXPECT_EQ(person(12).value(QStringLiteral("Id")).toInt(), 12);
+    }
 }
 
 // What the file lacks is said in the one warning, a paragraph for each kind
@@ -921,7 +1035,8 @@ TEST_F(GedcomImport, FamilyColumnsPartnershipsAndDivorce)
                               "1 DIV\n2 PLAC Reno\n2 DATE 1960\n"
                               "1 DIV\n2 PLAC Vegas\n"
                               "0 @F2@ FAM\n1 EVEN\n2 TYPE Engaged Begin\n1 DIV\n"
-                              "0 @F3@ FAM\n1 EVEN\n2 TYPE Beginning\n2 PLAC Rome\n"));
+                              "0 @F3@ FAM\n1 EVEN\n2 TYPE Beginning\n2 PLAC Rome\n"
+                              "0 @I1@ INDI\n"));
     EXPECT_EQ(
         schema(QStringLiteral("SchemaFam")),
         QStringList({QStringLiteral("_FA1||Partnersip Beginning Status"),

@@ -14,6 +14,7 @@
 #include "platform/forms/registry.h"
 #include "store/familyfile.h"
 #include "store/session.h"
+#include "tests/support/not_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
@@ -319,6 +320,21 @@ TEST_F(OldAlbum, RefusalsAndFailuresAreReported)
     }
     EXPECT_EQ(count(QStringLiteral("AlbumTOC")), 0);
 
+    // Only a regular file is handed to the reader.
+    const testsupport::NotFiles notFiles(scratch, QStringLiteral(".mdb"));
+    ASSERT_TRUE(notFiles.made());
+    for (const auto &entry : notFiles.entries()) {
+        SCOPED_TRACE(entry.what);
+        ui->clear();
+        ui->answer(Answer::OK);
+        EXPECT_EQ(import::ImportPreV2Album(entry.path, host), ImportEnd::KeepWindow);
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text, testsupport::NotFiles::refusal(QStringLiteral("photo album"), entry));
+        EXPECT_EQ(ui->last().style, mb::OKOnly);
+    }
+    EXPECT_FALSE(notFiles.pipeWaitedOn());
+    EXPECT_EQ(count(QStringLiteral("AlbumTOC")), 0);
+
     // An album is read before the family file is looked at.
     store::session().blnFamilyFileOpen = false;
     ui->clear();
@@ -487,7 +503,7 @@ TEST_F(OldAlbum, NullsAreCopiedAsNull)
 }
 
 // A names text whose last triple lacks its final separator marks a damaged
-// album: the import ends with the error, and the family file, the work
+// album: the import ends naming the picture, and the family file, the work
 // tables of the import before included, stays as it was.
 TEST_F(OldAlbum, UnterminatedTripleEndsTheImportWithNothingWritten)
 {
@@ -501,7 +517,10 @@ TEST_F(OldAlbum, UnterminatedTripleEndsTheImportWithNothingWritten)
     ui->answer(Answer::OK);
     EXPECT_EQ(importAlbum("album-nulls.mdb"), ImportEnd::KeepWindow);
     ASSERT_EQ(ui->prompts().size(), 1u) << ui->messages().join(u'|').toStdString();
-    EXPECT_EQ(ui->last().text, QStringLiteral("Invalid procedure call or argument"));
+    EXPECT_EQ(
+        ui->last().text,
+        QStringLiteral("The names shown in picture 2 of the old album (C:\\Pictures\\Family\\garden1981.jpg) "
+                       "are damaged: the last of them is not closed by a \"|\". Nothing was imported."));
     EXPECT_EQ(ui->last().style, mb::OKOnly);
     EXPECT_EQ(fileBytes(familyFile), before);
     EXPECT_EQ(host.list.recordCount(), 4);
