@@ -32,6 +32,8 @@ constexpr int ParameterCount = 3061;
 
 [[noreturn]] void fail(int number, const QString &description);
 [[noreturn]] void failSqlite(sqlite3 *db, int rc, const QString &context = {});
+// Whether the failure was for want of room on the disk.
+bool diskFull(sqlite3 *db, int extended);
 
 void registerTextRules(sqlite3 *db);
 QString quoteIdent(const QString &name);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -38,6 +39,33 @@ QString afterMarker(const QString &message, const QString &marker)
 
 } // namespace
 
+// A write that found no room: the engine's own full disk, or a call of the
+// system that failed for want of room (a journal that cannot be made).
+bool diskFull(sqlite3 *db, int extended)
+{
+    const int primary = extended & 0xff;
+    if (primary == SQLITE_FULL)
+        return true;
+    if (!db || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN))
+        return false;
+    const int error = sqlite3_system_errno(db);
+    return error == ENOSPC || error == EDQUOT;
+}
+
+namespace {
+
+// Said by the file whose disk it is: the engine's "database or disk is
+// full" leaves the user to guess which.
+QString fullDiskText(sqlite3 *db)
+{
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    if (!file || !*file)
+        return QStringLiteral("The disk that holds the family file is full.");
+    return QStringLiteral("The disk that holds the family file %1 is full.").arg(QFile::decodeName(file));
+}
+
+} // namespace
+
 void failSqlite(sqlite3 *db, int rc, const QString &context)
 {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
@@ -57,6 +85,8 @@ void failSqlite(sqlite3 *db, int rc, const QString &context)
                                    "duplicate values in the index or primary key (%1).")
                         .arg(caseBlindClash ? afterMarker(message, QStringLiteral("KVX3022:")) : message));
     }
+    if (diskFull(db, extended))
+        raiseMapped(extended, err::DiskFull, fullDiskText(db));
     if (extended == SQLITE_CONSTRAINT_NOTNULL)
         raiseMapped(extended, NullInRequiredField,
                     QStringLiteral("A required field cannot contain Null (%1).").arg(message));
@@ -746,7 +776,15 @@ void Connection::backupTo(const QString &path)
         }
     }
     const QString message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();
+    const bool full = copy && detail::diskFull(copy, rc);
     sqlite3_close_v2(copy);
+    if (full) {
+        QFile::remove(temporary);
+        throw Error(err::DiskFull,
+                    QStringLiteral("Could not copy the family file to '%1': the disk that holds it is full.")
+                        .arg(path),
+                    err::HResultFail, rc);
+    }
     if (rc != SQLITE_OK) {
         QFile::remove(temporary);
         throw Error(detail::GeneralError,

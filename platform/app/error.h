@@ -36,6 +36,8 @@ constexpr int TableExists = 3010;
 constexpr int NoCurrentRecord = 3021;
 constexpr int DuplicateKey = 3022;
 constexpr int FileNotFound = 3024;
+// Not enough space on the disk that holds the database.
+constexpr int DiskFull = 3026;
 constexpr int InvalidPath = 3044;
 constexpr int TableNotFound = 3078;
 constexpr int FieldDefinedTwice = 3191;
@@ -49,5 +51,12 @@ constexpr int ObjectClosed = 3704;
 constexpr int ObjectOpen = 3705;
 constexpr qint32 HResultFail = static_cast<qint32>(0x80004005);
 } // namespace err
+
+// Whether the error is the database's full disk (err::DiskFull).
+inline bool IsDatabaseDiskFull(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const Error *>(&e);
+    return error && error->number() == err::DiskFull;
+}
 
 } // namespace platform

@@ -92,6 +92,17 @@ bool IsDiskFull(const std::exception &e)
     return error && error->number() == rterr::DiskFull;
 }
 
+DiskFullError::DiskFullError(const QString &path)
+    : platform::Error(RuntimeError(rterr::DiskFull)), m_path(path)
+{
+}
+
+QString FullDiskPath(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const DiskFullError *>(&e);
+    return error ? error->path() : QString();
+}
+
 platform::Error ErrnoError(int error)
 {
     switch (error) {

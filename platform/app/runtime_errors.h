@@ -41,6 +41,20 @@ platform::Error WriteError(const QIODevice &device);
 
 // Whether the error is the runtime's full disk.
 bool IsDiskFull(const std::exception &e);
+
+// The runtime's full disk, met while writing the file at path(): the
+// folder that holds it is on the disk that is full.
+class DiskFullError : public platform::Error {
+public:
+    explicit DiskFullError(const QString &path);
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// The file whose writing met the full disk; "" when the error does not say.
+QString FullDiskPath(const std::exception &e);
 // The error of a failed system call, from its errno.
 platform::Error ErrnoError(int error);
 

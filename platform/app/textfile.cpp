@@ -159,8 +159,8 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
 // or written to a temporary name beside it and renamed into place. Returns
 // the folder that took the file, "" for a device. A mode given is the new
 // file's; otherwise a replaced file keeps its own.
-QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
-                       Existing existing, int mode = -1)
+QByteArray putBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
+                    Existing existing, int mode)
 {
     QByteArray targetPath = QFile::encodeName(path);
     struct stat old {};
@@ -204,6 +204,22 @@ QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability 
         throw ErrnoError(errno);
     part.release();
     return folder;
+}
+
+// A full disk names the file it stopped, so that its writer can tell which
+// disk it is.
+QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
+                       Existing existing, int mode = -1)
+{
+    try {
+        return putBytes(path, bytes, durability, startWriting, existing, mode);
+    } catch (const DiskFullError &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (IsDiskFull(e))
+            throw DiskFullError(path);
+        throw;
+    }
 }
 
 bool isDiskFull(const std::exception_ptr &error)

@@ -58,6 +58,8 @@ namespace {
 const QString BR2 = QStringLiteral("\r\n\r\n");
 const QString BackText = QStringLiteral("Click OK, then click < Back and provide a different path.");
 const QString NoSuchSetup = QStringLiteral("There is no such setup.");
+// The engine's number for a failure that has no number of its own.
+constexpr int WorkTablesLost = 3000;
 const QString StoredTreesSql =
     QStringLiteral("SELECT * FROM TreeHeads WHERE SetupName = ? ORDER BY TreeNumber");
 
@@ -106,11 +108,36 @@ template<typename Action> bool attempt(QStringList &failures, const QString &wha
         action();
         return true;
     } catch (const std::exception &e) {
-        if (platform::app::IsDiskFull(e))
+        if (platform::app::IsDiskFull(e) || platform::IsDatabaseDiskFull(e))
             throw;
         failures << what + QStringLiteral(": ") + describe(e);
     }
     return false;
+}
+
+// Which disk is full, said by its folder: the output folder's own, or that
+// of a folder inside it that is a file system of its own.
+QString fullFolderText(const std::exception &e, const QString &output)
+{
+    const QString file = platform::app::FullDiskPath(e);
+    struct stat top {};
+    struct stat at {};
+    QString folder = QFileInfo(file).absolutePath();
+    const auto inside = [&](const QString &path) { return path.startsWith(output + u'/'); };
+    if (file.isEmpty() || !inside(folder) || ::lstat(QFile::encodeName(output).constData(), &top) != 0 ||
+        ::lstat(QFile::encodeName(folder).constData(), &at) != 0 || at.st_dev == top.st_dev)
+        return QStringLiteral("The disk that holds the output folder ") + output +
+               QStringLiteral(" is full.");
+    // Up to where that file system begins.
+    for (QString parent = QFileInfo(folder).absolutePath(); inside(parent);
+         parent = QFileInfo(parent).absolutePath()) {
+        struct stat up {};
+        if (::lstat(QFile::encodeName(parent).constData(), &up) != 0 || up.st_dev != at.st_dev)
+            break;
+        folder = parent;
+    }
+    return QStringLiteral("The disk that holds the folder ") + folder +
+           QStringLiteral(" inside the output folder ") + output + QStringLiteral(" is full.");
 }
 
 // Why the build cannot write into an existing folder; "" when it can. Asked
@@ -287,16 +314,18 @@ BuildOutcome Build::run()
         attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
                 [&] { platform::app::SyncFolder(m_ctx.strOutputFolder); });
     } catch (const std::exception &e) {
-        if (!platform::app::IsDiskFull(e))
+        const bool familyFile = platform::IsDatabaseDiskFull(e);
+        if (!familyFile && !platform::app::IsDiskFull(e))
             throw;
         end(BuildEnd::Stopped);
         platform::MsgBox(
-            QStringLiteral("The disk that holds the output folder ") + m_ctx.strOutputFolder +
-                QStringLiteral(" is full. The build stopped: the pages written so far are whole, "
+            (familyFile ? describe(e) : fullFolderText(e, m_ctx.strOutputFolder)) +
+                QStringLiteral(" The build stopped: the pages written so far are whole, "
                                "the others are missing.") +
                 BR2 +
-                QStringLiteral("Make room on the disk or choose another output folder, then build "
-                               "again."),
+                (familyFile ? QStringLiteral("Make room on that disk, then build again.")
+                            : QStringLiteral("Make room on the disk or choose another output folder, then "
+                                             "build again.")),
             platform::mb::OKOnly + platform::mb::Exclamation);
         return m_out;
     }
@@ -620,15 +649,43 @@ bool Build::buildTrees()
 {
     platform::ado::Connection &connection = *store::session().cnnFamilyFile;
     const std::vector<TreeRow> &trees = m_trees;
-    // The work tables of a build change together or not at all.
+    // The work tables of a build change together or not at all, and the
+    // pages after the trees are made from them: work tables that are not
+    // this build's stop it, before anything links to pages never written.
+    const auto lost = [](const QString &why) {
+        return platform::Error(WorkTablesLost,
+                               QStringLiteral("The work tables in the family file ") +
+                                   store::session().strOpenFamilyFilePath +
+                                   QStringLiteral(" could not be written") +
+                                   (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') + u'.');
+    };
+    std::optional<QString> gone;
     connection.beginTrans();
     try {
-        attempt(m_out.failures, QStringLiteral("The table Indi2Page"), [&] { RecreateIndi2PageTable(); });
+        RecreateIndi2PageTable();
         for (const TreeRow &tree : trees) {
             buildTree(tree);
+            // The engine gave up the transaction on a failure noted above.
+            if (!connection.inTransaction()) {
+                gone = m_out.failures.value(m_out.failures.size() - 1);
+                break;
+            }
             if (m_stopped)
                 break;
         }
+        if (!gone) {
+            m_ctx.work.writeHeld();
+            connection.commitTrans();
+        }
+    } catch (const std::exception &e) {
+        try {
+            if (connection.inTransaction())
+                connection.rollbackTrans();
+        } catch (...) {
+        }
+        if (platform::app::IsDiskFull(e) || platform::IsDatabaseDiskFull(e))
+            throw;
+        throw lost(describe(e));
     } catch (...) {
         try {
             connection.rollbackTrans();
@@ -636,15 +693,8 @@ bool Build::buildTrees()
         }
         throw;
     }
-    try {
-        connection.commitTrans();
-    } catch (const std::exception &e) {
-        m_out.failures << QStringLiteral("The work tables: ") + describe(e);
-        try {
-            connection.rollbackTrans();
-        } catch (...) {
-        }
-    }
+    if (gone)
+        throw lost(*gone);
     return !m_stopped;
 }
 
@@ -679,11 +729,8 @@ void Build::buildTree(const TreeRow &tree)
     }
     if (result == 1) {
         // Nothing may link to a tree that is not on the site.
-        attempt(m_out.failures, QStringLiteral("The rows of the ") + treeLabel(tree), [&] {
-            store::session().cnnFamilyFile->execute(
-                QStringLiteral("DELETE FROM Indi2Page WHERE TreeNumber = ?"),
-                {QString::number(tree.TreeNumber)});
-        });
+        attempt(m_out.failures, QStringLiteral("The rows of the ") + treeLabel(tree),
+                [&] { m_ctx.work.dropTree(QString::number(tree.TreeNumber)); });
         return;
     }
     m_stopped = true;

@@ -9,6 +9,20 @@
 
 namespace site {
 
+namespace {
+
+void insertIndi2Page(platform::ado::Connection &connection, const Indi2PageRow &row)
+{
+    connection.execute(
+        QStringLiteral(
+            "INSERT INTO Indi2Page (IndiId, AncestorId, TreeNumber, PageOwnerId, GenDisplayType, Name, "
+            "Name4Index, AfterName, Links2Info, AncestorChain) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {row.IndiId, row.AncestorId, row.TreeNumber, row.PageOwnerId, row.GenDisplayType, row.Name,
+         row.Name4Index, row.AfterName, row.Links2Info, row.AncestorChain});
+}
+
+} // namespace
+
 // Held for one transaction of one connection, and written by its commit.
 struct WorkTables::Held {
     platform::ado::Connection *connection = nullptr;
@@ -24,9 +38,15 @@ struct WorkTables::Held {
     };
     std::vector<qint32> ownerIds;
     QHash<qint32, Owner> owners;
+    // Indi2Page of the build: a failed write to the family file then meets
+    // the build between trees or at its end, never half-way through a tree
+    // whose pages are partly on the disk.
+    std::vector<Indi2PageRow> indi2Page;
 
     void write() const
     {
+        for (const Indi2PageRow &row : indi2Page)
+            insertIndi2Page(*connection, row);
         for (const qint32 id : uniqueIds)
             connection->execute(
                 QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"),
@@ -37,6 +57,15 @@ struct WorkTables::Held {
                 connection->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
                                     {owner.now, id});
         }
+    }
+
+    void clear()
+    {
+        uniqueIds.clear();
+        duplicatesFound.clear();
+        ownerIds.clear();
+        owners.clear();
+        indi2Page.clear();
     }
 };
 
@@ -116,15 +145,33 @@ bool WorkTables::placeAgain(qint32 id)
 
 void WorkTables::addIndi2Page(const Indi2PageRow &row)
 {
-    store::session().cnnFamilyFile->execute(
-        QStringLiteral(
-            "INSERT INTO Indi2Page (IndiId, AncestorId, TreeNumber, PageOwnerId, GenDisplayType, Name, "
-            "Name4Index, AfterName, Links2Info, AncestorChain) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {row.IndiId, row.AncestorId, row.TreeNumber, row.PageOwnerId, row.GenDisplayType, row.Name,
-         row.Name4Index, row.AfterName, row.Links2Info, row.AncestorChain});
+    if (holding())
+        held().indi2Page.push_back(row);
+    else
+        insertIndi2Page(*store::session().cnnFamilyFile, row);
     if (!m_firstLinks.contains(row.IndiId))
         m_firstLinks.insert(row.IndiId, row.Links2Info);
     ++m_indi2PageRows;
+}
+
+void WorkTables::dropTree(const QString &treeNumber)
+{
+    if (holding()) {
+        std::erase_if(held().indi2Page,
+                      [&](const Indi2PageRow &row) { return row.TreeNumber == treeNumber; });
+        return;
+    }
+    store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi2Page WHERE TreeNumber = ?"),
+                                            {treeNumber});
+}
+
+void WorkTables::writeHeld()
+{
+    if (!holding() || !m_held || m_held->queued.expired() ||
+        m_held->connection != store::session().cnnFamilyFile.get())
+        return;
+    m_held->write();
+    m_held->clear();
 }
 
 const QString *WorkTables::firstLinks2Info(qint32 id) const

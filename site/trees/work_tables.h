@@ -3,8 +3,9 @@
 // The build's work tables as the tree generators fill them: the rows go to
 // the family file (other windows and later builds read them), and a copy
 // stays in memory so that every lookup during the build is a hash probe.
-// Inside a transaction, UniqueIds and Indi.PageOwnerId are written as they
-// stand when it commits: nothing reads them from the file before.
+// Inside a transaction, Indi2Page, UniqueIds and Indi.PageOwnerId are
+// written as they stand when it commits: nothing reads them from the file
+// before.
 
 #include <QHash>
 #include <QString>
@@ -52,6 +53,13 @@ public:
     // Links2Info of the person's first row of this build, or nullptr.
     const QString *firstLinks2Info(qint32 id) const;
     int indi2PageRows() const { return m_indi2PageRows; }
+    // Takes the tree's Indi2Page rows out again.
+    void dropTree(const QString &treeNumber);
+
+    // Writes what is held for the open transaction now, ahead of the rest
+    // of its commit (the indexes of Indi2Page cost less over rows that are
+    // all in).
+    void writeHeld();
 
     // Indi.PageOwnerId, in the file and in the family read into memory.
     void setPageOwnerId(FamilyTables &family, int indiRow, qint32 id, const QString &ownerId);

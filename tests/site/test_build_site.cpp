@@ -895,7 +895,176 @@ protected:
                               "are missing.\r\n\r\nMake room on the disk or choose another output folder, "
                               "then build again.");
     }
+
+    QString familyFileFullMessage() const
+    {
+        return QStringLiteral("The disk that holds the family file ") +
+               QFileInfo(store::session().strOpenFamilyFilePath).canonicalFilePath() +
+               QStringLiteral(" is full. The build stopped: the pages written so far are whole, the others "
+                              "are missing.\r\n\r\nMake room on that disk, then build again.");
+    }
+
+    // After a build of the Outline, the next build writes other trees, so
+    // that the rows of the earlier build link to pages this one does not
+    // write; it needs more room in the family file than those rows leave.
+    QString buildOtherTreesLater()
+    {
+        EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("UPDATE TreeHeads SET GenDisplayType = 'Descendant Tree'"));
+        addTree(2, 1, QStringLiteral("Tom Berg"), 2, QStringLiteral("Fanvine"));
+        const QString again = scratch.file(QStringLiteral("again"));
+        QDir().mkpath(again);
+        buildInto(again);
+        confirmed.clear();
+        ui->clear();
+        return again;
+    }
+
+    // The links of the folder's pages to tree pages that are not there.
+    static QStringList deadTreeLinks(const QString &folder)
+    {
+        static const QRegularExpression tree(QStringLiteral(" -> (Outline|DescTree|CTree)_"));
+        QStringList dead = BrokenLinks(folder);
+        dead.removeIf([](const QString &link) { return !link.contains(tree); });
+        return dead;
+    }
+
+    // A build into the folder once the family file has room again: every
+    // page is this build's.
+    void expectAWholeBuild(const QString &folder)
+    {
+        ui->clear();
+        if (!QDir(folder).entryList(QDir::Files).isEmpty())
+            ui->answer(Answer::OK);
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+        EXPECT_EQ(BrokenLinks(folder).join(u'\n').toStdString(), "");
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/DescTree_1_1.html")));
+        EXPECT_EQ(siteIndexRows(QStringLiteral("GenDisplayType")).count(QStringLiteral("Outline")), 0);
+    }
 };
+
+// The family file cannot grow at the end of the trees, where the work
+// tables are written: the build stops there and says which file; the rows
+// of the earlier build stay as they were, and nothing is made from them.
+TEST_F(LargeFamily, AFamilyFileThatCannotGrowStopsTheBuildBeforeAnyPageUsesItsRows)
+{
+    const QString again = buildOtherTreesLater();
+    const QStringList before = siteIndexRows(QStringLiteral("GenDisplayType"));
+    platform::ado::Recordset pages;
+    pages.open(QStringLiteral("PRAGMA page_count"), store::session().cnnFamilyFile,
+               platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
+               platform::ado::Source::Text);
+    const int count = pages.value(QStringLiteral("page_count")).toInt();
+    pages.close();
+    store::session().cnnFamilyFile->execute(QStringLiteral("PRAGMA max_page_count = %1").arg(count));
+
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Stopped);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text, familyFileFullMessage());
+    EXPECT_EQ(ui->last().style, platform::mb::OKOnly + platform::mb::Exclamation);
+    EXPECT_TRUE(confirmed.isEmpty());
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+    EXPECT_EQ(siteIndexRows(QStringLiteral("GenDisplayType")), before);
+    EXPECT_TRUE(QFileInfo::exists(again + QStringLiteral("/CTree_2_1.html"))) << "the trees were written";
+    EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/NameIndex.html")));
+    EXPECT_EQ(deadTreeLinks(again).join(u'\n').toStdString(), "");
+
+    store::session().cnnFamilyFile->execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    expectAWholeBuild(again);
+}
+
+// Any other failure to write the work tables stops the build too, with the
+// family file's own words.
+TEST_F(LargeFamily, WorkTablesThatCannotBeWrittenStopTheBuildAndSayWhy)
+{
+    const QString again = buildOtherTreesLater();
+    const QStringList before = siteIndexRows(QStringLiteral("GenDisplayType"));
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = NULL"));
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF PageOwnerId ON Indi "
+                       "BEGIN SELECT RAISE(ABORT, 'refused here'); END"));
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Stopped);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text,
+              QStringLiteral("The web pages could not be built: The work tables in the family "
+                             "file ") +
+                  store::session().strOpenFamilyFilePath +
+                  QStringLiteral(" could not be written (refused here)."));
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+    EXPECT_EQ(siteIndexRows(QStringLiteral("GenDisplayType")), before);
+    EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/NameIndex.html")));
+    EXPECT_EQ(deadTreeLinks(again).join(u'\n').toStdString(), "");
+}
+
+// The disk under the family file is full before the build begins: the
+// first write to the work tables fails, before any tree page is written.
+TEST_F(LargeFamily, AFullDiskUnderTheFamilyFileStopsTheBuildAndNamesTheFile)
+{
+    const testsupport::SmallDisk disk(scratch.file(QStringLiteral("familydisk")), 4096);
+    if (!disk.ok())
+        GTEST_SKIP() << "this machine does not let a test mount a small disk";
+    store::session().cnnFamilyFile->close();
+    const QString moved = disk.path() + QStringLiteral("/family.kvx");
+    ASSERT_TRUE(QFile::copy(familyFile, moved));
+    ASSERT_TRUE(store::OpenFamilyFile(moved));
+    const QString again = buildOtherTreesLater();
+    const QStringList before = siteIndexRows(QStringLiteral("GenDisplayType"));
+    // Filled to the last byte.
+    QFile filler(disk.path() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Stopped);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text, familyFileFullMessage());
+    EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+    EXPECT_EQ(siteIndexRows(QStringLiteral("GenDisplayType")), before);
+    EXPECT_EQ(QDir(again).entryList(QDir::Files), QStringList()) << "no page at all";
+    EXPECT_EQ(deadTreeLinks(again).join(u'\n').toStdString(), "");
+
+    // Elsewhere too the file is named.
+    try {
+        store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = 'x'"));
+        ADD_FAILURE() << "written on a full disk";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), platform::err::DiskFull);
+        EXPECT_EQ(e.description(), QStringLiteral("The disk that holds the family file ") +
+                                       QFileInfo(moved).canonicalFilePath() + QStringLiteral(" is full."));
+    }
+
+    ASSERT_TRUE(QFile::remove(filler.fileName()));
+    expectAWholeBuild(again);
+    store::session().cnnFamilyFile->close();
+}
+
+// Only the graphics folder, a disk of its own inside the output folder, is
+// full: the message names it, not the output folder.
+TEST_F(LargeFamily, AFullDiskInsideTheOutputFolderIsNamedByItsFolder)
+{
+    const QString folder = scratch.file(QStringLiteral("mounted"));
+    const testsupport::SmallDisk disk(folder + QStringLiteral("/graphics"), 64);
+    if (!disk.ok())
+        GTEST_SKIP() << "this machine does not let a test mount a small disk";
+    buildInto(folder);
+    ui->answer(Answer::OK);
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Stopped);
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(
+        ui->last().text,
+        QStringLiteral("The disk that holds the folder ") + disk.path() +
+            QStringLiteral(" inside the output folder ") + folder +
+            QStringLiteral(" is full. The build stopped: the pages written so far are whole, the others "
+                           "are missing.\r\n\r\nMake room on the disk or choose another output folder, "
+                           "then build again."));
+}
 
 // The disk fills while the personal pages are written: the build stops at
 // the first page that does not fit, says why, and leaves whole pages only.

@@ -1,5 +1,6 @@
 #include "tests/platform/ado/fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -205,6 +206,72 @@ TEST_F(AdoTest, BackupCopiesTheOpenFileButNeverOntoItself)
     EXPECT_EQ(dir.read(QStringLiteral("family.kvf")), before);
     EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.file(QStringLiteral("none/x.kvf"))); }),
               platform::err::InvalidPath);
+}
+
+// The error of a full disk names the file whose disk it is, whether the
+// file cannot grow or the disk has no room for its journal or a copy.
+TEST_F(AdoTest, AFullDiskIsSaidWithTheFileWhoseDiskItIs)
+{
+    people({{1, "Ann", "x"}});
+    const auto failure = [](const std::function<void()> &call) -> std::pair<int, QString> {
+        try {
+            call();
+        } catch (const platform::Error &e) {
+            return {e.number(), e.description()};
+        }
+        return {0, QStringLiteral("no failure")};
+    };
+    const auto full = [](const QString &path) {
+        return QStringLiteral("The disk that holds the family file ") + QFileInfo(path).canonicalFilePath() +
+               QStringLiteral(" is full.");
+    };
+    const QString note(64 * 1024, u'n');
+    const auto growing = [&](const std::shared_ptr<Connection> &connection) {
+        return
+            [connection, note] { connection->execute(QStringLiteral("UPDATE People SET Note = ?"), {note}); };
+    };
+
+    Recordset pages;
+    pages.open(QStringLiteral("PRAGMA page_count"), cnn, CursorType::Static, LockType::ReadOnly,
+               Source::Text);
+    cnn->execute(
+        QStringLiteral("PRAGMA max_page_count = %1").arg(pages.value(QStringLiteral("page_count")).toInt()));
+    pages.close();
+    EXPECT_EQ(failure(growing(cnn)),
+              std::make_pair(platform::err::DiskFull, full(dir.file(QStringLiteral("family.kvf")))));
+    cnn->beginTrans();
+    EXPECT_EQ(failure(growing(cnn)).first, platform::err::DiskFull) << "inside a transaction too";
+    if (cnn->inTransaction())
+        cnn->rollbackTrans();
+    cnn->execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+
+    const testsupport::SmallDisk disk(dir.file(QStringLiteral("small")), 64);
+    if (!disk.ok())
+        GTEST_SKIP() << "this machine does not let a test mount a small disk";
+    cnn->execute(QStringLiteral("UPDATE People SET Note = ?"), {note});
+    const QString copy = disk.path() + QStringLiteral("/copy.kvf");
+    EXPECT_EQ(
+        failure([&] { cnn->backupTo(copy); }),
+        std::make_pair(platform::err::DiskFull,
+                       QStringLiteral("Could not copy the family file to '%1': the disk that holds it is "
+                                      "full.")
+                           .arg(copy)));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "no part left";
+
+    // A family file on the small disk, the disk then filled: the journal
+    // finds no room.
+    const QString small = disk.path() + QStringLiteral("/small.kvf");
+    auto onDisk = Catalog::createDatabase(small);
+    onDisk->execute(QStringLiteral("CREATE TABLE People (Id INTEGER PRIMARY KEY, Note TEXT)"));
+    onDisk->execute(QStringLiteral("INSERT INTO People (Id, Note) VALUES (1, 'x')"));
+    QFile filler(disk.path() + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    EXPECT_EQ(failure(growing(onDisk)), std::make_pair(platform::err::DiskFull, full(small)));
+    onDisk->close();
 }
 
 TEST_F(AdoTest, SqlTextIgnoresCaseForAllLetters)
