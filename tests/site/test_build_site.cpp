@@ -1146,6 +1146,57 @@ TEST_P(FamousSite, BuildsWithNoBrokenLinkOrAnchor)
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 }
 
+// Every descendant of the head within the generation limit and every
+// spouse of one stands on the pages of each display, as the family tables
+// give them: the head's line followed through every child of every family.
+TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
+{
+    ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+    ASSERT_TRUE(import::ImportGedcom(
+        testsupport::testDataPath(QStringLiteral("gedcom/") + QLatin1String(GetParam()))));
+    ui->clear();
+    const qint32 head = largestLine();
+    addTree(1, head, QStringLiteral("First"), 1, QStringLiteral("Outline"));
+    addTree(2, head, QStringLiteral("First"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, head, QStringLiteral("First"), 3, Fanvine);
+    for (const int generations : {99, 4}) {
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 3, MaxTotalGens = ?, HideLiving = 0, "
+                           "PersPages = 0 WHERE SetupName = 'Default'"),
+            {generations});
+        if (generations != 99)
+            ui->answer(Answer::OK); // the pages of the first build go
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+
+        platform::ado::Recordset expected;
+        expected.open(QStringLiteral(
+                          "WITH RECURSIVE Line(Id, Gen) AS (SELECT ?, 1 "
+                          "UNION SELECT Fam2Child.ChildId, Line.Gen + 1 FROM Line "
+                          "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
+                          "JOIN Fam2Child ON Fam2Child.FamId = Spouse2Fam.FamId WHERE Line.Gen < ?), "
+                          "Placed(Id) AS (SELECT Id FROM Line UNION "
+                          "SELECT CASE WHEN Fam.HusbandId = Line.Id THEN Fam.WifeId ELSE Fam.HusbandId END "
+                          "FROM Line JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
+                          "JOIN Fam ON Fam.Id = Spouse2Fam.FamId "
+                          "WHERE Fam.HusbandId IS NOT NULL AND Fam.WifeId IS NOT NULL) "
+                          "SELECT COUNT(*) AS Persons FROM Indi WHERE Id IN (SELECT Id FROM Placed)"),
+                      store::session().cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
+                      {head, generations});
+        const int persons = expected.value(QStringLiteral("Persons")).toInt();
+        EXPECT_GT(persons, 10);
+        for (const char *tree : {"1", "2", "3"}) {
+            platform::ado::Recordset placed;
+            placed.open(QStringLiteral("SELECT COUNT(DISTINCT IndiId) AS Persons FROM Indi2Page "
+                                       "WHERE TreeNumber = ? AND IndiId IN (SELECT Id FROM Indi)"),
+                        store::session().cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
+                        platform::ado::Source::Text, {QString::fromLatin1(tree)});
+            EXPECT_EQ(placed.value(QStringLiteral("Persons")).toInt(), persons)
+                << "tree " << tree << ", " << generations << " generations";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Famous, FamousSite,
                          ::testing::Values("famous/bourbon.ged", "famous/EnglishTudorRoyalFamily.ged",
                                            "large/5.5.1-sample-3.ged", "synthetic/synthetic-3k.ged"));

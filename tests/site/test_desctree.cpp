@@ -505,10 +505,14 @@ TEST_F(DescTreeTest, APartnerPlacedBeforeIsADuplicateBoxLinkingToItsPlace)
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert('x')&lt;/script&gt; &amp; \"Ørsted\"")));
     EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<A HREF=\"DescTree_1_1.html#8\">")));
-    int rowsOf8 = 0;
+    // Her row as 6's wife, and the row of her descent from 4, which leads to
+    // the same main entry.
+    QStringList rowsOf8;
     for (const Indi2PageRow &row : indi2PageRows())
-        rowsOf8 += row.IndiId == 8 ? 1 : 0;
-    EXPECT_EQ(rowsOf8, 1);
+        if (row.IndiId == 8)
+            rowsOf8 << row.PageOwnerId + u' ' + row.AncestorChain;
+    rowsOf8.sort();
+    EXPECT_EQ(rowsOf8, QStringList({QStringLiteral("1 "), QStringLiteral("1 8|4|1")}));
 }
 
 TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)

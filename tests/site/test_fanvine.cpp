@@ -259,10 +259,12 @@ TEST_F(FanvineTest, APersonReachedTwiceIsWrittenOnceWithHisFamilies)
     EXPECT_TRUE(got.contains(nb(19) + nb(5) + QStringLiteral("<B>3&nbsp; Cousin Six</B> ") + named(6)));
     EXPECT_FALSE(page().contains(QStringLiteral("ID=\"OUT6")));
     EXPECT_TRUE(uniqueIds().value(6));
-    int rowsOfSix = 0;
+    // Her place as a spouse, and her descent from 4 for her personal page.
+    QStringList rowsOfSix;
     for (const Placement &p : placements())
-        rowsOfSix += p.indiId == 6;
-    EXPECT_EQ(rowsOfSix, 1) << "her place as a spouse only";
+        if (p.indiId == 6)
+            rowsOfSix << p.chain;
+    EXPECT_EQ(rowsOfSix, QStringList({QString(), QStringLiteral("6|4|1")}));
     EXPECT_EQ(pageOwnerOf(6), QStringLiteral("1"));
 }
 

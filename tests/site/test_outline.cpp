@@ -140,8 +140,10 @@ TEST_F(Outline, CousinsWhoMarriedGiveOneEntryAndOneDuplicate)
     EXPECT_TRUE(text.contains(QStringLiteral("<B> CousinB Berg</B> born  1800 <A HREF=\"Outline_5_1.html#6\">"
                                              "(Duplicate: Go to the main entry of this person)</A></FONT>")))
         << text.toStdString();
-    // The duplicate carries no row of its own.
-    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))).size(), 1);
+    // Placed first as CousinA's wife: her descent has a row of its own that
+    // leads to that main entry, for her personal page.
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))),
+              QStringList({QStringLiteral("6 1"), QStringLiteral("6 1 6|4|1")}));
 }
 
 TEST_F(Outline, SecondFamiliesAndASpouseOfTwoDescendants)
@@ -173,7 +175,12 @@ TEST_F(Outline, SecondFamiliesAndASpouseOfTwoDescendants)
     const QString text = page(QStringLiteral("Outline_5_1.html"));
     EXPECT_TRUE(text.contains(QStringLiteral("<B>+ </B> <B>N9</B> <B>Berg</B> <A HREF=\"Outline_5_1.html#9\">"
                                              "(Duplicate: go to the main entry of this person)</A></FONT>")));
-    EXPECT_FALSE(text.contains(QStringLiteral("N6 Berg")));
+    // The second family of the wife lists its child, once, below her duplicate line.
+    EXPECT_EQ(count(text, QStringLiteral("N6 Berg")), 1);
+    EXPECT_EQ(count(text, QStringLiteral("<A NAME=\"6\">")), 1);
+    EXPECT_GT(text.indexOf(QStringLiteral("N6 Berg")), text.indexOf(QStringLiteral("(Duplicate: go to")));
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))),
+              QStringList({QStringLiteral("6 1 6|4|1")}));
     const qsizetype second = text.indexOf(QStringLiteral("<B>2nd Wife of  N1 Berg</B></FONT>\r\n"));
     ASSERT_GT(second, text.indexOf(QStringLiteral("N5 Berg")));
     EXPECT_GT(text.indexOf(QStringLiteral("N7 Berg")), second);
