@@ -252,7 +252,8 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             if (!spouseFirst || place.families.isEmpty()) {
                 put(*grid, c, next, desc::Duplicate, id);
                 if (spouseFirst)
-                    grid->cell(c, next).AncestorChain = QString::number(id) + u'|' + BuildAncestorChain(m_chain);
+                    grid->cell(c, next).AncestorChain =
+                        QString::number(id) + u'|' + BuildAncestorChain(m_chain);
                 next += 2;
                 handBack();
                 return 0;

@@ -143,10 +143,10 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
             place.families = FamiliesStillToWrite(ctx, lngPersonId, intGen, false);
         }
         const bool familiesFollow = !place.families.isEmpty();
-        writeRow(tsPage,
-                 CTreePersonRow(ctx, lngPersonId, intGen, familiesFollow, texts.strNameText,
-                                texts.strItemText),
-                 QString());
+        writeRow(
+            tsPage,
+            CTreePersonRow(ctx, lngPersonId, intGen, familiesFollow, texts.strNameText, texts.strItemText),
+            QString());
         if (!familiesFollow)
             return result::Written;
     }
@@ -156,7 +156,8 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     if (!place.again) {
         work.placeAsDescendant(lngPersonId);
         work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText,
-                           texts.strIndexName, texts.strItemText, links, BuildAncestorChain(colAncestorChain)});
+                           texts.strIndexName, texts.strItemText, links,
+                           BuildAncestorChain(colAncestorChain)});
     }
 
     const family::RowList families = family.familyRowsOf(lngPersonId);
@@ -170,8 +171,8 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     }
 
     if (!place.again)
-        writeRow(tsPage,
-                 CTreePersonRow(ctx, lngPersonId, intGen, true, texts.strNameText, texts.strItemText), links);
+        writeRow(tsPage, CTreePersonRow(ctx, lngPersonId, intGen, true, texts.strNameText, texts.strItemText),
+                 links);
     tsPage.writeLine(QStringLiteral("<DIV ID=\"OUT%1D\" STYLE=\"display: none\">").arg(lngPersonId));
 
     const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));

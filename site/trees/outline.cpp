@@ -197,12 +197,11 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     bool blnPageSplit = false;
     QStringList colPendingSpouseLines;
     const auto writeOwnLine = [&](const QString &descLink) {
-        writeLine(tsPage, duplicate ? BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText,
-                                                      lngPersonId, blnPageRoot, true, mainOwner, QString(),
-                                                      descLink)
-                                    : BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText,
-                                                      lngPersonId, blnPageRoot, false, strOwnerId, links,
-                                                      descLink));
+        writeLine(tsPage,
+                  duplicate ? BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                              blnPageRoot, true, mainOwner, QString(), descLink)
+                            : BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                              blnPageRoot, false, strOwnerId, links, descLink));
         for (const QString &line : colPendingSpouseLines)
             tsPage.write(line);
         colPendingSpouseLines.clear();

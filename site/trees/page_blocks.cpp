@@ -389,7 +389,8 @@ QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, 
         const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
         const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
         const bool hasSpouse = !husband.isNull() && !wife.isNull();
-        const qint64 spouseId = husband.toLongLong() == lngPersonId ? wife.toLongLong() : husband.toLongLong();
+        const qint64 spouseId =
+            husband.toLongLong() == lngPersonId ? wife.toLongLong() : husband.toLongLong();
         const bool spouseShown = hasSpouse && shown(spouseId);
         const bool spouseHidden = hasSpouse && !spouseShown && family.indiRow(spouseId) >= 0 && spouseId > 0;
         bool childrenNow = intGen < ctx.intMaxTotalGens && !(spouseHidden && blnHiddenSpouseHidesChildren);

@@ -1170,27 +1170,28 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
         ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
 
         platform::ado::Recordset expected;
-        expected.open(QStringLiteral(
-                          "WITH RECURSIVE Line(Id, Gen) AS (SELECT ?, 1 "
-                          "UNION SELECT Fam2Child.ChildId, Line.Gen + 1 FROM Line "
-                          "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
-                          "JOIN Fam2Child ON Fam2Child.FamId = Spouse2Fam.FamId WHERE Line.Gen < ?), "
-                          "Placed(Id) AS (SELECT Id FROM Line UNION "
-                          "SELECT CASE WHEN Fam.HusbandId = Line.Id THEN Fam.WifeId ELSE Fam.HusbandId END "
-                          "FROM Line JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
-                          "JOIN Fam ON Fam.Id = Spouse2Fam.FamId "
-                          "WHERE Fam.HusbandId IS NOT NULL AND Fam.WifeId IS NOT NULL) "
-                          "SELECT COUNT(*) AS Persons FROM Indi WHERE Id IN (SELECT Id FROM Placed)"),
-                      store::session().cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
-                      {head, generations});
+        expected.open(
+            QStringLiteral("WITH RECURSIVE Line(Id, Gen) AS (SELECT ?, 1 "
+                           "UNION SELECT Fam2Child.ChildId, Line.Gen + 1 FROM Line "
+                           "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
+                           "JOIN Fam2Child ON Fam2Child.FamId = Spouse2Fam.FamId WHERE Line.Gen < ?), "
+                           "Placed(Id) AS (SELECT Id FROM Line UNION "
+                           "SELECT CASE WHEN Fam.HusbandId = Line.Id THEN Fam.WifeId ELSE Fam.HusbandId END "
+                           "FROM Line JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
+                           "JOIN Fam ON Fam.Id = Spouse2Fam.FamId "
+                           "WHERE Fam.HusbandId IS NOT NULL AND Fam.WifeId IS NOT NULL) "
+                           "SELECT COUNT(*) AS Persons FROM Indi WHERE Id IN (SELECT Id FROM Placed)"),
+            store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+            platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {head, generations});
         const int persons = expected.value(QStringLiteral("Persons")).toInt();
         EXPECT_GT(persons, 10);
         for (const char *tree : {"1", "2", "3"}) {
             platform::ado::Recordset placed;
             placed.open(QStringLiteral("SELECT COUNT(DISTINCT IndiId) AS Persons FROM Indi2Page "
                                        "WHERE TreeNumber = ? AND IndiId IN (SELECT Id FROM Indi)"),
-                        store::session().cnnFamilyFile, platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
-                        platform::ado::Source::Text, {QString::fromLatin1(tree)});
+                        store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+                        platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
+                        {QString::fromLatin1(tree)});
             EXPECT_EQ(placed.value(QStringLiteral("Persons")).toInt(), persons)
                 << "tree " << tree << ", " << generations << " generations";
         }

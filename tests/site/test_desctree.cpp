@@ -515,6 +515,108 @@ TEST_F(DescTreeTest, APartnerPlacedBeforeIsADuplicateBoxLinkingToItsPlace)
     EXPECT_EQ(rowsOf8, QStringList({QStringLiteral("1 "), QStringLiteral("1 8|4|1")}));
 }
 
+// Wife 9 marries son 3 and then son 4: their son 6 stands below the second
+// family, whose box is her duplicate box.
+TEST_F(DescTreeTest, ThePartnerOfTwoDescendantsListsTheChildrenOfBothFamilies)
+{
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 9})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 3, 9);
+    addChild(11, 5);
+    addFamily(12, 4, 9);
+    addChild(12, 6);
+    ctx.intMaxGenOnPage = 4;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral(". 17 P3 17 P5 . . ."),
+                                                    QStringLiteral("P1 10 10 10 . . . ."),
+                                                    QStringLiteral("10 10 W11 19 . . . ."),
+                                                    QStringLiteral("W10 13 . . . . . ."),
+                                                    QStringLiteral(". 18 P4 17 P6 . . ."),
+                                                    QStringLiteral(". . 10 10 . . . ."),
+                                                    QStringLiteral(". . D9 19 . . . ."),
+                                                    QStringLiteral(". . . . . . . ."),
+                                                    QStringLiteral(". . . . . . . ."),
+                                                }));
+    // The duplicate box still leads to her main entry; 6 is placed once.
+    EXPECT_TRUE(page(QStringLiteral("1")).contains(QStringLiteral("<A HREF=\"DescTree_1_1.html#9\">")));
+    EXPECT_EQ(placements().filter(QRegularExpression(QStringLiteral("^6@"))),
+              QStringList{QStringLiteral("6@1")});
+}
+
+// 5 (a granddaughter) marries her cousin 6, who is placed first as her
+// husband; his other family, with 8, has its son 9 below his duplicate box,
+// and on a continuation page when he stands in the page's last column.
+TEST_F(DescTreeTest, ADescendantFirstPlacedAsAPartnerGetsHisOtherFamiliesAfterHisDuplicate)
+{
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(13, 3, 20);
+    addChild(13, 5);
+    addFamily(14, 4, 21);
+    addChild(14, 6);
+    addFamily(30, 6, 5);
+    addChild(30, 7);
+    addFamily(31, 6, 8);
+    addChild(31, 9);
+    ctx.intMaxGenOnPage = 4;
+    ASSERT_EQ(build(1), 0);
+
+    const QStringList grid = pages.value(QStringLiteral("1"));
+    EXPECT_EQ(grid, QStringList({
+                        QStringLiteral(". 17 P3 17 P5 17 P7 ."),
+                        QStringLiteral("P1 10 10 10 10 10 . ."),
+                        QStringLiteral("10 10 W13 19 H30 19 . ."),
+                        QStringLiteral("W10 13 . . . . . ."),
+                        QStringLiteral(". 18 P4 17 D6 17 P9 ."),
+                        QStringLiteral(". . 10 10 10 10 . ."),
+                        QStringLiteral(". . W14 19 W31 19 . ."),
+                        QStringLiteral(". . . . . . . ."),
+                        QStringLiteral(". . . . . . . ."),
+                    }));
+    EXPECT_EQ(grid.join(u' ').count(QStringLiteral("P9")), 1);
+    EXPECT_EQ(grid.join(u' ').count(QStringLiteral("P7")), 1);
+    QStringList rowsOf6;
+    for (const Indi2PageRow &row : indi2PageRows())
+        if (row.IndiId == 6)
+            rowsOf6 << row.PageOwnerId + u' ' + row.AncestorChain;
+    rowsOf6.sort();
+    EXPECT_EQ(rowsOf6, QStringList({QStringLiteral("1 "), QStringLiteral("1 6|4|1")}));
+
+    // Three generations a page: 6 is in the last column and goes on on his
+    // own page, with the family that was not written yet only.
+    pages.clear();
+    ctx.intMaxGenOnPage = 3;
+    ASSERT_EQ(build(1), 0);
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral(". 17 P3 17 P5 >"),
+                                                    QStringLiteral("P1 10 10 10 10 ."),
+                                                    QStringLiteral("10 10 W13 19 H30 ."),
+                                                    QStringLiteral("W10 13 . . . ."),
+                                                    QStringLiteral(". 18 P4 17 D6 >"),
+                                                    QStringLiteral(". . 10 10 10 ."),
+                                                    QStringLiteral(". . W14 19 W31 ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    EXPECT_EQ(pages.value(QStringLiteral("6")), QStringList({
+                                                    QStringLiteral("P6 17 P9 . . ."),
+                                                    QStringLiteral("10 10 . . . ."),
+                                                    QStringLiteral("W31 19 . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    EXPECT_TRUE(page(QStringLiteral("1")).contains(QStringLiteral("<A HREF=\"DescTree_1_6.html\">")));
+    EXPECT_EQ(ctx.family.Indi.text(row(6), QStringLiteral("PageOwnerId")), QStringLiteral("1"));
+}
+
 TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)
 {
     // 3 continues on a page of his own; his second wife 6 is met there
