@@ -545,6 +545,33 @@ TEST_F(SmallFamily, ASpouseOfTwoDescendantsOnTwoPagesGetsTreeLinksThatLandInEver
     EXPECT_EQ(line.count(QStringLiteral("TARGET=\"frmCenter\"")), 3) << line.toStdString();
 }
 
+// Cy, Bo's son, is placed first as the husband of his cousin Eve: his page
+// still shows his descent and his parents, and his son with Liv has a page.
+TEST_F(SmallFamily, ADescendantFirstPlacedAsASpouseKeepsHisDescentOnHisPage)
+{
+    person(8, QStringLiteral("Ida"), QStringLiteral("Moss"));
+    addFamily(3, 4, 8);
+    child(3, 7, QStringLiteral("Cy"), QStringLiteral("Berg"));
+    addFamily(4, 7, 6);
+    person(11, QStringLiteral("Liv"), QStringLiteral("Dahl"));
+    addFamily(5, 7, 11);
+    child(5, 10, QStringLiteral("Dan"), QStringLiteral("Berg"));
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, QStringLiteral("Outline"));
+    addTree(2, 1, QStringLiteral("Tom Berg"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, 1, QStringLiteral("Tom Berg"), 3, Fanvine);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+
+    const QString cy = page(QStringLiteral("PersPage_7.html"));
+    EXPECT_TRUE(cy.contains(QStringLiteral("<B>Descendant of:</B>"))) << cy.toStdString();
+    EXPECT_TRUE(cy.contains(QStringLiteral("<B>Parents:</B>")));
+    EXPECT_TRUE(cy.contains(QStringLiteral("<A HREF=\"PersPage_4.html\">")));
+    EXPECT_TRUE(exists(QStringLiteral("PersPage_10.html")));
+    EXPECT_TRUE(page(QStringLiteral("NameIndex.html")).contains(QStringLiteral("Berg, Dan")));
+    EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+    EXPECT_EQ(RepeatedTreeLinks(site).join(u'\n').toStdString(), "");
+}
+
 TEST_F(SmallFamily, ATreeWithoutAnIconNumberHasTheIconWithoutDigitsEverywhere)
 {
     insert(QStringLiteral("TreeHeads"), {{QStringLiteral("SetupName"), QStringLiteral("Default")},
