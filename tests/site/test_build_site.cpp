@@ -88,6 +88,8 @@ TEST_F(SmallFamily, BuildsEveryPageOfTheSiteWithNoBrokenLink)
     EXPECT_FALSE(exists(QStringLiteral("PersPage_9.html"))) << "on no tree";
     EXPECT_TRUE(exists(QStringLiteral("graphics/sitestyle.css"))) << "the style's graphics";
     EXPECT_TRUE(exists(QStringLiteral("graphics/expand.gif"))) << "the program's graphics";
+    EXPECT_TRUE(exists(QStringLiteral("graphics/icons_tree_01.gif")));
+    EXPECT_FALSE(exists(QStringLiteral("graphics/icons_tree_.gif"))) << "every tree has its icon";
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 
     // Ann stands in both trees and is listed once, with both trees' links.
@@ -593,6 +595,7 @@ TEST_F(SmallFamily, ATreeWithoutAnIconNumberHasTheIconWithoutDigitsEverywhere)
     EXPECT_TRUE(
         page(QStringLiteral("TreeList.html"))
             .contains(QStringLiteral("<A HREF=\"CTree_2_3.html\"><IMG SRC=\"graphics/icons_tree_01.gif\"")));
+    EXPECT_TRUE(exists(icon));
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 }
 
