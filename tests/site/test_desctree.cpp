@@ -555,17 +555,7 @@ TEST_F(DescTreeTest, ADescendantFirstPlacedAsAPartnerGetsHisOtherFamiliesAfterHi
 {
     for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21})
         person(id);
-    addFamily(10, 1, 2);
-    addChild(10, 3);
-    addChild(10, 4);
-    addFamily(13, 3, 20);
-    addChild(13, 5);
-    addFamily(14, 4, 21);
-    addChild(14, 6);
-    addFamily(30, 6, 5);
-    addChild(30, 7);
-    addFamily(31, 6, 8);
-    addChild(31, 9);
+    addCousinWithASecondFamily();
     ctx.intMaxGenOnPage = 4;
     ASSERT_EQ(build(1), 0);
 
