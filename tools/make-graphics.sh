@@ -161,6 +161,11 @@ picture_page_and_style_graphics() {
   im -size 15x15 xc:none -fill '#a0a0a0' -stroke none -draw 'polygon 1,1 10,3 7,6 14,12 12,14 5,8 2,11' \
     -stroke '#c03020' -strokewidth 2 -draw 'line 2,13 13,2' "$g/noarrow_icon.gif"
   im -size 1x1 xc:none "$g/spacer.gif"
+  # The tile behind the tree pages and lists, in the colour the build gives
+  # the cells of the Descendant Tree's line pieces: rgb(244, 244, 228) for
+  # OldBook, white for Memories.
+  im -size 8x8 xc:'#F4F4E4' "$old/center.gif"
+  im -size 8x8 xc:'#FFFFFF' "$mem/center.gif"
   # OldBook: paper and leather, sepia buttons.
   im -size 256x256 xc:'#f3e9d2' -seed 11 -attenuate 0.3 +noise Gaussian -modulate 100,35 -blur 0x0.6 \
     "${png[@]}" "PNG24:$old/paper.png"
@@ -228,8 +233,8 @@ tree_page_graphics() {
   im -size 16x16 xc:none -fill none -stroke '#6b4423' -strokewidth 2 -draw 'polyline 3,1 3,9 10,9' \
     -fill '#2f7f3f' -stroke '#1f5f2f' -strokewidth 1 -draw 'polygon 9,5 15,9 9,13' \
     "$g/desc.gif"
-  # A quiet paper tile behind the tree pages.
-  im -size 8x8 xc:'#fffdf7' "$g/center.gif"
+  # The tile behind the tree pages is each style's own (below): the line
+  # pieces' cells are painted in the style's colour and must not stand out.
   # Ten tree icons, one colour each.
   local colours=('#3f8f3f' '#2f6fbf' '#bf4f2f' '#8f3fbf' '#bf9f1f' '#1f9f9f' '#bf2f7f' '#6f6f6f' '#7f5f2f' '#2f2f8f')
   local i

@@ -187,9 +187,9 @@ void makeOwnFolder(const QString &path)
 }
 
 // Copies the folder's files (and its subfolders') into target, replacing
-// whatever has their names.
+// whatever has their names; the files named in leftOut stay behind.
 void copyFolder(const QString &source, const QString &target, QStringList &failures,
-                platform::app::BackgroundCommits &commits)
+                platform::app::BackgroundCommits &commits, const QStringList &leftOut = {})
 {
     if (!QFileInfo(source).isDir()) {
         failures << QStringLiteral("The graphics folder ") + source + QStringLiteral(" is missing");
@@ -199,6 +199,8 @@ void copyFolder(const QString &source, const QString &target, QStringList &failu
     while (it.hasNext()) {
         const QString from = it.next();
         const QString relative = QDir(source).relativeFilePath(from);
+        if (leftOut.contains(relative))
+            continue;
         const QString to = target + u'/' + relative;
         // The subfolders too are the site's own, never links.
         const bool placed = attempt(failures, QStringLiteral("The folder of ") + to, [&] {
@@ -635,8 +637,13 @@ void Build::copyGraphics()
     for (const QFileInfo &file : topLevelFiles(target))
         makeWritable(file.filePath());
     copyFolder(style + QStringLiteral("/graphics"), target, m_out.failures, m_commits);
+    // The icon of a tree without an icon number, only for a site that has one.
+    QStringList leftOut;
+    if (std::none_of(m_trees.begin(), m_trees.end(),
+                     [](const TreeRow &tree) { return tree.IconNo == NoIconNo; }))
+        leftOut << QFileInfo(TreeIconFile(NoIconNo)).fileName();
     copyFolder(platform::app::programFolder() + QStringLiteral("/graphics"), target, m_out.failures,
-               m_commits);
+               m_commits, leftOut);
     if (m_frames.strEmblemFile.isEmpty())
         return;
     const QString to = target + u'/' + QFileInfo(m_frames.strEmblemFile).fileName();

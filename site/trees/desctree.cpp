@@ -119,10 +119,10 @@ private:
     }
     bool endsPage(int gen) const { return (gen - 1) % (m_ctx.intMaxGenOnPage - 1) == 0; }
 
-    void personBox(DescTreeGrid &cells, int c, int r, qint32 id)
+    void personBox(DescTreeGrid &cells, int c, int r, qint32 id, qint16 code = desc::Person)
     {
         DescTreeCell &cell = cells.cell(c, r);
-        cell.Code = desc::Person;
+        cell.Code = code;
         cell.Value = id;
         cell.AncestorChain = BuildAncestorChain(m_chain);
     }
@@ -215,6 +215,11 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
         next = top = bottom = nextRow;
     }
     const QString ownerId = ctx.colPageOwnerIds.last();
+    const bool continuationRoot = pageRoot && ctx.colPageOwnerIds.size() > 1;
+    FamilyPlace place = continuationRoot ? ctx.work.takeHandedOn() : ctx.work.newPlace();
+    // The box of a person whose main entry is a spouse's stays a duplicate
+    // box above the families written here.
+    bool again = false;
 
     store::Progress &progress = store::progress();
     progress.setWhatsOn(QStringLiteral("Descendant tree for: ") + m_treeName + QStringLiteral(". Entry of:"));
@@ -230,26 +235,43 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
 
     if (ctx.work.noneUnique()) {
         registerPerson(ctx, id, personRow, ownerId);
+        ctx.work.placeAsDescendant(id);
         scope.addToChain(id);
     } else if (!pageRoot) {
         if (ctx.work.isUnique(id)) {
             // Met again, also through a line that loops back on itself:
-            // its descendants stand where it was placed first.
+            // its descendants stand where it was placed first, unless that
+            // was a spouse's place.
             ctx.work.setDuplicatesAlreadyFound(id);
-            put(*grid, c, next, desc::Duplicate, id);
-            next += 2;
-            handBack();
-            return 0;
+            const bool spouseFirst = !m_chain.contains(id) && !ctx.work.placedAsDescendant(id);
+            if (spouseFirst) {
+                ctx.work.placeAsDescendant(id);
+                place.again = true;
+                place.families = FamiliesStillToWrite(ctx, id, gen, true);
+            }
+            if (!spouseFirst || place.families.isEmpty()) {
+                put(*grid, c, next, desc::Duplicate, id);
+                if (spouseFirst)
+                    grid->cell(c, next).AncestorChain =
+                        QString::number(id) + u'|' + BuildAncestorChain(m_chain);
+                next += 2;
+                handBack();
+                return 0;
+            }
+            again = true;
+        } else {
+            registerPerson(ctx, id, personRow, ownerId);
+            ctx.work.placeAsDescendant(id);
         }
-        registerPerson(ctx, id, personRow, ownerId);
         scope.addToChain(id);
     }
+    const qint16 ownCode = again ? desc::Duplicate : desc::Person;
 
     const family::RowList families = ctx.family.familyRowsOf(id);
     if (families.isEmpty()) {
         if (pageRoot)
             return AskFamilyLessAncestor(ctx);
-        personBox(*grid, c, next, id);
+        personBox(*grid, c, next, id, ownCode);
         top = bottom = next;
         next += 2;
         handBack();
@@ -264,6 +286,8 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
     for (const int spouseRow : families) {
         const qint64 famId = ctx.family.Spouse2Fam.value(spouseRow, QStringLiteral("FamId")).toLongLong();
         const int famRow = ctx.family.famRow(famId);
+        if (place.again && !place.families.contains(famId))
+            continue;
         if (famRow < 0)
             return ReportMissingFamily(famId);
         const Partner partner = partnerOf(ctx, famRow, id);
@@ -285,6 +309,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
                     spouseDuplicate = true;
                     ctx.work.setDuplicatesAlreadyFound(partner.id);
                 }
+                ctx.work.reach(famId);
             }
         }
 
@@ -295,11 +320,14 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
                 put(*grid, c, row, partner.code, qint32(famId));
         };
 
-        if (gen >= ctx.intMaxTotalGens || continued || spouseDuplicate || spouseHidden) {
+        // A partner met before does not hide the family's children unless
+        // they were listed where the partner was.
+        if (gen >= ctx.intMaxTotalGens || continued || ctx.work.listedElsewhere(famId, place.id) ||
+            spouseHidden) {
             if (partner.id == 0 || spouseHidden)
                 continue;
             if (!ownPlaced) {
-                personBox(*grid, c, r, id);
+                personBox(*grid, c, r, id, ownCode);
                 ownPlaced = true;
                 top = r;
                 familyBox(r + 2);
@@ -316,6 +344,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             continue;
         }
 
+        ctx.work.list(famId, place.id);
         int n = 0;
         int first = r;
         int last = r;
@@ -347,6 +376,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             } else {
                 continued = true;
                 PageWriter page(m_folder, DescTreePageName(ctx.intTreeNumber, QString::number(id)));
+                ctx.work.handOn(place);
                 DescTreeGrid unused;
                 int unusedNext = 0;
                 int unusedTop = 0;
@@ -361,10 +391,10 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
         int p = 0;
         if (j == 1 && partner.id > 0) {
             p = nearest(std::max((lastBottom + first - 2) / 2.0 - 1, double(first)));
-            personBox(*grid, c, p, id);
+            personBox(*grid, c, p, id, ownCode);
             top = p;
             ownPlaced = true;
-            put(*grid, c, p + 2, partner.code, qint32(famId));
+            familyBox(p + 2);
             if (continued)
                 arrow(*grid, c + 1, p, id);
             put(*grid, c, p + 1, desc::Vertical);
@@ -372,7 +402,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             bottom = s = p + 2;
         } else if (j == 1) {
             p = nearest(std::max((lastBottom + first) / 2.0, double(first)));
-            personBox(*grid, c, p, id);
+            personBox(*grid, c, p, id, ownCode);
             top = p;
             ownPlaced = true;
             if (continued)
@@ -381,7 +411,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             bottom = s = p;
         } else {
             p = nearest(std::max((lastBottom + first - 2) / 2.0, double(first)));
-            put(*grid, c, p, partner.code, qint32(famId));
+            familyBox(p);
             if (continued)
                 arrow(*grid, c + 1, p, id);
             vertical(*grid, c, bottom + 1, p - 1);
@@ -394,7 +424,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
     }
 
     if (!ownPlaced) {
-        personBox(*grid, c, next, id);
+        personBox(*grid, c, next, id, ownCode);
         top = bottom = next;
         next += 2;
     }

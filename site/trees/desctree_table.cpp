@@ -73,11 +73,16 @@ private:
     }
     void addRow(qint32 id, const PersonTexts &texts, const QString &links, const QString &chain)
     {
+        addRow(id, texts, links, chain, m_ownerId);
+    }
+    void addRow(qint32 id, const PersonTexts &texts, const QString &links, const QString &chain,
+                const QString &ownerId)
+    {
         Indi2PageRow row;
         row.IndiId = id;
         row.AncestorId = m_ctx.colPageOwnerIds.value(0);
         row.TreeNumber = QString::number(m_ctx.intTreeNumber);
-        row.PageOwnerId = m_ownerId;
+        row.PageOwnerId = ownerId;
         row.GenDisplayType = QStringLiteral("DescTree");
         row.Name = texts.strNameText;
         row.Name4Index = texts.strIndexName;
@@ -197,6 +202,10 @@ void TableWriter::duplicateBox(QString &out, const DescTreeCell &cell, const QSt
     appendHtmlText(out, texts.strNameText);
     out += QLatin1String("</DIV ></B>\r\n");
     const QString owner = m_ctx.family.Indi.text(row, QStringLiteral("PageOwnerId"));
+    // A descendant whose main entry is a partner's box: the row of its
+    // descent leads there.
+    if (!cell.AncestorChain.isEmpty())
+        addRow(id, texts, PlacementLinks(m_ctx, id, texts.strNameText, m_folder), cell.AncestorChain, owner);
     out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><A HREF=\"");
     // A link target is percent-encoded: nothing in it needs an entity.
     appendUrlPath(out, DescTreePageName(m_ctx.intTreeNumber, owner));

@@ -127,18 +127,38 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
 
     ShowTreeProgress(texts.strNameText);
 
-    if (work.placeAgain(lngPersonId) || onChain) {
-        writeRow(tsPage,
-                 CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText),
-                 QString());
-        return result::Written;
-    }
-
     const QString head = QString::number(headId);
     const QString tree = QString::number(ctx.intTreeNumber);
-    const QString links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
-    work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText, texts.strIndexName,
-                       texts.strItemText, links, BuildAncestorChain(colAncestorChain)});
+    FamilyPlace place = work.newPlace();
+    if (work.placeAgain(lngPersonId) || onChain) {
+        // Placed first as a spouse: the descent still shows, and the
+        // families not written there follow the repeated row.
+        if (!onChain && !work.placedAsDescendant(lngPersonId)) {
+            work.placeAsDescendant(lngPersonId);
+            work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText,
+                               texts.strIndexName, texts.strItemText,
+                               PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder),
+                               BuildAncestorChain(colAncestorChain)});
+            place.again = true;
+            place.families = FamiliesStillToWrite(ctx, lngPersonId, intGen, false);
+        }
+        const bool familiesFollow = !place.families.isEmpty();
+        writeRow(
+            tsPage,
+            CTreePersonRow(ctx, lngPersonId, intGen, familiesFollow, texts.strNameText, texts.strItemText),
+            QString());
+        if (!familiesFollow)
+            return result::Written;
+    }
+
+    const QString links =
+        place.again ? QString() : PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
+    if (!place.again) {
+        work.placeAsDescendant(lngPersonId);
+        work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText,
+                           texts.strIndexName, texts.strItemText, links,
+                           BuildAncestorChain(colAncestorChain)});
+    }
 
     const family::RowList families = family.familyRowsOf(lngPersonId);
     if (families.isEmpty()) {
@@ -150,14 +170,17 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
         return result::Written;
     }
 
-    writeRow(tsPage, CTreePersonRow(ctx, lngPersonId, intGen, true, texts.strNameText, texts.strItemText),
-             links);
+    if (!place.again)
+        writeRow(tsPage, CTreePersonRow(ctx, lngPersonId, intGen, true, texts.strNameText, texts.strItemText),
+                 links);
     tsPage.writeLine(QStringLiteral("<DIV ID=\"OUT%1D\" STYLE=\"display: none\">").arg(lngPersonId));
 
     const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
     for (const int spouseFamRow : families) {
         const qint64 famId = family.Spouse2Fam.value(spouseFamRow, famIdColumn).toLongLong();
         const int famRow = family.famRow(famId);
+        if (place.again && !place.families.contains(famId))
+            continue;
         if (famRow < 0)
             return ReportMissingFamily(famId);
 
@@ -175,6 +198,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
             ctx.blnIsLiving = IsLiving(ctx, spouse.spouseRow);
             if (!(ctx.intHideLiving == 1 && ctx.blnIsLiving)) {
                 spousePlaced = work.placeAgain(spouse.lngSpouseId);
+                work.reach(famId);
                 if (!spousePlaced)
                     work.setPageOwnerId(family, spouse.spouseRow, spouse.lngSpouseId, head);
                 const QString spouseLinks =
@@ -188,8 +212,11 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
             }
         }
 
-        if (intGen >= ctx.intMaxTotalGens || spousePlaced)
+        // A spouse placed before does not hide the family's children unless
+        // they were listed where the spouse was.
+        if (intGen >= ctx.intMaxTotalGens || work.listedElsewhere(famId, place.id))
             continue;
+        work.list(famId, place.id);
         const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
         for (const int childRow : family.childRowsOf(famId)) {
             const qint32 childId = family.Fam2Child.value(childRow, childColumn).toInt();

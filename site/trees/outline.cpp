@@ -108,6 +108,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     const PersonTexts texts = GetIndiTreeTexts(ctx, row);
     const QString personId = QString::number(lngPersonId);
 
+    // A person who leads back to his or her own ancestors ends as a duplicate.
+    const bool onChain = ctx.colAncestorChain.contains(lngPersonId);
     BranchScope scope(ctx, lngPersonId);
     QString strOwnerId;
     QString strOwnerName;
@@ -133,12 +135,15 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     ShowTreeProgress(texts.strNameText);
 
     WorkTables &work = ctx.work;
+    FamilyPlace place = continuationRoot ? work.takeHandedOn() : work.newPlace();
     bool duplicate = false;
     if (work.noneUnique()) {
         work.addUnique(lngPersonId);
         work.setPageOwnerId(family, row, lngPersonId, strOwnerId);
     } else if (blnPageRoot) {
-        work.setPageOwnerId(family, row, lngPersonId, personId);
+        // After a duplicate line the links keep leading to the main entry.
+        if (!place.again)
+            work.setPageOwnerId(family, row, lngPersonId, personId);
     } else if (work.isUnique(lngPersonId)) {
         // Also ends a branch that leads back to one of its own ancestors.
         duplicate = true;
@@ -147,19 +152,35 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
         work.setPageOwnerId(family, row, lngPersonId, strOwnerId);
     }
 
-    if (duplicate) {
-        tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
-                                     blnPageRoot, true, family.Indi.text(row, QStringLiteral("PageOwnerId")),
-                                     QString(), NoLink));
-        return 0;
-    }
-
-    const QString links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
+    const QString mainOwner = family.Indi.text(row, QStringLiteral("PageOwnerId"));
+    QString links;
     const QString treeNumber = QString::number(ctx.intTreeNumber);
-    if (!continuationRoot)
+    if (duplicate) {
+        // Placed first as a spouse: the descent still shows, and the
+        // families not written there follow the duplicate line.
+        if (!onChain && !work.placedAsDescendant(lngPersonId)) {
+            work.placeAsDescendant(lngPersonId);
+            links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
+            work.addIndi2Page({lngPersonId, ctx.colPageOwnerIds.first(), treeNumber, mainOwner, Outline,
+                               texts.strNameText, texts.strIndexName, texts.strItemText, links,
+                               BuildAncestorChain(ctx.colAncestorChain)});
+            place.again = true;
+            place.families = FamiliesStillToWrite(ctx, lngPersonId, intGen, true);
+        }
+        if (!place.again || place.families.isEmpty()) {
+            tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                         blnPageRoot, true, mainOwner, QString(), NoLink));
+            return 0;
+        }
+    } else {
+        links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
+    }
+    if (!duplicate && !continuationRoot) {
+        work.placeAsDescendant(lngPersonId);
         work.addIndi2Page({lngPersonId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
                            texts.strNameText, texts.strIndexName, texts.strItemText, links,
                            BuildAncestorChain(ctx.colAncestorChain)});
+    }
 
     const family::RowList families = family.familyRowsOf(lngPersonId);
     if (families.isEmpty()) {
@@ -176,8 +197,11 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     bool blnPageSplit = false;
     QStringList colPendingSpouseLines;
     const auto writeOwnLine = [&](const QString &descLink) {
-        writeLine(tsPage, BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
-                                          blnPageRoot, false, strOwnerId, links, descLink));
+        writeLine(tsPage,
+                  duplicate ? BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                              blnPageRoot, true, mainOwner, QString(), descLink)
+                            : BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                              blnPageRoot, false, strOwnerId, links, descLink));
         for (const QString &line : colPendingSpouseLines)
             tsPage.write(line);
         colPendingSpouseLines.clear();
@@ -188,6 +212,10 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     for (const int spouseToFamily : families) {
         const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
         const int famRow = family.famRow(famId);
+        if (place.again && !place.families.contains(famId)) {
+            ++intMarriageNo;
+            continue;
+        }
         if (famRow < 0)
             return ReportMissingFamily(famId);
         bool blnSpouseHidden = false;
@@ -222,6 +250,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                     work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, rowOwner, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
                                        QString()});
+                work.reach(famId);
                 QString text = line.strLine;
                 text += spouseLinks;
                 text += CRLF;
@@ -232,7 +261,11 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
             }
         }
 
-        if (intGen < ctx.intMaxTotalGens && !blnPageSplit && !blnSpouseDuplicate && !blnSpouseHidden) {
+        // A spouse met before does not hide the family's children unless
+        // they were listed where the spouse was.
+        if (intGen < ctx.intMaxTotalGens && !blnPageSplit && !work.listedElsewhere(famId, place.id) &&
+            !blnSpouseHidden) {
+            work.list(famId, place.id);
             const family::RowList children = family.childRowsOf(famId);
             for (const int childRow : children) {
                 const qint64 childId =
@@ -253,6 +286,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                 } else {
                     blnPageSplit = true;
                     PageWriter page(strFolder, outlinePage(ctx, lngPersonId));
+                    work.handOn(place);
                     inner = WriteOutlineBranch(ctx, lngPersonId, intGen, page, true, strFolder);
                     if (inner == 0) {
                         WriteTreePageTail(page);

@@ -84,6 +84,29 @@ void AppendPersPageLink(QString &out, qint32 id, bool titled)
                   : QLatin1String(".html\">");
 }
 
+namespace {
+
+// The name with its personal page link, the items, the anchor and the icons.
+void appendOwnEntry(QString &line, const BuildContext &ctx, const QString &strNameText,
+                    const QString &strItemText, qint32 lngPersonId, const QString &strLinks2Info)
+{
+    if (ctx.blnPersPages) {
+        AppendPersPageLink(line, lngPersonId, true);
+        line += QLatin1String("<B>");
+        appendHtmlText(line, strNameText);
+        line += QLatin1String("</B></A>");
+    } else {
+        line += QLatin1String(" <B>");
+        appendHtmlText(line, strNameText);
+        line += QLatin1String("</B> ");
+    }
+    appendHtmlText(line, strItemText);
+    AppendAnchor(line, lngPersonId);
+    line += strLinks2Info;
+}
+
+} // namespace
+
 QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strNameText,
                         const QString &strItemText, qint32 lngPersonId, bool blnPageRoot, bool blnDuplicate,
                         const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink)
@@ -103,22 +126,10 @@ QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strN
         appendHtmlText(line, strItemText);
         line += QLatin1String(" <A HREF=\"");
         line += placeLink(ctx.intTreeNumber, strOwnerId, lngPersonId);
-        line += QLatin1String("\">(Duplicate: Go to the main entry of this person)</A></FONT>");
-        return line;
-    }
-    if (ctx.blnPersPages) {
-        AppendPersPageLink(line, lngPersonId, true);
-        line += QLatin1String("<B>");
-        appendHtmlText(line, strNameText);
-        line += QLatin1String("</B></A>");
+        line += QLatin1String("\">(Duplicate: Go to the main entry of this person)</A>");
     } else {
-        line += QLatin1String(" <B>");
-        appendHtmlText(line, strNameText);
-        line += QLatin1String("</B> ");
+        appendOwnEntry(line, ctx, strNameText, strItemText, lngPersonId, strLinks2Info);
     }
-    appendHtmlText(line, strItemText);
-    AppendAnchor(line, lngPersonId);
-    line += strLinks2Info;
     if (strDescLink.compare(QLatin1String("NoLink"), Qt::CaseInsensitive) == 0) {
         line += QLatin1String("</FONT>");
         return line;
@@ -351,6 +362,50 @@ int ReportMissingFamily(qint64 lngFamId)
                          QStringLiteral("."),
                      platform::mb::OKOnly + platform::mb::Critical, QStringLiteral("Missing family record"));
     return result::MissingFamily;
+}
+
+} // namespace site
+
+namespace site {
+
+QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, int intGen,
+                                   bool blnHiddenSpouseHidesChildren)
+{
+    const FamilyTables &family = ctx.family;
+    const auto shown = [&](qint64 id) {
+        const int row = id > 0 ? family.indiRow(id) : -1;
+        return row >= 0 && !(ctx.intHideLiving == 1 && IsLiving(ctx, row));
+    };
+    QList<qint64> families;
+    for (const int spouseToFamily : family.familyRowsOf(lngPersonId)) {
+        const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
+        if (ctx.work.listed(famId))
+            continue;
+        const int famRow = family.famRow(famId);
+        if (famRow < 0) {
+            families << famId; // for the writer to report
+            continue;
+        }
+        const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
+        const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
+        const bool hasSpouse = !husband.isNull() && !wife.isNull();
+        const qint64 spouseId =
+            husband.toLongLong() == lngPersonId ? wife.toLongLong() : husband.toLongLong();
+        const bool spouseShown = hasSpouse && shown(spouseId);
+        const bool spouseHidden = hasSpouse && !spouseShown && family.indiRow(spouseId) >= 0 && spouseId > 0;
+        bool childrenNow = intGen < ctx.intMaxTotalGens && !(spouseHidden && blnHiddenSpouseHidesChildren);
+        if (childrenNow) {
+            childrenNow = false;
+            for (const int childRow : family.childRowsOf(famId))
+                if (shown(family.Fam2Child.value(childRow, QStringLiteral("ChildId")).toLongLong())) {
+                    childrenNow = true;
+                    break;
+                }
+        }
+        if (childrenNow || (spouseShown && !ctx.work.reached(famId)))
+            families << famId;
+    }
+    return families;
 }
 
 } // namespace site

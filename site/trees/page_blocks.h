@@ -33,7 +33,9 @@ void AppendPersPageLink(QString &out, qint32 id, bool titled);
 
 // The line of a descendant. The texts are plain (as GetIndiTreeTexts gives
 // them); strLinks2Info is markup; strDescLink is the page of the person's
-// descendants or "NoLink".
+// descendants or "NoLink". A duplicate's line links to the main entry on
+// strOwnerId's page; it carries the descendants icon too when the
+// families written after it go on to a page of their own.
 QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strNameText,
                         const QString &strItemText, qint32 lngPersonId, bool blnPageRoot, bool blnDuplicate,
                         const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink);
@@ -85,5 +87,12 @@ int ReportMissingFamily(qint64 lngFamId);
 // hold throws 3021 with the same text whatever the display, before any page
 // of the tree is begun.
 int TreeHeadRow(const BuildContext &ctx, qint32 lngTreeHeadId);
+
+// The families written after the duplicate line of a descendant whose main
+// entry in the tree is a spouse's line: those that listed their children
+// nowhere yet and either were not shown yet or can list children now. A
+// family record that is not there is kept, for the writer to report.
+QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, int intGen,
+                                   bool blnHiddenSpouseHidesChildren);
 
 } // namespace site

@@ -102,6 +102,17 @@ void WorkTables::startTree()
         m_held->duplicatesFound.clear();
     }
     m_uniqueIds.clear();
+    m_handedOn = {};
+    m_listedAt.clear();
+    m_reached.clear();
+    m_descendants.clear();
+}
+
+FamilyPlace WorkTables::takeHandedOn()
+{
+    FamilyPlace place = m_handedOn.id != 0 ? m_handedOn : newPlace();
+    m_handedOn = {};
+    return place;
 }
 
 void WorkTables::addUnique(qint32 id)

@@ -8,6 +8,8 @@
 // before.
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -19,6 +21,15 @@ struct FamilyTables;
 namespace site {
 
 using family::FamilyTables;
+
+// One place where a descendant's families are written: a continuation page
+// goes on with the place of the line it continues.
+struct FamilyPlace {
+    int id = 0;
+    // After a duplicate line: only these families are written there.
+    bool again = false;
+    QList<qint64> families;
+};
 
 // One placement of a person on a tree page.
 struct Indi2PageRow {
@@ -48,6 +59,29 @@ public:
     // a duplicate); else adds the person.
     bool placeAgain(qint32 id);
 
+    // Each family of the tree lists its children at one place only; a
+    // family shown without them (the generation limit) is still reached.
+    FamilyPlace newPlace() { return {++m_lastPlace, false, {}}; }
+    void handOn(const FamilyPlace &place) { m_handedOn = place; }
+    // The place handed on to the page that continues it, else a new one.
+    FamilyPlace takeHandedOn();
+    bool listedElsewhere(qint64 famId, int place) const
+    {
+        const auto it = m_listedAt.constFind(famId);
+        return it != m_listedAt.cend() && *it != place;
+    }
+    bool listed(qint64 famId) const { return m_listedAt.contains(famId); }
+    void list(qint64 famId, int place)
+    {
+        if (!m_listedAt.contains(famId))
+            m_listedAt.insert(famId, place);
+    }
+    bool reached(qint64 famId) const { return m_reached.contains(famId); }
+    void reach(qint64 famId) { m_reached.insert(famId); }
+    // Placed with an ancestor chain in this tree, not only as a spouse.
+    bool placedAsDescendant(qint32 id) const { return m_descendants.contains(id); }
+    void placeAsDescendant(qint32 id) { m_descendants.insert(id); }
+
     // Indi2Page of the build.
     void addIndi2Page(const Indi2PageRow &row);
     // Links2Info of the person's first row of this build, or nullptr.
@@ -71,6 +105,11 @@ private:
     Held &held();
 
     QHash<qint32, bool> m_uniqueIds;
+    int m_lastPlace = 0;
+    FamilyPlace m_handedOn;
+    QHash<qint64, int> m_listedAt;
+    QSet<qint64> m_reached;
+    QSet<qint32> m_descendants;
     QHash<qint32, QString> m_firstLinks;
     int m_indi2PageRows = 0;
     std::shared_ptr<Held> m_held;

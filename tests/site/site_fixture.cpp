@@ -86,6 +86,21 @@ void SiteTest::addChild(qint32 famId, qint32 childId, const QVariantMap &columns
     insert(QStringLiteral("Fam2Child"), all);
 }
 
+void SiteTest::addCousinWithASecondFamily()
+{
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(13, 3, 20);
+    addChild(13, 5);
+    addFamily(14, 4, 21);
+    addChild(14, 6);
+    addFamily(30, 6, 5);
+    addChild(30, 7);
+    addFamily(31, 6, 8);
+    addChild(31, 9);
+}
+
 std::vector<site::Indi2PageRow> SiteTest::indi2PageRows() const
 {
     std::vector<site::Indi2PageRow> rows;

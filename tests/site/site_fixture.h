@@ -31,6 +31,10 @@ protected:
     void addPerson(qint32 id, const QVariantMap &columns);
     void addFamily(qint32 id, const QVariant &husband, const QVariant &wife, const QVariantMap &columns = {});
     void addChild(qint32 famId, qint32 childId, const QVariantMap &columns = {});
+    // The families of persons 1 to 9, 20 and 21: 1 + 2 have 3 and 4; 5, the
+    // daughter of 3 and 20, marries her cousin 6, the son of 4 and 21, and
+    // has 7 with him; 6 also has 9 with 8.
+    void addCousinWithASecondFamily();
     // Reads the family into ctx.family; call after the rows are in.
     void loadFamily();
     int row(qint32 id) const { return ctx.family.indiRow(id); }

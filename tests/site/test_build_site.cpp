@@ -88,6 +88,8 @@ TEST_F(SmallFamily, BuildsEveryPageOfTheSiteWithNoBrokenLink)
     EXPECT_FALSE(exists(QStringLiteral("PersPage_9.html"))) << "on no tree";
     EXPECT_TRUE(exists(QStringLiteral("graphics/sitestyle.css"))) << "the style's graphics";
     EXPECT_TRUE(exists(QStringLiteral("graphics/expand.gif"))) << "the program's graphics";
+    EXPECT_TRUE(exists(QStringLiteral("graphics/icons_tree_01.gif")));
+    EXPECT_FALSE(exists(QStringLiteral("graphics/icons_tree_.gif"))) << "every tree has its icon";
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 
     // Ann stands in both trees and is listed once, with both trees' links.
@@ -545,6 +547,33 @@ TEST_F(SmallFamily, ASpouseOfTwoDescendantsOnTwoPagesGetsTreeLinksThatLandInEver
     EXPECT_EQ(line.count(QStringLiteral("TARGET=\"frmCenter\"")), 3) << line.toStdString();
 }
 
+// Cy, Bo's son, is placed first as the husband of his cousin Eve: his page
+// still shows his descent and his parents, and his son with Liv has a page.
+TEST_F(SmallFamily, ADescendantFirstPlacedAsASpouseKeepsHisDescentOnHisPage)
+{
+    person(8, QStringLiteral("Ida"), QStringLiteral("Moss"));
+    addFamily(3, 4, 8);
+    child(3, 7, QStringLiteral("Cy"), QStringLiteral("Berg"));
+    addFamily(4, 7, 6);
+    person(11, QStringLiteral("Liv"), QStringLiteral("Dahl"));
+    addFamily(5, 7, 11);
+    child(5, 10, QStringLiteral("Dan"), QStringLiteral("Berg"));
+    addTree(1, 1, QStringLiteral("Tom Berg"), 1, QStringLiteral("Outline"));
+    addTree(2, 1, QStringLiteral("Tom Berg"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, 1, QStringLiteral("Tom Berg"), 3, Fanvine);
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+
+    const QString cy = page(QStringLiteral("PersPage_7.html"));
+    EXPECT_TRUE(cy.contains(QStringLiteral("<B>Descendant of:</B>"))) << cy.toStdString();
+    EXPECT_TRUE(cy.contains(QStringLiteral("<B>Parents:</B>")));
+    EXPECT_TRUE(cy.contains(QStringLiteral("<A HREF=\"PersPage_4.html\">")));
+    EXPECT_TRUE(exists(QStringLiteral("PersPage_10.html")));
+    EXPECT_TRUE(page(QStringLiteral("NameIndex.html")).contains(QStringLiteral("Berg, Dan")));
+    EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+    EXPECT_EQ(RepeatedTreeLinks(site).join(u'\n').toStdString(), "");
+}
+
 TEST_F(SmallFamily, ATreeWithoutAnIconNumberHasTheIconWithoutDigitsEverywhere)
 {
     insert(QStringLiteral("TreeHeads"), {{QStringLiteral("SetupName"), QStringLiteral("Default")},
@@ -566,6 +595,7 @@ TEST_F(SmallFamily, ATreeWithoutAnIconNumberHasTheIconWithoutDigitsEverywhere)
     EXPECT_TRUE(
         page(QStringLiteral("TreeList.html"))
             .contains(QStringLiteral("<A HREF=\"CTree_2_3.html\"><IMG SRC=\"graphics/icons_tree_01.gif\"")));
+    EXPECT_TRUE(exists(icon));
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
 }
 
@@ -1313,6 +1343,58 @@ TEST_P(FamousSite, BuildsWithNoBrokenLinkOrAnchor)
     EXPECT_GT(files().filter(QStringLiteral("PersPage_")).size(), 10);
     EXPECT_GT(files().filter(QStringLiteral("Outline_1_")).size(), 1);
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+}
+
+// Every descendant of the head within the generation limit and every
+// spouse of one stands on the pages of each display, as the family tables
+// give them: the head's line followed through every child of every family.
+TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
+{
+    ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+    ASSERT_TRUE(import::ImportGedcom(
+        testsupport::testDataPath(QStringLiteral("gedcom/") + QLatin1String(GetParam()))));
+    ui->clear();
+    const qint32 head = largestLine();
+    addTree(1, head, QStringLiteral("First"), 1, QStringLiteral("Outline"));
+    addTree(2, head, QStringLiteral("First"), 2, QStringLiteral("Descendant Tree"));
+    addTree(3, head, QStringLiteral("First"), 3, Fanvine);
+    for (const int generations : {99, 4}) {
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 3, MaxTotalGens = ?, HideLiving = 0, "
+                           "PersPages = 0 WHERE SetupName = 'Default'"),
+            {generations});
+        if (generations != 99)
+            ui->answer(Answer::OK); // the pages of the first build go
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+
+        platform::ado::Recordset expected;
+        expected.open(
+            QStringLiteral("WITH RECURSIVE Line(Id, Gen) AS (SELECT ?, 1 "
+                           "UNION SELECT Fam2Child.ChildId, Line.Gen + 1 FROM Line "
+                           "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
+                           "JOIN Fam2Child ON Fam2Child.FamId = Spouse2Fam.FamId WHERE Line.Gen < ?), "
+                           "Placed(Id) AS (SELECT Id FROM Line UNION "
+                           "SELECT CASE WHEN Fam.HusbandId = Line.Id THEN Fam.WifeId ELSE Fam.HusbandId END "
+                           "FROM Line JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
+                           "JOIN Fam ON Fam.Id = Spouse2Fam.FamId "
+                           "WHERE Fam.HusbandId IS NOT NULL AND Fam.WifeId IS NOT NULL) "
+                           "SELECT COUNT(*) AS Persons FROM Indi WHERE Id IN (SELECT Id FROM Placed)"),
+            store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+            platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {head, generations});
+        const int persons = expected.value(QStringLiteral("Persons")).toInt();
+        EXPECT_GT(persons, 10);
+        for (const char *tree : {"1", "2", "3"}) {
+            platform::ado::Recordset placed;
+            placed.open(QStringLiteral("SELECT COUNT(DISTINCT IndiId) AS Persons FROM Indi2Page "
+                                       "WHERE TreeNumber = ? AND IndiId IN (SELECT Id FROM Indi)"),
+                        store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+                        platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
+                        {QString::fromLatin1(tree)});
+            EXPECT_EQ(placed.value(QStringLiteral("Persons")).toInt(), persons)
+                << "tree " << tree << ", " << generations << " generations";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Famous, FamousSite,

@@ -505,10 +505,106 @@ TEST_F(DescTreeTest, APartnerPlacedBeforeIsADuplicateBoxLinkingToItsPlace)
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;script&gt;alert('x')&lt;/script&gt; &amp; \"Ørsted\"")));
     EXPECT_FALSE(html.contains(QStringLiteral("<script>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<A HREF=\"DescTree_1_1.html#8\">")));
-    int rowsOf8 = 0;
+    // Her row as 6's wife, and the row of her descent from 4, which leads to
+    // the same main entry.
+    QStringList rowsOf8;
     for (const Indi2PageRow &row : indi2PageRows())
-        rowsOf8 += row.IndiId == 8 ? 1 : 0;
-    EXPECT_EQ(rowsOf8, 1);
+        if (row.IndiId == 8)
+            rowsOf8 << row.PageOwnerId + u' ' + row.AncestorChain;
+    rowsOf8.sort();
+    EXPECT_EQ(rowsOf8, QStringList({QStringLiteral("1 "), QStringLiteral("1 8|4|1")}));
+}
+
+// Wife 9 marries son 3 and then son 4: their son 6 stands below the second
+// family, whose box is her duplicate box.
+TEST_F(DescTreeTest, ThePartnerOfTwoDescendantsListsTheChildrenOfBothFamilies)
+{
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 9})
+        person(id);
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 3, 9);
+    addChild(11, 5);
+    addFamily(12, 4, 9);
+    addChild(12, 6);
+    ctx.intMaxGenOnPage = 4;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral(". 17 P3 17 P5 . . ."),
+                                                    QStringLiteral("P1 10 10 10 . . . ."),
+                                                    QStringLiteral("10 10 W11 19 . . . ."),
+                                                    QStringLiteral("W10 13 . . . . . ."),
+                                                    QStringLiteral(". 18 P4 17 P6 . . ."),
+                                                    QStringLiteral(". . 10 10 . . . ."),
+                                                    QStringLiteral(". . D9 19 . . . ."),
+                                                    QStringLiteral(". . . . . . . ."),
+                                                    QStringLiteral(". . . . . . . ."),
+                                                }));
+    // The duplicate box still leads to her main entry; 6 is placed once.
+    EXPECT_TRUE(page(QStringLiteral("1")).contains(QStringLiteral("<A HREF=\"DescTree_1_1.html#9\">")));
+    EXPECT_EQ(placements().filter(QRegularExpression(QStringLiteral("^6@"))),
+              QStringList{QStringLiteral("6@1")});
+}
+
+// 5 (a granddaughter) marries her cousin 6, who is placed first as her
+// husband; his other family, with 8, has its son 9 below his duplicate box,
+// and on a continuation page when he stands in the page's last column.
+TEST_F(DescTreeTest, ADescendantFirstPlacedAsAPartnerGetsHisOtherFamiliesAfterHisDuplicate)
+{
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21})
+        person(id);
+    addCousinWithASecondFamily();
+    ctx.intMaxGenOnPage = 4;
+    ASSERT_EQ(build(1), 0);
+
+    const QStringList grid = pages.value(QStringLiteral("1"));
+    EXPECT_EQ(grid, QStringList({
+                        QStringLiteral(". 17 P3 17 P5 17 P7 ."),
+                        QStringLiteral("P1 10 10 10 10 10 . ."),
+                        QStringLiteral("10 10 W13 19 H30 19 . ."),
+                        QStringLiteral("W10 13 . . . . . ."),
+                        QStringLiteral(". 18 P4 17 D6 17 P9 ."),
+                        QStringLiteral(". . 10 10 10 10 . ."),
+                        QStringLiteral(". . W14 19 W31 19 . ."),
+                        QStringLiteral(". . . . . . . ."),
+                        QStringLiteral(". . . . . . . ."),
+                    }));
+    EXPECT_EQ(grid.join(u' ').count(QStringLiteral("P9")), 1);
+    EXPECT_EQ(grid.join(u' ').count(QStringLiteral("P7")), 1);
+    QStringList rowsOf6;
+    for (const Indi2PageRow &row : indi2PageRows())
+        if (row.IndiId == 6)
+            rowsOf6 << row.PageOwnerId + u' ' + row.AncestorChain;
+    rowsOf6.sort();
+    EXPECT_EQ(rowsOf6, QStringList({QStringLiteral("1 "), QStringLiteral("1 6|4|1")}));
+
+    // Three generations a page: 6 is in the last column and goes on on his
+    // own page, with the family that was not written yet only.
+    pages.clear();
+    ctx.intMaxGenOnPage = 3;
+    ASSERT_EQ(build(1), 0);
+    EXPECT_EQ(pages.value(QStringLiteral("1")), QStringList({
+                                                    QStringLiteral(". 17 P3 17 P5 >"),
+                                                    QStringLiteral("P1 10 10 10 10 ."),
+                                                    QStringLiteral("10 10 W13 19 H30 ."),
+                                                    QStringLiteral("W10 13 . . . ."),
+                                                    QStringLiteral(". 18 P4 17 D6 >"),
+                                                    QStringLiteral(". . 10 10 10 ."),
+                                                    QStringLiteral(". . W14 19 W31 ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    EXPECT_EQ(pages.value(QStringLiteral("6")), QStringList({
+                                                    QStringLiteral("P6 17 P9 . . ."),
+                                                    QStringLiteral("10 10 . . . ."),
+                                                    QStringLiteral("W31 19 . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                    QStringLiteral(". . . . . ."),
+                                                }));
+    EXPECT_TRUE(page(QStringLiteral("1")).contains(QStringLiteral("<A HREF=\"DescTree_1_6.html\">")));
+    EXPECT_EQ(ctx.family.Indi.text(row(6), QStringLiteral("PageOwnerId")), QStringLiteral("1"));
 }
 
 TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)

@@ -259,11 +259,84 @@ TEST_F(FanvineTest, APersonReachedTwiceIsWrittenOnceWithHisFamilies)
     EXPECT_TRUE(got.contains(nb(19) + nb(5) + QStringLiteral("<B>3&nbsp; Cousin Six</B> ") + named(6)));
     EXPECT_FALSE(page().contains(QStringLiteral("ID=\"OUT6")));
     EXPECT_TRUE(uniqueIds().value(6));
-    int rowsOfSix = 0;
+    // Her place as a spouse, and her descent from 4 for her personal page.
+    QStringList rowsOfSix;
     for (const Placement &p : placements())
-        rowsOfSix += p.indiId == 6;
-    EXPECT_EQ(rowsOfSix, 1) << "her place as a spouse only";
+        if (p.indiId == 6)
+            rowsOfSix << p.chain;
+    EXPECT_EQ(rowsOfSix, QStringList({QString(), QStringLiteral("6|4|1")}));
     EXPECT_EQ(pageOwnerOf(6), QStringLiteral("1"));
+}
+
+// Both ways a family was lost: wife 9 of sons 3 and 4, whose son 6 with 4
+// is listed below her repeated row; and 6, placed first as the husband of
+// his cousin 5, whose family with 8 follows his repeated row in a block of
+// its own.
+TEST_F(FanvineTest, EveryFamilyReachedListsItsChildrenOnce)
+{
+    person(1, QStringLiteral("Head"), QStringLiteral("H"));
+    person(2, QStringLiteral("Wife"), QStringLiteral("H"));
+    person(3, QStringLiteral("Son"), QStringLiteral("A"));
+    person(4, QStringLiteral("Son"), QStringLiteral("B"));
+    person(9, QStringLiteral("Wife"), QStringLiteral("Both"));
+    person(5, QStringLiteral("Cousin"), QStringLiteral("Five"));
+    person(6, QStringLiteral("Cousin"), QStringLiteral("Six"));
+    person(7, QStringLiteral("Child"), QStringLiteral("Seven"));
+    person(8, QStringLiteral("Wife"), QStringLiteral("Eight"));
+    person(10, QStringLiteral("Child"), QStringLiteral("Ten"));
+    addFamily(20, 1, 2);
+    addChild(20, 3);
+    addChild(20, 4);
+    addFamily(11, 3, 9);
+    addChild(11, 5);
+    addFamily(12, 4, 9);
+    addChild(12, 6);
+    addFamily(30, 6, 5);
+    addChild(30, 7);
+    addFamily(31, 6, 8);
+    addChild(31, 10);
+    ASSERT_EQ(build(), 0);
+
+    // "_" stands for "&nbsp;".
+    QStringList expected = {
+        QStringLiteral(
+            R"x(_<IMG ID="OUT1" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>1_ Head H</B> <A NAME="1"></A><BR>)x"),
+        QStringLiteral(R"x(<DIV ID="OUT1D" STYLE="display: none">)x"),
+        QStringLiteral(R"x(_____<B>+  Wife H</B> <A NAME="2"></A><BR>)x"),
+        QStringLiteral(
+            R"x(_______<IMG ID="OUT3" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>2_ Son A</B> <A NAME="3"></A><BR>)x"),
+        QStringLiteral(R"x(<DIV ID="OUT3D" STYLE="display: none">)x"),
+        QStringLiteral(R"x(_________________<B>+  Wife Both</B> <A NAME="9"></A><BR>)x"),
+        QStringLiteral(
+            R"x(___________________<IMG ID="OUT5" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>3_ Cousin Five</B> <A NAME="5"></A><BR>)x"),
+        QStringLiteral(R"x(<DIV ID="OUT5D" STYLE="display: none">)x"),
+        QStringLiteral(R"x(_____________________________<B>+  Cousin Six</B> <A NAME="6"></A><BR>)x"),
+        QStringLiteral(R"x(____________________________________<B>4_ Child Seven</B> <A NAME="7"></A><BR>)x"),
+        QStringLiteral(R"x(</DIV>)x"),
+        QStringLiteral(R"x(</DIV>)x"),
+        QStringLiteral(
+            R"x(_______<IMG ID="OUT4" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>2_ Son B</B> <A NAME="4"></A><BR>)x"),
+        QStringLiteral(R"x(<DIV ID="OUT4D" STYLE="display: none">)x"),
+        QStringLiteral(R"x(_________________<B>+  Wife Both</B> <A NAME="9"></A><BR>)x"),
+        QStringLiteral(
+            R"x(___________________<IMG ID="OUT6" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>3_ Cousin Six</B> <A NAME="6"></A><BR>)x"),
+        QStringLiteral(R"x(<DIV ID="OUT6D" STYLE="display: none">)x"),
+        QStringLiteral(R"x(_____________________________<B>+  Wife Eight</B> <A NAME="8"></A><BR>)x"),
+        QStringLiteral(R"x(____________________________________<B>4_ Child Ten</B> <A NAME="10"></A><BR>)x"),
+        QStringLiteral(R"x(</DIV>)x"),
+        QStringLiteral(R"x(</DIV>)x"),
+        QStringLiteral(R"x(</DIV>)x"),
+    };
+    for (QString &line : expected)
+        line.replace(u'_', QStringLiteral("&nbsp;"));
+    QStringList got = rows();
+    got = got.mid(0, expected.size());
+    EXPECT_EQ(got, expected) << rows().join(u'\n').toStdString();
+    QStringList chainsOf6;
+    for (const Placement &p : placements())
+        if (p.indiId == 6)
+            chainsOf6 << p.chain;
+    EXPECT_EQ(chainsOf6, QStringList({QString(), QStringLiteral("6|4|1")}));
 }
 
 TEST_F(FanvineTest, AnAncestorLoopEndsTheBranch)

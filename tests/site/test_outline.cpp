@@ -140,8 +140,10 @@ TEST_F(Outline, CousinsWhoMarriedGiveOneEntryAndOneDuplicate)
     EXPECT_TRUE(text.contains(QStringLiteral("<B> CousinB Berg</B> born  1800 <A HREF=\"Outline_5_1.html#6\">"
                                              "(Duplicate: Go to the main entry of this person)</A></FONT>")))
         << text.toStdString();
-    // The duplicate carries no row of its own.
-    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))).size(), 1);
+    // Placed first as CousinA's wife: her descent has a row of its own that
+    // leads to that main entry, for her personal page.
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))),
+              QStringList({QStringLiteral("6 1"), QStringLiteral("6 1 6|4|1")}));
 }
 
 TEST_F(Outline, SecondFamiliesAndASpouseOfTwoDescendants)
@@ -173,12 +175,64 @@ TEST_F(Outline, SecondFamiliesAndASpouseOfTwoDescendants)
     const QString text = page(QStringLiteral("Outline_5_1.html"));
     EXPECT_TRUE(text.contains(QStringLiteral("<B>+ </B> <B>N9</B> <B>Berg</B> <A HREF=\"Outline_5_1.html#9\">"
                                              "(Duplicate: go to the main entry of this person)</A></FONT>")));
-    EXPECT_FALSE(text.contains(QStringLiteral("N6 Berg")));
+    // The second family of the wife lists its child, once, below her duplicate line.
+    EXPECT_EQ(count(text, QStringLiteral("N6 Berg")), 1);
+    EXPECT_EQ(count(text, QStringLiteral("<A NAME=\"6\">")), 1);
+    EXPECT_GT(text.indexOf(QStringLiteral("N6 Berg")), text.indexOf(QStringLiteral("(Duplicate: go to")));
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))),
+              QStringList({QStringLiteral("6 1 6|4|1")}));
     const qsizetype second = text.indexOf(QStringLiteral("<B>2nd Wife of  N1 Berg</B></FONT>\r\n"));
     ASSERT_GT(second, text.indexOf(QStringLiteral("N5 Berg")));
     EXPECT_GT(text.indexOf(QStringLiteral("N7 Berg")), second);
     EXPECT_TRUE(text.contains(QStringLiteral("<A NAME=\"8\"></A></FONT><I>earlier</I>\r\n")));
     EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^9 "))).size(), 2);
+}
+
+// 6 descends from 4 but is placed first as the husband of his cousin 5;
+// his family with 8 and their son 9 follow his duplicate line, and go on to
+// a page of his own where his generation ends the page.
+TEST_F(Outline, ADescendantFirstPlacedAsASpouseGetsHisOtherFamiliesAfterHisDuplicate)
+{
+    for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21})
+        addPerson(id, person(QStringLiteral("N%1").arg(id)));
+    addCousinWithASecondFamily();
+    ASSERT_EQ(buildTree(1), 0);
+
+    const QString text = page(QStringLiteral("Outline_5_1.html"));
+    const QString duplicate =
+        QString(17, u'.') +
+        QStringLiteral("<B>3</B>&nbsp;&nbsp;<B> N6 Berg</B> born  1800 <A HREF=\"Outline_5_1.html#6\">"
+                       "(Duplicate: Go to the main entry of this person)</A></FONT>\r\n");
+    EXPECT_TRUE(text.contains(duplicate)) << text.toStdString();
+    // The family not written at his main entry, with its ordinal among his families.
+    const qsizetype second = text.indexOf(QStringLiteral("<B>2nd Wife of  N6 Berg</B>"));
+    EXPECT_GT(second, text.indexOf(duplicate));
+    EXPECT_GT(text.indexOf(QStringLiteral("<A NAME=\"8\">")), second);
+    EXPECT_GT(text.indexOf(QString(25, u'.') + QStringLiteral("<B>4</B>&nbsp;&nbsp; <B> N9 Berg</B>")),
+              second);
+    EXPECT_EQ(count(text, QStringLiteral("N7 Berg")), 1);
+    EXPECT_EQ(count(text, QStringLiteral("N5 Berg")), 1);
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^6 "))),
+              QStringList({QStringLiteral("6 1"), QStringLiteral("6 1 6|4|1")}));
+    EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^9 "))),
+              QStringList({QStringLiteral("9 1 9|6|4|1")}));
+
+    // Three generations a page: the duplicate line leads to his own page,
+    // which holds the family with 8 only, and his main entry stays where it was.
+    ctx.intMaxGenOnPage = 3;
+    ASSERT_EQ(buildTree(1), 0);
+    const QString first = page(QStringLiteral("Outline_5_1.html"));
+    EXPECT_TRUE(first.contains(
+        QStringLiteral("<A HREF=\"Outline_5_1.html#6\">(Duplicate: Go to the main entry of this "
+                       "person)</A><A HREF=\"Outline_5_6.html\"><IMG SRC=\"graphics/desc.gif\"")))
+        << first.toStdString();
+    const QString own = page(QStringLiteral("Outline_5_6.html"));
+    EXPECT_TRUE(own.contains(QStringLiteral("N9 Berg")));
+    EXPECT_TRUE(own.contains(QStringLiteral("<A NAME=\"8\">")));
+    EXPECT_FALSE(own.contains(QStringLiteral("N7 Berg")));
+    EXPECT_FALSE(own.contains(QStringLiteral("N5 Berg")));
+    EXPECT_EQ(pageOwnerId(6), QStringLiteral("1"));
+    EXPECT_EQ(pageOwnerId(9), QStringLiteral("6"));
 }
 
 // Wife 9 marries son 3 and then grandson 7, who stands on his father's

@@ -119,11 +119,21 @@ TEST_F(PageBlocksTest, ADescendantsLineWithAndWithoutPersonalPages)
 TEST_F(PageBlocksTest, ADuplicateLinksToTheMainEntry)
 {
     EXPECT_EQ(BuildPersonLine(ctx, 2, QStringLiteral(" Anna"), QStringLiteral(" Born"), 1, false, true,
+                              QStringLiteral("12"), QStringLiteral("<IMG>"), QStringLiteral("NoLink")),
+              Start + QString(9, u'.') +
+                  QStringLiteral("<B>2</B>&nbsp;&nbsp;<B> Anna</B> Born <A HREF=\"Outline_5_12.html#1\">"
+                                 "(Duplicate: Go to the main entry of this person)</A></FONT>"));
+    // Families written after the duplicate that go on to a page of their
+    // own: the icon leads there, still without the person's link icons.
+    EXPECT_EQ(BuildPersonLine(ctx, 2, QStringLiteral(" Anna"), QStringLiteral(" Born"), 1, false, true,
                               QStringLiteral("12"), QStringLiteral("<IMG>"),
                               QStringLiteral("Outline_5_1.html")),
               Start + QString(9, u'.') +
                   QStringLiteral("<B>2</B>&nbsp;&nbsp;<B> Anna</B> Born <A HREF=\"Outline_5_12.html#1\">"
-                                 "(Duplicate: Go to the main entry of this person)</A></FONT>"));
+                                 "(Duplicate: Go to the main entry of this person)</A>"
+                                 "<A HREF=\"Outline_5_1.html\"><IMG SRC=\"graphics/desc.gif\" ALT=\"This "
+                                 "Person's Descendants\" ALIGN=\"Absmiddle\" VSPACE=\"0\" BORDER=\"0\"></A>"
+                                 "</FONT>"));
 
     const SpouseLine dup = carl(1, true);
     EXPECT_EQ(dup.strLine,
