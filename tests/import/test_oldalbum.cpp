@@ -1093,15 +1093,19 @@ TEST_F(NameMatching, LongDateFormsShowWholeAndTheTableScrollsSideways)
             QStringLiteral("UPDATE Indi SET BIRT_Date = ?, DEAT_Date = ? WHERE Id = ?"),
             {dates.at(i), dates.at(dates.size() - 1 - i), id});
     }
-    fullNames.requery();
     auto &dialog = Get<import::frmMatchingNames>();
     auto *grid = control<platform::forms::DataGrid>(&dialog, "dtgMatchingNames");
-    const import::PrefixMatch match = import::FindLongestPrefix(fullNames, QStringLiteral("Berg, Otma"));
-    import::OpenMatchingNames(QStringLiteral("Berg, Otma"), match.k);
-    dialog.Prepare(QStringLiteral("Berg, Otma"), match.outcome);
-    Get<import::frmIndisInOldAlbum>().SetupDatagrid();
-    dialog.show();
-    QCoreApplication::processEvents();
+    // The dialog as Match shows it for the old name.
+    const auto showFor = [&](const QString &oldName) {
+        fullNames.requery();
+        const import::PrefixMatch match = import::FindLongestPrefix(fullNames, oldName);
+        import::OpenMatchingNames(oldName, match.k);
+        dialog.Prepare(oldName, match.outcome);
+        Get<import::frmIndisInOldAlbum>().SetupDatagrid();
+        dialog.show();
+        QCoreApplication::processEvents();
+    };
+    showFor(QStringLiteral("Berg, Otma"));
 
     ASSERT_EQ(grid->model()->rowCount(), dates.size());
     testsupport::expectCellsWhole(*grid, {0, 1, 2});
@@ -1111,14 +1115,9 @@ TEST_F(NameMatching, LongDateFormsShowWholeAndTheTableScrollsSideways)
 
     // The next name's candidates hold one-day dates only: the columns narrow
     // again and the name takes the rest.
-    const import::PrefixMatch short_ = import::FindLongestPrefix(fullNames, QStringLiteral("Berg, Ot"));
     store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi WHERE Id >= 20"));
-    fullNames.requery();
-    import::OpenMatchingNames(QStringLiteral("Berg, Ot"), short_.k);
-    dialog.Prepare(QStringLiteral("Berg, Ot"), short_.outcome);
-    Get<import::frmIndisInOldAlbum>().SetupDatagrid();
-    dialog.show();
-    QCoreApplication::processEvents();
+    showFor(QStringLiteral("Berg, Ot"));
+    ASSERT_GT(grid->model()->rowCount(), 0);
     testsupport::expectCellsWhole(*grid, {0, 1, 2});
     EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2), grid->viewport()->width());
     EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());

@@ -177,6 +177,13 @@ TEST_F(ViewerTest, SetupPickerAnswersForTheRowChosenWithTheKeys)
     store::session().cnnFamilyFile->execute(
         QStringLiteral("INSERT INTO WebSiteInfo (SetupName, WebPageFolder) VALUES (?, ?)"),
         {QStringLiteral("Cats"), cats});
+    const auto catsSiteShown = [&](QWidget *b) {
+        auto &browser = static_cast<frmWebBrowser &>(*b);
+        browser.show();
+        EXPECT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
+        EXPECT_EQ(browser.webWindow()->url(), QUrl::fromLocalFile(cats + QStringLiteral("/index.html")));
+        browser.form()->cmdClose->click();
+    };
     Recordset rst;
     ui->modal([&](QWidget *w) {
         Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
@@ -186,13 +193,7 @@ TEST_F(ViewerTest, SetupPickerAnswersForTheRowChosenWithTheKeys)
         ASSERT_EQ(f.dblSetups->text(), QStringLiteral("Ann"));
 
         // Down and Enter: Cats' site opens.
-        ui->modal([&](QWidget *b) {
-            auto &browser = static_cast<frmWebBrowser &>(*b);
-            browser.show();
-            EXPECT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
-            EXPECT_EQ(browser.webWindow()->url(), QUrl::fromLocalFile(cats + QStringLiteral("/index.html")));
-            browser.form()->cmdClose->click();
-        });
+        ui->modal(catsSiteShown);
         QTest::keyClick(f.dblSetups, Qt::Key_Down);
         EXPECT_EQ(f.dblSetups->text(), QStringLiteral("Cats"));
         QTest::keyClick(f.dblSetups, Qt::Key_Return);
@@ -209,13 +210,7 @@ TEST_F(ViewerTest, SetupPickerAnswersForTheRowChosenWithTheKeys)
 
         // A row highlighted by code alone is still the one OK answers for.
         f.dblSetups->setText(QStringLiteral("Cats"));
-        ui->modal([&](QWidget *b) {
-            auto &browser = static_cast<frmWebBrowser &>(*b);
-            browser.show();
-            EXPECT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
-            EXPECT_EQ(browser.webWindow()->url(), QUrl::fromLocalFile(cats + QStringLiteral("/index.html")));
-            browser.form()->cmdClose->click();
-        });
+        ui->modal(catsSiteShown);
         f.cmdOK->click();
         f.cmdCancel->click();
     });
