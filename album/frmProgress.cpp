@@ -4,6 +4,10 @@
 #include "album/frmAlbum.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
+#include "site/wizard/frmSiteWizard.h"
+
+#include <QApplication>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -17,6 +21,40 @@ constexpr Qt::WindowFlags ToolWindow =
 frmProgress &window()
 {
     return platform::forms::Get<frmProgress>();
+}
+
+QWidget *widgetOf(const QWindow *handle)
+{
+    if (!handle)
+        return nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == handle)
+            return top;
+    }
+    return nullptr;
+}
+
+// The window that started the work, or, when it stepped aside for it (the
+// wizard hides while it builds), the nearest shown window it stands above:
+// a window manager keeps a window above its owner only while the owner is
+// shown.
+QWidget *ownerOf(store::ProgressOwner owner)
+{
+    QWidget *starter = nullptr;
+    if (owner == store::ProgressOwner::MainWindow && platform::forms::IsLoaded<frmAlbum>())
+        starter = &platform::forms::Get<frmAlbum>();
+    else if (owner == store::ProgressOwner::SiteWizard &&
+             platform::forms::IsLoaded<site::wizard::frmSiteWizard>())
+        starter = &platform::forms::Get<site::wizard::frmSiteWizard>();
+    QWidget *shown = starter;
+    while (shown && !shown->isVisible())
+        shown = widgetOf(shown->windowHandle() ? shown->windowHandle()->transientParent() : nullptr);
+    if (shown)
+        return shown;
+    // Nothing it stood above is shown: the main window is still there.
+    if (starter && platform::forms::IsLoaded<frmAlbum>() && platform::forms::Get<frmAlbum>().isVisible())
+        return &platform::forms::Get<frmAlbum>();
+    return starter;
 }
 
 } // namespace
@@ -64,16 +102,17 @@ void ProgressWindow::setValue(int percent)
 void ProgressWindow::show(store::ProgressOwner owner)
 {
     frmProgress &w = window();
-    QWidget *ownerWindow = nullptr;
-    if (owner == store::ProgressOwner::MainWindow && platform::forms::IsLoaded<frmAlbum>())
-        ownerWindow = &platform::forms::Get<frmAlbum>();
+    QWidget *ownerWindow = ownerOf(owner);
     if (w.parentWidget() != ownerWindow) {
         const QPoint place = w.pos();
         w.setParent(ownerWindow, ToolWindow);
         w.move(place);
     }
     w.show();
+    // In front every time, also when the window manager gave the focus to
+    // another window of the program while the work began.
     w.raise();
+    w.activateWindow();
 }
 
 void ProgressWindow::refresh()

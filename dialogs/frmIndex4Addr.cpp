@@ -32,7 +32,8 @@ frmIndex4Addr::frmIndex4Addr(QWidget *parent)
     cmdContactInfo = ui->cmdContactInfo;
     cmdClose = ui->cmdClose;
     setUpIndexWindow(*ui);
-    setColumns({{1, "Name", 0.6}, {2, "Birth Date", 0.19}, {3, "Death Date", 0.19}}, {0, 4, 5});
+    setColumns({{1, "Name", Width::Rest}, {2, "Birth Date", Width::Values}, {3, "Death Date", Width::Values}},
+               {0, 4, 5});
 
     connect(cmdContactInfo, &QPushButton::clicked, this, [this] { cmdContactInfo_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });

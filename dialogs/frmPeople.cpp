@@ -34,7 +34,8 @@ void NameIndexWindow::attachIndex()
     store::session().rstIndex->addListener(this);
     m_listening = true;
     dtgNames->setRecordset(store::session().rstIndex);
-    dtgNames->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Dates show whole: a grid too narrow for them and the names scrolls.
+    dtgNames->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dtgNames->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     dtgNames->setSelectionBehavior(QAbstractItemView::SelectRows);
     dtgNames->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -53,6 +54,8 @@ void NameIndexWindow::setColumns(std::initializer_list<ShownColumn> shown, std::
         platform::forms::GridColumn column;
         column.caption = QLatin1String(s.caption);
         column.widthShare = s.share;
+        column.fitValues = s.width == Width::Values;
+        column.stretch = s.width == Width::Rest;
         columns.setColumn(s.field, column);
     }
     for (int i : hidden) {
@@ -207,7 +210,10 @@ frmPeople::frmPeople(QWidget *parent) : NameIndexWindow(parent), ui(std::make_un
     cmdOK = ui->cmdOK;
     cmdCancel = ui->cmdCancel;
     setUpIndexWindow(*ui);
-    setColumns({{0, "Person ID", 0.1}, {1, "Name", 0.6}, {2, "Birth Date", 0.135}, {3, "Death Date", 0.135}},
+    setColumns({{0, "Person ID", Width::Share, 0.1},
+                {1, "Name", Width::Rest},
+                {2, "Birth Date", Width::Values},
+                {3, "Death Date", Width::Values}},
                {4, 5});
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });

@@ -49,11 +49,18 @@ public:
     void cmdPrevious_Click();
 
 protected:
-    // A column of the names grid: the index field, its caption and its share of the width.
+    // How a column of the names grid is as wide as it is.
+    enum class Width {
+        Share,  // its share of the grid's width
+        Values, // what its widest value needs
+        Rest,   // what the others leave, no less than its widest value
+    };
+    // A column of the names grid: the index field, its caption and its width.
     struct ShownColumn {
         int field;
         const char *caption;
-        double share;
+        Width width;
+        double share = 0;
     };
 
     explicit NameIndexWindow(QWidget *parent = nullptr);

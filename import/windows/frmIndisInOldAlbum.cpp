@@ -13,12 +13,10 @@
 #include "platform/forms/ui.h"
 #include "store/session.h"
 
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace import {
 
@@ -35,34 +33,6 @@ const QString kStopQuestion = QStringLiteral("Are you sure you want to stop name
                               QStringLiteral("\r\n\r\n") +
                               QStringLiteral("Click Yes to stop name matching, No to continue.");
 const QString kCompleted = QStringLiteral("Name matching is completed. Click OK to continue.");
-
-QString widestOf(const QStringList &texts, const QFontMetrics &metrics)
-{
-    return *std::max_element(texts.begin(), texts.end(), [&](const QString &a, const QString &b) {
-        return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
-    });
-}
-
-// The widest date of one day with its qualifier, as GEDCOM writes it, in the
-// font: its widest parts, since no one date is the widest in every font.
-QString widestDate(const QFontMetrics &metrics)
-{
-    QStringList days;
-    for (int day = 1; day <= 31; ++day)
-        days << QString::number(day);
-    QStringList years;
-    for (char digit = '0'; digit <= '9'; ++digit)
-        years << QString(4, QLatin1Char(digit));
-    const QStringList qualifiers = {QStringLiteral("ABT"), QStringLiteral("AFT"), QStringLiteral("BEF"),
-                                    QStringLiteral("CAL"), QStringLiteral("EST")};
-    const QStringList months = {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"),
-                                QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
-                                QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"),
-                                QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
-    return QStringList{widestOf(qualifiers, metrics), widestOf(days, metrics), widestOf(months, metrics),
-                       widestOf(years, metrics)}
-        .join(QLatin1Char(' '));
-}
 
 } // namespace
 
@@ -137,16 +107,17 @@ void frmIndisInOldAlbum::SetupDatagrid()
                                 QStringLiteral("Death Date")};
     for (int column = 0; column < 3 && column < model->columnCount(); ++column)
         model->setCaption(column, captions[column]);
-    // The dates take what the widest date needs; the name the rest.
+    // Each date column is as wide as the dates it holds, ranges and phrases
+    // too; the name takes the rest, and the table scrolls sideways when both
+    // do not fit.
     if (model->columnCount() >= 3) {
-        const QString date = widestDate(QFontMetrics(grid->font()));
         model->setStretch(0, true);
-        model->setWidthText(1, date);
-        model->setWidthText(2, date);
+        model->setFitValues(1, true);
+        model->setFitValues(2, true);
     }
     for (int column = 3; column < model->columnCount(); ++column)
         model->setColumnHidden(column, true);
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

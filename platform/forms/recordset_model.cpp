@@ -3,10 +3,12 @@
 #include "platform/forms/bound_errors.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
@@ -457,9 +459,9 @@ void RecordsetTableModel::setWidthShare(int column, double share)
     changeColumn(column, [&](GridColumn &c) { c.widthShare = share; });
 }
 
-void RecordsetTableModel::setWidthText(int column, const QString &text)
+void RecordsetTableModel::setFitValues(int column, bool fit)
 {
-    changeColumn(column, [&](GridColumn &c) { c.widthText = text; });
+    changeColumn(column, [&](GridColumn &c) { c.fitValues = fit; });
 }
 
 void RecordsetTableModel::setStretch(int column, bool stretch)
@@ -557,6 +559,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new RecordsetT
     connect(m_model, &RecordsetModel::currentMoved, this, &DataGrid::followRecordset);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
     connect(m_model, &RecordsetTableModel::columnsChanged, this, &DataGrid::applyColumns);
+    // Values that come, go or change can make a fitted column wider or narrower.
+    connect(m_model, &RecordsetModel::rowsSettled, this, &DataGrid::fitColumns);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::fitColumns);
     // Views move their current row when rows come and go; the record stays.
     connect(m_model, &RecordsetModel::rowsSettled, this, [this] { followRecordset(m_model->currentRow()); });
 }
@@ -591,29 +596,98 @@ void DataGrid::applyColumns()
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const GridColumn setup = m_model->column(column);
         setColumnHidden(column, setup.hidden);
-        const bool stretching = horizontalHeader()->sectionResizeMode(column) == QHeaderView::Stretch;
-        if (setup.stretch != stretching)
-            horizontalHeader()->setSectionResizeMode(column, setup.stretch ? QHeaderView::Stretch
-                                                                           : QHeaderView::Interactive);
-        if (setup.hidden || setup.stretch)
+        // Stretching is ours: the header's own would cut the column.
+        if (horizontalHeader()->sectionResizeMode(column) != QHeaderView::Interactive)
+            horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
+        if (setup.hidden || setup.stretch || setup.fitValues)
             continue;
-        if (!setup.widthText.isEmpty())
-            setColumnWidth(column, widthForText(column, setup.widthText));
-        else if (setup.widthShare > 0)
+        if (setup.widthShare > 0)
             setColumnWidth(column, qRound(setup.widthShare * width));
     }
+    fitColumns();
+}
+
+bool DataGrid::hasFittedColumns() const
+{
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const GridColumn setup = m_model->column(column);
+        if (!setup.hidden && (setup.fitValues || setup.stretch))
+            return true;
+    }
+    return false;
+}
+
+void DataGrid::fitColumns()
+{
+    if (m_fitting || !hasFittedColumns())
+        return;
+    QScopedValueRollback guard(m_fitting, true);
+    int stretched = -1;
+    int others = 0;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const GridColumn setup = m_model->column(column);
+        if (setup.hidden)
+            continue;
+        if (setup.stretch && stretched < 0) {
+            stretched = column;
+            continue;
+        }
+        if (setup.fitValues)
+            setColumnWidth(column, widthOfValues(column));
+        others += columnWidth(column);
+    }
+    if (stretched >= 0)
+        setColumnWidth(stretched, std::max(widthOfValues(stretched), viewport()->width() - others));
+}
+
+int DataGrid::widthOfValues(int column) const
+{
+    // The widest text in its own font, then the cell's margins around it once.
+    const QFont font = this->font();
+    const QFontMetrics metrics(font);
+    QString widest;
+    QFont widestFont = font;
+    int widestAdvance = -1;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row, column);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QVariant rowFont = index.data(Qt::FontRole);
+        const QFont cellFont = rowFont.isValid() ? rowFont.value<QFont>() : font;
+        const int advance =
+            rowFont.isValid() ? QFontMetrics(cellFont).horizontalAdvance(text) : metrics.horizontalAdvance(text);
+        if (advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = text;
+            widestFont = cellFont;
+        }
+    }
+    return cellWidth(column, widest, widestFont);
 }
 
 int DataGrid::widthForText(int column, const QString &text) const
 {
+    return cellWidth(column, text, font());
+}
+
+int DataGrid::cellWidth(int column, const QString &text, const QFont &font) const
+{
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    option.font = font;
+    option.fontMetrics = QFontMetrics(font);
     option.text = text;
     option.features |= QStyleOptionViewItem::HasDisplay;
     const int cell = style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width();
     // The grid line is drawn inside the cell.
     const int line = showGrid() ? 1 : 0;
     return std::max(cell + line, horizontalHeader()->sectionSizeHint(column));
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // A scroll bar that comes or goes changes what the stretched column has.
+    fitColumns();
 }
 
 void DataGrid::keyboardSearch(const QString &)

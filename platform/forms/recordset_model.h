@@ -105,8 +105,10 @@ struct GridColumn {
     QString caption; // "" shows the field's name
     bool hidden = false;
     double widthShare = 0;   // share of the grid's width; 0 keeps the default
-    QString widthText;       // set: as wide as this text on one line in a cell
-    bool stretch = false;    // takes what the other columns leave of the grid
+    bool fitValues = false;  // as wide as its widest value on one line, and its caption
+    // Takes what the other columns leave of the grid, but no less than its
+    // widest value needs: the grid then scrolls sideways.
+    bool stretch = false;
     Qt::Alignment alignment; // none: numbers right, everything else left
     Formatter format;        // none: displayText() of the field's type
 };
@@ -135,7 +137,7 @@ public:
     void setCaption(int column, const QString &caption);
     void setColumnHidden(int column, bool hidden);
     void setWidthShare(int column, double share);
-    void setWidthText(int column, const QString &text);
+    void setFitValues(int column, bool fit);
     void setStretch(int column, bool stretch);
     void setAlignment(int column, Qt::Alignment alignment);
     void setFormatter(int column, Formatter format);
@@ -212,6 +214,9 @@ public:
     // cutting it, in the grid's font; at least what its caption needs.
     int widthForText(int column, const QString &text) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 signals:
     void headClick(int colIndex);
     void dblClick();
@@ -222,9 +227,15 @@ protected:
 private:
     void gridRowChanged(const QModelIndex &current);
     void followRecordset(int row);
+    // The widths of the columns that follow their values, measured anew.
+    void fitColumns();
+    bool hasFittedColumns() const;
+    int widthOfValues(int column) const;
+    int cellWidth(int column, const QString &text, const QFont &font) const;
 
     RecordsetTableModel *m_model;
     bool m_syncing = false;
+    bool m_fitting = false;
 };
 
 // The data list: its row source's list field. A selection made by code does

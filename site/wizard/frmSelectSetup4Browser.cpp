@@ -19,7 +19,8 @@ frmSelectSetup4Browser::frmSelectSetup4Browser(QWidget *parent)
 {
     m_form->setupUi(this);
     setFixedSize(size());
-    connect(m_form->dblSetups, &QListView::clicked, this, [this] { dblSetups_Click(); });
+    // The list's own click also comes from the arrow keys, not only the mouse.
+    connect(m_form->dblSetups, &platform::forms::DataList::click, this, [this] { dblSetups_Click(); });
     connect(m_form->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(m_form->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
@@ -53,6 +54,9 @@ void frmSelectSetup4Browser::dblSetups_Click()
 
 void frmSelectSetup4Browser::cmdOK_Click()
 {
+    // The row highlighted is the one answered for, however it got there.
+    if (m_rstWebSiteInfo)
+        m_form->dblSetups->makeSelectedCurrent();
     if (!m_rstWebSiteInfo || m_rstWebSiteInfo->bof() || m_rstWebSiteInfo->eof())
         return;
     try {

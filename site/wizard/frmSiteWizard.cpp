@@ -493,6 +493,9 @@ void frmSiteWizard::GoToStep(int intStep, int /*intDirection*/)
     if (intStep == 3) {
         blnFinishAllowed = true;
         cmdNav[5]->setDefault(true);
+    } else {
+        // Finish is disabled off the last step: Enter goes on with Next again.
+        cmdNav[4]->setDefault(true);
     }
     fraStep[size_t(intCurStep)]->setEnabled(false);
     fraStep[size_t(intStep)]->show();

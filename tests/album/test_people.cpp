@@ -5,8 +5,11 @@
 #include "platform/forms/recordset_model.h"
 #include "store/familyfile.h"
 #include "store/session.h"
+#include "tests/support/grid_cells.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace albumtest {
 namespace {
@@ -340,6 +343,32 @@ TEST_F(NameIndex, PickerShowsItsColumns)
     EXPECT_TRUE(p.dtgNames->isColumnHidden(4));
     EXPECT_TRUE(p.dtgNames->isColumnHidden(5));
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Index of Names"));
+}
+
+// The dates of the index show whole in the picker and in the contact index,
+// whatever their form; the name takes the rest of the grid.
+TEST_F(NameIndex, LongDatesShowWholeInBothIndexWindows)
+{
+    const QStringList dates = testsupport::longDates();
+    const int ids[] = {5, 2, 8, 3, 11, 4, 6, 9, 10, 12};
+    for (qsizetype i = 0; i < dates.size(); ++i)
+        execute(m_path, QStringLiteral("UPDATE Indi SET BIRT_Date = ?, DEAT_Date = ? WHERE Id = ?"),
+                {dates.at(i), dates.at(dates.size() - 1 - i), ids[i]});
+    frmPeople &p = picker();
+    auto &contacts = platform::forms::Get<dialogs::frmIndex4Addr>();
+    for (QDialog *window : std::initializer_list<QDialog *>{&p, &contacts}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        window->show();
+        QCoreApplication::processEvents();
+        platform::forms::DataGrid &grid = window == &p ? *p.dtgNames : *contacts.dtgNames;
+        testsupport::expectCellsWhole(grid, {1, 2, 3});
+        int shown = 0;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            shown += grid.isColumnHidden(column) ? 0 : grid.columnWidth(column);
+        EXPECT_EQ(shown, grid.viewport()->width());
+        EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+        window->hide();
+    }
 }
 
 // ---- contact information ----

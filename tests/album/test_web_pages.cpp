@@ -4,7 +4,9 @@
 
 #include "tests/album/album_fixture.h"
 
+#include "album/frmProgress.h"
 #include "album/startup.h"
+#include "store/progress.h"
 #include "platform/app/program.h"
 #include "platform/forms/recordset_model.h"
 #include "platform/forms/registry.h"
@@ -20,10 +22,12 @@
 #include "ui_frmWebBrowser.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QWindow>
 
 #include <functional>
 
@@ -271,6 +275,93 @@ TEST_F(KeptSetupList, ShowsTheSetupsOfTheFileAgainAfterAGedcomImport)
         click(&list, "cmdClose");
     });
     EXPECT_EQ(ui->messages(), QStringList());
+}
+
+// Watches the real progress window through the shared seam: after each
+// showing, whom it stands above and whether it is in front.
+class ProgressWatch final : public store::Progress {
+public:
+    explicit ProgressWatch(std::unique_ptr<store::Progress> real) : m_real(std::move(real)) {}
+
+    void setCaption(const QString &c) override { m_real->setCaption(c); }
+    void setWhatsOn(const QString &t) override { m_real->setWhatsOn(t); }
+    void setNewsFlash(const QString &t) override { m_real->setNewsFlash(t); }
+    void setNewsFlashVisible(bool v) override { m_real->setNewsFlashVisible(v); }
+    void setBarVisible(bool v) override { m_real->setBarVisible(v); }
+    void setValue(int p) override { m_real->setValue(p); }
+    void show(store::ProgressOwner owner) override
+    {
+        m_real->show(owner);
+        m_shown = true;
+    }
+    void refresh() override
+    {
+        m_real->refresh();
+        if (!m_shown)
+            return;
+        m_shown = false;
+        auto &w = platform::forms::Get<album::frmProgress>();
+        QCoreApplication::processEvents();
+        Showing showing;
+        showing.owner = w.parentWidget();
+        showing.ownerName = showing.owner ? showing.owner->metaObject()->className() : "none";
+        showing.transientParent = w.windowHandle() ? w.windowHandle()->transientParent() : nullptr;
+        showing.visible = w.isVisible();
+        showing.active = QApplication::activeWindow() == &w;
+        showing.tool = (w.windowFlags() & Qt::WindowType_Mask) == Qt::Tool;
+        showings.push_back(showing);
+    }
+    void unload() override { m_real->unload(); }
+
+    std::unique_ptr<store::Progress> giveBack() { return std::move(m_real); }
+
+    struct Showing {
+        QWidget *owner = nullptr;
+        std::string ownerName;
+        QWindow *transientParent = nullptr;
+        bool visible = false;
+        bool active = false;
+        bool tool = false;
+    };
+    std::vector<Showing> showings;
+
+private:
+    std::unique_ptr<store::Progress> m_real;
+    bool m_shown = false;
+};
+
+// The wizard hides while it builds, and the setup list steps aside: the
+// progress window stands above the main window, in front, at every build.
+TEST_F(KeptSetupList, TheProgressWindowIsInFrontOfTheMainWindowAtEveryBuild)
+{
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE TreeHeads SET TreeHeadId = 1, TreeHeadName = 'Tom Dodiro' "
+                       "WHERE SetupName = 'Default'"));
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("UPDATE WebSiteInfo SET WebPageFolder = ? WHERE SetupName = 'Default'"),
+        {scratch.file(QStringLiteral("Default site"))});
+    auto *watch = new ProgressWatch(store::installProgress(nullptr));
+    store::installProgress(std::unique_ptr<store::Progress>(watch));
+    window().show();
+
+    buildCats();
+    const size_t firstBuild = watch->showings.size();
+    createWebPages([this](frmSetups &list) { buildFromTheList(list, QStringLiteral("Default")); });
+    EXPECT_TRUE(QFileInfo::exists(scratch.file(QStringLiteral("Default site/index.html"))));
+    const std::unique_ptr<store::Progress> watched = store::installProgress(watch->giveBack());
+
+    ASSERT_GT(firstBuild, 0u);
+    ASSERT_GT(watch->showings.size(), firstBuild) << "the second build showed no progress";
+    for (size_t i = 0; i < watch->showings.size(); ++i) {
+        const ProgressWatch::Showing &showing = watch->showings[i];
+        SCOPED_TRACE(i < firstBuild ? "first build" : "second build");
+        EXPECT_EQ(showing.owner, &window()) << showing.ownerName;
+        EXPECT_EQ(showing.transientParent, window().windowHandle());
+        EXPECT_TRUE(showing.visible);
+        EXPECT_TRUE(showing.active);
+        EXPECT_TRUE(showing.tool);
+    }
+    expectOnlyFolderQuestions();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/forms/registry.h"
 #include "store/familyfile.h"
 #include "store/session.h"
+#include "tests/support/grid_cells.h"
 #include "tests/support/not_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
@@ -1096,6 +1097,51 @@ TEST_F(OldAlbum, ImportWindowKeepsItsPathAndCancelHides)
     });
     import::ShowImpPreV2Album(host, nullptr);
     EXPECT_EQ(ui->pending(), 0);
+}
+
+// Ranges, periods and phrases are measured as they are: each date column is
+// as wide as its widest value, and a table too narrow for the dates and the
+// names beside them scrolls sideways rather than cut either.
+TEST_F(NameMatching, LongDateFormsShowWholeAndTheTableScrollsSideways)
+{
+    const QStringList dates = testsupport::longDates();
+    int id = 20;
+    for (qsizetype i = 0; i < dates.size(); ++i, ++id) {
+        addIndi(id, QStringLiteral("Berg"), QStringLiteral("Otmar%1").arg(i));
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("UPDATE Indi SET BIRT_Date = ?, DEAT_Date = ? WHERE Id = ?"),
+            {dates.at(i), dates.at(dates.size() - 1 - i), id});
+    }
+    auto &dialog = Get<import::frmMatchingNames>();
+    auto *grid = control<platform::forms::DataGrid>(&dialog, "dtgMatchingNames");
+    // The dialog as Match shows it for the old name.
+    const auto showFor = [&](const QString &oldName) {
+        fullNames.requery();
+        const import::PrefixMatch match = import::FindLongestPrefix(fullNames, oldName);
+        import::OpenMatchingNames(oldName, match.k);
+        dialog.Prepare(oldName, match.outcome);
+        Get<import::frmIndisInOldAlbum>().SetupDatagrid();
+        dialog.show();
+        QCoreApplication::processEvents();
+    };
+    showFor(QStringLiteral("Berg, Otma"));
+
+    ASSERT_EQ(grid->model()->rowCount(), dates.size());
+    testsupport::expectCellsWhole(*grid, {0, 1, 2});
+    EXPECT_TRUE(grid->horizontalScrollBar()->isVisible());
+    dialog.hide();
+    store::session().rstMatchingNames->close();
+
+    // The next name's candidates hold one-day dates only: the columns narrow
+    // again and the name takes the rest.
+    store::session().cnnFamilyFile->execute(QStringLiteral("DELETE FROM Indi WHERE Id >= 20"));
+    showFor(QStringLiteral("Berg, Ot"));
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    testsupport::expectCellsWhole(*grid, {0, 1, 2});
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2), grid->viewport()->width());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    dialog.hide();
+    store::session().rstMatchingNames->close();
 }
 
 } // namespace

@@ -168,6 +168,56 @@ TEST_F(ViewerTest, SetupPickerOpensABuiltSitesIndexInTheBrowserWhoseCaptionFollo
     EXPECT_TRUE(WebBrowser().form()->cmdBack->isEnabled());
 }
 
+// The row the list highlights is the one answered for, chosen by the keys as
+// much as by the mouse.
+TEST_F(ViewerTest, SetupPickerAnswersForTheRowChosenWithTheKeys)
+{
+    setSetup(QStringLiteral("Ann"), scratch.file(QStringLiteral("nothing")));
+    const QString cats = writeSite(QStringLiteral("cats"));
+    store::session().cnnFamilyFile->execute(
+        QStringLiteral("INSERT INTO WebSiteInfo (SetupName, WebPageFolder) VALUES (?, ?)"),
+        {QStringLiteral("Cats"), cats});
+    const auto catsSiteShown = [&](QWidget *b) {
+        auto &browser = static_cast<frmWebBrowser &>(*b);
+        browser.show();
+        EXPECT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
+        EXPECT_EQ(browser.webWindow()->url(), QUrl::fromLocalFile(cats + QStringLiteral("/index.html")));
+        browser.form()->cmdClose->click();
+    };
+    Recordset rst;
+    ui->modal([&](QWidget *w) {
+        Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
+        w->show(); // as the modal showing does
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        f.dblSetups->setFocus();
+        ASSERT_EQ(f.dblSetups->text(), QStringLiteral("Ann"));
+
+        // Down and Enter: Cats' site opens.
+        ui->modal(catsSiteShown);
+        QTest::keyClick(f.dblSetups, Qt::Key_Down);
+        EXPECT_EQ(f.dblSetups->text(), QStringLiteral("Cats"));
+        QTest::keyClick(f.dblSetups, Qt::Key_Return);
+        EXPECT_EQ(ui->pending(), 0) << "Enter opened no browser";
+        EXPECT_TRUE(ui->messages().isEmpty());
+
+        // Up and OK: Ann's site was never built.
+        QTest::keyClick(f.dblSetups, Qt::Key_Up);
+        ui->answer(Answer::OK);
+        f.cmdOK->click();
+        EXPECT_EQ(ui->messages(),
+                  QStringList{QStringLiteral("Your web pages are not yet created.  To create them, use "
+                                             "Web > Create Web Pages.")});
+
+        // A row highlighted by code alone is still the one OK answers for.
+        f.dblSetups->setText(QStringLiteral("Cats"));
+        ui->modal(catsSiteShown);
+        f.cmdOK->click();
+        f.cmdCancel->click();
+    });
+    ShowSelectSetup4Browser(nullptr, rst);
+    EXPECT_EQ(rst.value(QStringLiteral("SetupName")).toString(), QStringLiteral("Cats"));
+}
+
 // The built site is a frame set: a link followed inside a frame is a step of
 // the page's history as much as a new address is.
 TEST_F(ViewerTest, BackAndForwardFollowTheStepsTakenInsideFrames)

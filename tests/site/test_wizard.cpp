@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -661,6 +662,54 @@ TEST_F(WizardWindowTest, EveryBuildThatDoesNotStartBringsTheWizardBack)
         EXPECT_EQ(QFileInfo(file).size(), 4);
         ui->clear();
     }
+}
+
+// Enter presses the button that goes on: Next on the first three steps,
+// Finish on the last, also after a build that did not start brought the
+// wizard back and the user went back a step with the mouse.
+TEST_F(WizardWindowTest, EnterGoesOnFromEveryStepAlsoAfterABuildThatDidNotStart)
+{
+    const auto enter = [](frmSiteWizard &w) {
+        QWidget *focus = w.focusWidget() ? w.focusWidget() : &w;
+        QTest::keyClick(focus, Qt::Key_Return);
+    };
+    const auto mouseBack = [](frmSiteWizard &w) {
+        QPushButton *back = w.navButton(3);
+        QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    };
+    showList([&](frmSetups &list) {
+        onWizard([&](frmSiteWizard &w) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            control<QLineEdit>(&w, "txtWebPageFolder")->setText(scratch.file(QStringLiteral("new/site")));
+            for (int step = 1; step <= 3; ++step) {
+                EXPECT_TRUE(w.navButton(4)->isDefault()) << "on step " << w.intCurStep;
+                enter(w);
+                EXPECT_EQ(w.intCurStep, step);
+            }
+            EXPECT_TRUE(w.navButton(5)->isDefault());
+            EXPECT_FALSE(w.navButton(4)->isDefault());
+            ui->answer(Answer::Cancel); // the output folder is not made
+            onWizard([&](frmSiteWizard &again) {
+                ASSERT_EQ(again.intCurStep, 3);
+                mouseBack(again);
+                ASSERT_EQ(again.intCurStep, 2);
+                EXPECT_TRUE(again.navButton(4)->isDefault());
+                EXPECT_FALSE(again.navButton(5)->isDefault());
+                enter(again);
+                EXPECT_EQ(again.intCurStep, 3);
+                mouseBack(again);
+                mouseBack(again);
+                enter(again);
+                EXPECT_EQ(again.intCurStep, 2);
+                click(&again, "cmdNav_1");
+            });
+            enter(w); // Finish
+            EXPECT_TRUE(w.blnShowAgain);
+        });
+        click(&list, "cmdEditRun");
+        click(&list, "cmdClose");
+    });
+    EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("new"))));
 }
 
 // The windows a build hides, seen when the build prepares its folder.

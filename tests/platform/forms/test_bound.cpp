@@ -3,6 +3,7 @@
 #include "platform/forms/field_binder.h"
 #include "platform/forms/recordset_model.h"
 
+#include "tests/support/grid_cells.h"
 #include "tests/support/scratch.h"
 
 #include <QAbstractItemModelTester>
@@ -378,6 +379,73 @@ TEST_F(BoundTest, ColumnsCarryCaptionsAlignmentRowStylesAndNoBlobs)
     EXPECT_EQ(model.rowCount(), 3);
     EXPECT_EQ(model.headerData(PicId, Qt::Horizontal).toString(), QStringLiteral("ID"));
     EXPECT_TRUE(grid.isColumnHidden(Thumb));
+}
+
+// A column can follow its values: as wide as the widest, measured again as
+// values change; the stretched column takes the rest but keeps its own
+// widest value whole, and the grid scrolls sideways when both do not fit.
+TEST_F(BoundTest, ColumnsFollowTheirValuesAndTheStretchedOneTakesTheRest)
+{
+    DataGrid grid;
+    grid.resize(600, 200);
+    grid.verticalHeader()->hide();
+    grid.setRecordset(&rs);
+    RecordsetTableModel &model = *grid.tableModel();
+    for (const int col : {PicId, Rectangle, Modified, PicDescr, Thumb})
+        model.setColumnHidden(col, true);
+    model.setStretch(Title, true);
+    model.setFitValues(Place, true);
+    // A row in a wider font is measured in that font.
+    model.setRowStyle([](int row, int role) -> QVariant {
+        if (role != Qt::FontRole || row != 2)
+            return {};
+        QFont font;
+        font.setPointSize(font.pointSize() * 2);
+        return font;
+    });
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+
+    const int placeBefore = grid.columnWidth(Place);
+    EXPECT_GE(placeBefore, grid.widthForText(Place, QStringLiteral("Bergen")));
+    EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
+    EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+
+    // A long value makes its column wider at once; the stretched one gives way.
+    const QStringList dates = testsupport::longDates();
+    rs.moveFirst();
+    rs.setValue(QStringLiteral("Place"), dates.first());
+    rs.update();
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.columnWidth(Place), placeBefore);
+    EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
+    testsupport::expectCellsWhole(grid, {Place});
+    // The big row's text needs more than its text in the grid's own font.
+    rs.moveLast();
+    rs.setValue(QStringLiteral("Place"), QStringLiteral("BET 12 SEP 1890 AND 14 DEC 1891"));
+    rs.update();
+    QCoreApplication::processEvents();
+    QFont big;
+    big.setPointSize(big.pointSize() * 2);
+    EXPECT_GE(grid.columnWidth(Place),
+              QFontMetrics(big).horizontalAdvance(QStringLiteral("BET 12 SEP 1890 AND 14 DEC 1891")));
+
+    // Too narrow for both: nothing is cut, the grid scrolls.
+    rs.moveFirst();
+    rs.setValue(QStringLiteral("Title"), QStringLiteral("A title far longer than what is left of the grid"));
+    rs.update();
+    grid.resize(300, 200);
+    QCoreApplication::processEvents();
+    testsupport::expectCellsWhole(grid, {Title});
+    EXPECT_GT(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
+    EXPECT_TRUE(grid.horizontalScrollBar()->isVisible());
+
+    // Wide again: the stretched column fills the rest and the scroll bar goes.
+    grid.resize(1800, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
+    EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
 }
 
 TEST_F(BoundTest, SortingTheRecordsetReordersTheGridAndHeaderClicksAreReported)
