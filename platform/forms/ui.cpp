@@ -142,6 +142,8 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &r)
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    if (!r.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, r.acceptLabel);
 }
 
 class QtUi final : public Ui {

@@ -246,6 +246,39 @@ TEST(FileDialogs, ShowTheFiltersAsWrittenAndAddTheDefaultExtension)
     platform::installUi(std::move(scripted));
 }
 
+// The accept button of the Qt dialogs says what the request asks for, or
+// the dialog's own word for its kind.
+TEST(FileDialogs, AcceptButtonSaysTheRequestedLabel)
+{
+    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
+    const struct {
+        bool save;
+        const char *label;
+        const char *shown;
+    } cases[] = {
+        {false, "Create", "Create"},
+        {false, "", "&Open"},
+        {true, "", "&Save"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        platform::FileDialogRequest request;
+        request.acceptLabel = QLatin1String(c.label);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->labelText(QFileDialog::Accept);
+            dialog->reject();
+        });
+        const std::optional<QString> chosen =
+            c.save ? platform::ui().saveFile(request) : platform::ui().openFile(request);
+        EXPECT_FALSE(chosen.has_value());
+        EXPECT_EQ(shown, QLatin1String(c.shown));
+    }
+    platform::installUi(std::move(scripted));
+}
+
 // The input box behind the seam is wide enough for its frame to show its
 // title whole beside the frame's icon and buttons, and answers what is typed.
 TEST(InputBox, IsWideEnoughForItsTitleAndAnswersWhatIsTyped)
