@@ -62,9 +62,7 @@ frmAlbum::frmAlbum(QWidget *parent) : QMainWindow(parent), m_form(std::make_uniq
 {
     InitResources();
     m_form->setupUi(this);
-    QIcon icon(QStringLiteral(":/icons/kelvoran.png"));
-    icon.addFile(QStringLiteral(":/icons/kelvoran-64.png"));
-    setWindowIcon(icon);
+    setWindowIcon(ProgramIcon());
     setWindowTitle(platform::app::title());
     m_list = std::make_unique<PictureList>(*this, *m_form);
     m_panel = std::make_unique<RecordPanel>(*this, *m_form);

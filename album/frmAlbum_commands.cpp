@@ -138,8 +138,11 @@ bool frmAlbum::RunFirstPicList(const QString &path)
 void frmAlbum::CreateNewFamilyFile()
 {
     platform::forms::WindowHourglass hourglass(this);
-    const std::optional<QString> chosen =
-        platform::ui().openFile(familyFileRequest(QStringLiteral("Create New Family File")));
+    platform::FileDialogRequest request = familyFileRequest(QStringLiteral("Create New Family File"));
+    // An open-file dialog, so that no overwrite question comes up, but the
+    // file is one to be made.
+    request.acceptLabel = QStringLiteral("Create");
+    const std::optional<QString> chosen = platform::ui().openFile(request);
     if (!chosen)
         return;
     try {

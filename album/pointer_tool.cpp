@@ -230,7 +230,9 @@ QRectF NamesTool::photoTwips() const
 
 bool NamesTool::photoHoldsPicture() const
 {
-    return f.imgPhoto->hasPicture();
+    // A record without a picture hides the photo but leaves the last
+    // record's picture in it: that one is no longer shown.
+    return !f.imgPhoto->isHidden() && f.imgPhoto->hasPicture();
 }
 
 void NamesTool::placePointer(const QRectF &twips)

@@ -8,7 +8,9 @@
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QIcon>
 
 #include <memory>
 #include <optional>
@@ -101,6 +103,16 @@ void InitResources()
         return;
     done = true;
     initKelvoranResources();
+    // Every window without an icon of its own shows the program's, also the
+    // ones opened without an owner.
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon(QStringLiteral(":/icons/kelvoran.png"));
+    icon.addFile(QStringLiteral(":/icons/kelvoran-64.png"));
+    return icon;
 }
 
 void Main()

@@ -3,6 +3,7 @@
 // Start-up: the credits text, the command line and the procedure that shows
 // the splash window and the main window.
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -31,8 +32,10 @@ QStringList SplitCommandLine(const QString &commandLine, int MaxArgs = 10);
 void BeginStartupHourglass();
 void EndStartupHourglass();
 
-// Makes the compiled-in icons available; every window calls it.
+// Makes the compiled-in icons available and the program's icon that of
+// every window; every window calls it.
 void InitResources();
+QIcon ProgramIcon();
 
 void Main();
 

@@ -142,6 +142,8 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &r)
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    if (!r.acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, r.acceptLabel);
 }
 
 class QtUi final : public Ui {
@@ -283,6 +285,13 @@ void forms::standAbove(QWidget *window, QWidget *owner)
         above = top->windowHandle();
     }
     window->windowHandle()->setTransientParent(above);
+    // Shown again, a window comes back where it was. Left to itself, Qt
+    // places a dialog anew at each showing from the frame sizes of whatever
+    // windows are shown, and frame and client offsets creep into the place.
+    static const char *const ShownBefore = "kvShownBefore";
+    if (window->property(ShownBefore).toBool())
+        window->setAttribute(Qt::WA_Moved);
+    window->setProperty(ShownBefore, true);
 }
 
 std::unique_ptr<Ui> forms::makeQtUi()

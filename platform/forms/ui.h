@@ -26,7 +26,8 @@ std::unique_ptr<Ui> makeQtUi();
 int titleWidth(const QWidget *window);
 
 // Makes the owner's window the transient parent of the top-level window,
-// so that any window manager keeps it above the window that opened it.
+// so that any window manager keeps it above the window that opened it; from
+// its second showing on, the window keeps the place it had.
 void standAbove(QWidget *window, QWidget *owner);
 
 } // namespace forms

@@ -68,6 +68,8 @@ struct FileDialogRequest {
     bool pathMustExist = false;
     bool overwritePrompt = false;
     bool hideReadOnly = false;
+    // The accept button's text; empty leaves the dialog's own ("Open", "Save").
+    QString acceptLabel;
 };
 
 class Ui {

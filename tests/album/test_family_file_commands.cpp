@@ -125,6 +125,8 @@ TEST_F(FamilyFileCommands, NewCreatesTheFileRemembersItAndConfirmsUntilToldNotTo
 
     const Prompt &dialog = ui->prompts().front();
     EXPECT_EQ(dialog.file.title, QStringLiteral("Create New Family File"));
+    EXPECT_EQ(dialog.kind, Prompt::OpenFile);
+    EXPECT_EQ(dialog.file.acceptLabel, QStringLiteral("Create"));
     EXPECT_EQ(dialog.file.filter, Filter);
     EXPECT_EQ(dialog.file.defaultExtension, QStringLiteral("kvx"));
     EXPECT_FALSE(dialog.file.fileMustExist);

@@ -196,6 +196,57 @@ TEST_F(PointerTool, WithoutPictureThePointerHidesAndBothButtonsAreOff)
     EXPECT_FALSE(form().cmdHidePointer->isEnabled());
 }
 
+// Moving on from a picture to a record without one, whose name has a place:
+// the photo keeps the last picture hidden, and no marker is drawn over the
+// empty area.
+class PointerWithoutPicture : public PointerTool {
+protected:
+    void moveToTheRecordWithoutPicture(bool rectangle)
+    {
+        addRecord(QStringLiteral("Cats"), jpeg(QSize(400, 300), 0, Qt::white), {}, QSize(400 * 15, 300 * 15),
+                  rectangle);
+        addRecord(QStringLiteral("Empty"), {}, {}, {}, rectangle);
+        for (int picture : {1, 2})
+            addName(picture, QStringLiteral("Tom"), -1, QStringLiteral("20"), QStringLiteral("30"),
+                    QStringLiteral("60"), QStringLiteral("40"));
+        startShown();
+        ASSERT_TRUE(form().imgPointer->isVisible());
+        album::rstAlbumTOC->moveNext();
+        QApplication::processEvents();
+    }
+
+    static int redPixels()
+    {
+        const QImage area = form().fraImgContainer->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x) {
+                const QColor c = area.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                    ++red;
+            }
+        }
+        return red;
+    }
+};
+
+TEST_F(PointerWithoutPicture, NoArrow)
+{
+    moveToTheRecordWithoutPicture(false);
+    EXPECT_TRUE(form().imgPhoto->isHidden());
+    EXPECT_FALSE(form().imgPointer->isVisible());
+    EXPECT_EQ(redPixels(), 0);
+    editAndSelect(0);
+    EXPECT_FALSE(form().cmdShowPointer->isEnabled());
+    EXPECT_FALSE(form().cmdHidePointer->isEnabled());
+}
+
+TEST_F(PointerWithoutPicture, NoRectangle)
+{
+    moveToTheRecordWithoutPicture(true);
+    EXPECT_FALSE(form().imgPointer->isVisible());
+}
+
 TEST_F(PointerTool, ArrowAboveAndLeftOfThePhotoIsShownThere)
 {
     addName(1, QStringLiteral("Tom"), -1, QStringLiteral("-10"), QStringLiteral("-20"));

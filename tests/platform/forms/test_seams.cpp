@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using platform::Answer;
@@ -246,6 +247,39 @@ TEST(FileDialogs, ShowTheFiltersAsWrittenAndAddTheDefaultExtension)
     platform::installUi(std::move(scripted));
 }
 
+// The accept button of the Qt dialogs says what the request asks for, or
+// the dialog's own word for its kind.
+TEST(FileDialogs, AcceptButtonSaysTheRequestedLabel)
+{
+    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
+    const struct {
+        bool save;
+        const char *label;
+        const char *shown;
+    } cases[] = {
+        {false, "Create", "Create"},
+        {false, "", "&Open"},
+        {true, "", "&Save"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        platform::FileDialogRequest request;
+        request.acceptLabel = QLatin1String(c.label);
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->labelText(QFileDialog::Accept);
+            dialog->reject();
+        });
+        const std::optional<QString> chosen =
+            c.save ? platform::ui().saveFile(request) : platform::ui().openFile(request);
+        EXPECT_FALSE(chosen.has_value());
+        EXPECT_EQ(shown, QLatin1String(c.shown));
+    }
+    platform::installUi(std::move(scripted));
+}
+
 // The input box behind the seam is wide enough for its frame to show its
 // title whole beside the frame's icon and buttons, and answers what is typed.
 TEST(InputBox, IsWideEnoughForItsTitleAndAnswersWhatIsTyped)
@@ -347,3 +381,85 @@ TEST(ModalWindows, StandAboveTheWindowThatOpenedThem)
     }
     platform::installUi(std::move(scripted));
 }
+
+namespace {
+
+// Once the window is shown and placed, runs a step on it from the event loop
+// that shows it, and closes it.
+class OnShow : public QObject {
+public:
+    explicit OnShow(std::function<void(QWidget *)> step) : m_step(std::move(step)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            QMetaObject::invokeMethod(
+                window,
+                [this, window] {
+                    m_step(window);
+                    window->close();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QWidget *)> m_step;
+};
+
+} // namespace
+
+// A reused dialog shown again comes back where it was, where Qt placed it or
+// the user moved it, even though its owner has moved meanwhile: frame and
+// client places are those it had.
+TEST(ModalWindows, ComeBackWhereTheyWere)
+{
+    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
+    QWidget main;
+    main.setGeometry(100, 100, 600, 400);
+    main.show();
+    for (const bool userMoves : {false, true}) {
+        SCOPED_TRACE(userMoves ? "moved by the user" : "placed by Qt");
+        main.move(100, 100);
+        QDialog dialog;
+        dialog.resize(200, 100);
+        QRect frame;
+        QRect client;
+        OnShow first([&](QWidget *w) {
+            if (userMoves) {
+                // As a window manager moves it: the widget only hears of it.
+                w->windowHandle()->setFramePosition(QPoint(37, 415));
+                QApplication::processEvents();
+            }
+            frame = w->frameGeometry();
+            client = w->geometry();
+        });
+        dialog.installEventFilter(&first);
+        platform::ui().showModal(&dialog, &main);
+        dialog.removeEventFilter(&first);
+        if (userMoves) {
+            EXPECT_EQ(frame.topLeft(), QPoint(37, 415));
+        }
+
+        main.move(300, 250);
+        for (int again = 0; again < 3; ++again) {
+            QRect frameAgain;
+            QRect clientAgain;
+            OnShow next([&](QWidget *w) {
+                frameAgain = w->frameGeometry();
+                clientAgain = w->geometry();
+            });
+            dialog.installEventFilter(&next);
+            platform::ui().showModal(&dialog, &main);
+            dialog.removeEventFilter(&next);
+            EXPECT_EQ(frameAgain, frame) << again;
+            EXPECT_EQ(clientAgain, client) << again;
+            EXPECT_EQ(dialog.pos(), frame.topLeft()) << again;
+        }
+    }
+    platform::installUi(std::move(scripted));
+}
+
