@@ -23,7 +23,7 @@ QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const 
 // FamilylessGoOn / FamilylessStop for a tree head without families,
 // MissingFamily for a family record that is not there.
 int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                      const QString &strFolder, QList<qint32> &colAncestorChain);
+                      const platform::app::Folder &strFolder, QList<qint32> &colAncestorChain);
 
 // "CTree_{TreeNumber}_{TreeHeadId}.html".
 QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId);

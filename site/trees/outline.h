@@ -18,7 +18,7 @@ namespace site {
 // Reads ctx.colAncestorChain and the page-owner lists, which it leaves as it
 // found them.
 int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                       bool blnPageRoot, const QString &strFolder);
+                       bool blnPageRoot, const platform::app::Folder &strFolder);
 
 // One Outline tree headed by treeHeadId: its first page
 // "Outline_{intTreeNumber}_{treeHeadId}.html" in ctx.strOutputFolder with

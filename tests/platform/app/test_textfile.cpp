@@ -152,7 +152,7 @@ TEST(TextFile, UnfinishedFilesOfAKilledRunAreRemovedByTheNext)
     dir.write(QStringLiteral("sub/.kvpart-deep-1"), "not ours to look at");
     EXPECT_TRUE(IsUnfinishedFile(QStringLiteral(".kvpart-page.html-1x2y")));
     EXPECT_FALSE(IsUnfinishedFile(QStringLiteral("page.html")));
-    RemoveUnfinishedFiles(dir.path());
+    Folder::open(dir.path()).removeUnfinishedFiles();
     EXPECT_EQ(entries(dir), QStringList({QStringLiteral(".hidden"), QStringLiteral("page.html")}));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("sub/.kvpart-deep-1"))));
 }
@@ -222,11 +222,12 @@ TEST(BackgroundCommits, FilesAreWholeOnceFinishedAndKeepTheirOrderByName)
     testsupport::ScratchDir dir;
     dir.write(QStringLiteral("old.html"), "old");
     dir.write(QStringLiteral("again.html"), "old");
+    const Folder folder = Folder::open(dir.path());
     {
         BackgroundCommits commits;
-        commits.remove(dir.file(QStringLiteral("old.html")));
-        commits.remove(dir.file(QStringLiteral("again.html")));
-        commits.remove(dir.file(QStringLiteral("never-was.html")));
+        commits.remove(folder, QStringLiteral("old.html"));
+        commits.remove(folder, QStringLiteral("again.html"));
+        commits.remove(folder, QStringLiteral("never-was.html"));
         for (int i = 0; i < 60; ++i) {
             TextFile page(dir.file(QStringLiteral("page%1.html").arg(i)), Durability::Deferred);
             page.write(QString(1000 + i, QChar(u'a' + i % 26)));
@@ -321,8 +322,9 @@ TEST(BackgroundCommits, OldFilesGoEvenAfterAFullDiskAndBeforeADirectWrite)
         dir.write(QStringLiteral("old%1.html").arg(i), "old");
     {
         BackgroundCommits commits;
+        const Folder folder = Folder::open(dir.path());
         for (int i = 0; i < 400; ++i)
-            commits.remove(dir.file(QStringLiteral("old%1.html").arg(i)));
+            commits.remove(folder, QStringLiteral("old%1.html").arg(i));
         const QString direct = dir.file(QStringLiteral("old399.html"));
         SettleBackgroundWork(direct);
         EXPECT_FALSE(QFile::exists(direct));
@@ -342,7 +344,8 @@ TEST(BackgroundCommits, OldFilesGoEvenAfterAFullDiskAndBeforeADirectWrite)
 TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
 {
     testsupport::ScratchDir dir;
-    const QString blocked = dir.write(QStringLiteral("blocked"), "a file, not a folder");
+    const QString blocked = dir.file(QStringLiteral("blocked"));
+    QDir().mkpath(blocked + QStringLiteral("/inside"));
     const QString source = dir.write(QStringLiteral("source.gif"), "gif");
     const QFile::Permissions sourceModes = QFile::ReadOwner | QFile::ReadGroup;
     QFile::setPermissions(source, sourceModes);
@@ -361,9 +364,10 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
             page.write(QString::fromLatin1(name));
             page.commit();
         }
-        commits.remove(blocked + QStringLiteral("/inside.html"));
-        commits.copy(dir.file(QStringLiteral("no-such.gif")), dir.file(QStringLiteral("copy.gif")));
-        commits.copy(source, dir.file(QStringLiteral("c.html")));
+        const Folder folder = Folder::open(dir.path());
+        commits.remove(folder, QStringLiteral("blocked"));
+        commits.copy(dir.file(QStringLiteral("no-such.gif")), folder, QStringLiteral("copy.gif"));
+        commits.copy(source, folder, QStringLiteral("c.html"));
         failures = commits.finish();
     }
     setWriteCall(previous);
@@ -371,9 +375,10 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
     EXPECT_EQ(failures[0].path, dir.file(QStringLiteral("bad.html")));
     EXPECT_EQ(failures[0].work, BackgroundCommits::Work::Commit);
     EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[0].error); }), 75);
-    EXPECT_EQ(failures[1].path, blocked + QStringLiteral("/inside.html"));
+    EXPECT_EQ(failures[1].path, blocked);
     EXPECT_EQ(failures[1].work, BackgroundCommits::Work::Removal);
-    EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[1].error); }), 76);
+    EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[1].error); }), 75);
+    EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir()) << "a folder is not removed";
     EXPECT_EQ(failures[2].path, dir.file(QStringLiteral("copy.gif")));
     EXPECT_EQ(failures[2].from, dir.file(QStringLiteral("no-such.gif")));
     EXPECT_EQ(failures[2].work, BackgroundCommits::Work::Copy);
@@ -381,8 +386,8 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
     EXPECT_EQ(dir.read(QStringLiteral("c.html")), QByteArray("gif"));
     EXPECT_EQ(QFile::permissions(dir.file(QStringLiteral("c.html"))) & 0x7077, sourceModes)
         << "a copy takes its source's mode";
-    EXPECT_EQ(entries(dir), QStringList({QStringLiteral("a.html"), QStringLiteral("blocked"),
-                                         QStringLiteral("c.html"), QStringLiteral("source.gif")}));
+    EXPECT_EQ(entries(dir),
+              QStringList({QStringLiteral("a.html"), QStringLiteral("c.html"), QStringLiteral("source.gif")}));
 }
 
 // Written with its entry replaced, a name that is a link (to a read-only
@@ -404,29 +409,27 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
         {"folder.html", dir.file(QStringLiteral("outside"))},
         {"dangling.html", dir.file(QStringLiteral("outside/none"))},
     };
+    const Folder folder = Folder::open(dir.path());
     const std::pair<const char *, std::function<void(const QString &, const QByteArray &)>> ways[] = {
         {"synced",
-         [](const QString &path, const QByteArray &bytes) {
-             TextFile file(path, Durability::Synced, Existing::Replaced);
+         [&](const QString &name, const QByteArray &bytes) {
+             TextFile file(folder, name, Durability::Synced);
              file.write(QString::fromLatin1(bytes));
              file.commit();
          }},
         {"in the background",
-         [](const QString &path, const QByteArray &bytes) {
+         [&](const QString &name, const QByteArray &bytes) {
              BackgroundCommits commits;
-             TextFile file(path, Durability::Deferred, Existing::Replaced);
+             TextFile file(folder, name, Durability::Deferred);
              file.write(QString::fromLatin1(bytes));
              file.commit();
              EXPECT_TRUE(commits.finish().isEmpty());
          }},
-        {"bytes",
-         [](const QString &path, const QByteArray &bytes) {
-             WriteFileBytes(path, bytes, Durability::Deferred, Existing::Replaced);
-         }},
+        {"bytes", [&](const QString &name, const QByteArray &bytes) { folder.writeFile(name, bytes, Durability::Deferred); }},
         {"copied",
-         [&](const QString &path, const QByteArray &) {
+         [&](const QString &name, const QByteArray &) {
              BackgroundCommits commits;
-             commits.copy(source, path, Existing::Replaced);
+             commits.copy(source, folder, name);
              EXPECT_TRUE(commits.finish().isEmpty());
          }},
     };
@@ -449,7 +452,7 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
 
         for (const QString &name : std::as_const(names)) {
             SCOPED_TRACE(name.toStdString());
-            write(name, bytes);
+            write(QFileInfo(name).fileName(), bytes);
             struct stat entry {};
             ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &entry), 0);
             EXPECT_TRUE(S_ISREG(entry.st_mode));
@@ -480,7 +483,7 @@ TEST(TextFile, APlainUsersLinkToAFileItCannotWriteIsReplacedToo)
     ASSERT_TRUE(QFile::link(target, name));
     const auto write = [](const QString &path) {
         try {
-            WriteFileBytes(path, "new", Durability::Synced, Existing::Replaced);
+            Folder::open(QFileInfo(path).path()).writeFile(QFileInfo(path).fileName(), "new", Durability::Synced);
             return true;
         } catch (...) {
             return false;
