@@ -6,6 +6,7 @@
 #include "tests/support/scratch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -515,6 +516,79 @@ TEST(TextFile, APlainUsersLinkToAFileItCannotWriteIsReplacedToo)
     EXPECT_TRUE(S_ISREG(entry.st_mode));
     EXPECT_EQ(dir.read(QStringLiteral("site/page.html")), QByteArray("new"));
     EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
+}
+
+// On Linux a close(2) that says EINTR has closed the file: the commit
+// stands. Any other failure of close fails it, leaving nothing behind.
+TEST(TextFile, ACloseInterruptedIsDoneAndAFailedOneFailsTheFile)
+{
+    testsupport::ScratchDir dir;
+    const Folder folder = Folder::open(dir.path());
+    for (const int code : {EINTR, EIO}) {
+        SCOPED_TRACE(code);
+        const CloseCall previous = setCloseCall([code](int fd) {
+            ::close(fd);
+            errno = code;
+            return -1;
+        });
+        for (const bool old : {false, true}) {
+            if (old)
+                dir.write(QStringLiteral("page.html"), "old");
+            else
+                QFile::remove(dir.file(QStringLiteral("page.html")));
+            TextFile file(folder, QStringLiteral("page.html"), Durability::Synced);
+            file.write(QStringLiteral("new"));
+            EXPECT_EQ(errorOf([&] { file.commit(); }), code == EINTR ? 0 : 75) << old;
+            const QByteArray expected = code == EINTR ? QByteArray("new") : old ? QByteArray("old") : QByteArray();
+            EXPECT_EQ(entries(dir), expected.isEmpty() ? QStringList{} : QStringList{QStringLiteral("page.html")});
+            if (!expected.isEmpty()) {
+                EXPECT_EQ(dir.read(QStringLiteral("page.html")), expected);
+            }
+        }
+        setCloseCall(previous);
+    }
+}
+
+// A folder of the writer's own is made where missing, taken where it is a
+// folder, and put in the place of a file or a link (to a folder elsewhere
+// among them), which go as the entries they are. A folder under the name of
+// a file is left, with a failure of its own.
+TEST(Folder, OwnFoldersReplaceWhatIsNoFolderAndAFolderIsNeverReplacedByAFile)
+{
+    testsupport::ScratchDir dir;
+    dir.write(QStringLiteral("outside/kept.gif"), "mine");
+    const auto outside = testsupport::FolderState(dir.file(QStringLiteral("outside")));
+    dir.write(QStringLiteral("site/file"), "a file");
+    dir.write(QStringLiteral("site/folder/in.gif"), "old");
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("outside")), dir.file(QStringLiteral("site/link"))));
+    const Folder site = Folder::open(dir.file(QStringLiteral("site")));
+    for (const char *name : {"new", "file", "folder", "link"}) {
+        SCOPED_TRACE(name);
+        const Folder own = site.ownFolder(QLatin1String(name));
+        own.writeFile(QStringLiteral("in.gif"), "new", Durability::Synced);
+        const QFileInfo info(dir.file(QStringLiteral("site/") + QLatin1String(name)));
+        EXPECT_TRUE(info.isDir() && !info.isSymLink());
+        EXPECT_EQ(dir.read(QStringLiteral("site/") + QLatin1String(name) + QStringLiteral("/in.gif")), "new");
+    }
+    EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
+    // Opened by itself, a link in its place is refused.
+    EXPECT_EQ(errorOf([&] { Folder::open(dir.file(QStringLiteral("outside-link"))); }), 76);
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("outside")), dir.file(QStringLiteral("outside-link"))));
+    EXPECT_NE(errorOf([&] { Folder::open(dir.file(QStringLiteral("outside-link"))); }), 0);
+
+    try {
+        site.writeFile(QStringLiteral("folder"), "file", Durability::Synced);
+        ADD_FAILURE() << "a file replaced a folder";
+    } catch (const platform::Error &e) {
+        EXPECT_TRUE(IsFolderInTheWay(e));
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.description(), QStringLiteral("The folder ") + dir.file(QStringLiteral("site/folder")) +
+                                       QStringLiteral(" stands in its way; it is yours and is not deleted."));
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("site/folder/in.gif")), "new");
+    QDirIterator it(dir.path(), {QStringLiteral(".kvpart-*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
 }
 
 TEST(Clock, ATestCanFixIt)
