@@ -182,30 +182,19 @@ void LoadDeviceToBlob(QIODevice &in, Field field, qint32 threshold)
     }
 }
 
-namespace {
-
-void saveBlob(Field field, const platform::app::Folder &folder, const QString &name, qint32 size,
-              qint32 threshold, platform::app::Durability durability)
+QByteArray BlobBytes(Field field, qint32 size, qint32 threshold)
 {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
     SaveBlobToDevice(field, bytes, size, threshold);
-    folder.writeFile(name, bytes.buffer(), durability);
-}
-
-} // namespace
-
-void SaveBlobToFile(Field field, const platform::app::Folder &folder, const QString &name, qint32 size,
-                    platform::app::Durability durability)
-{
-    saveBlob(field, folder, name, size, BlobSaveThreshold, durability);
+    return bytes.buffer();
 }
 
 void SaveBlobToFile(Field field, const QString &path, qint32 size, qint32 threshold)
 {
     const QFileInfo file(path);
-    saveBlob(field, platform::app::Folder::open(file.absolutePath()), file.fileName(), size, threshold,
-             platform::app::Durability::Synced);
+    platform::app::Folder::open(file.absolutePath())
+        .writeFile(file.fileName(), BlobBytes(field, size, threshold), platform::app::Durability::Synced);
 }
 
 void LoadFileToBlob(const QString &path, Field field, qint32 threshold)

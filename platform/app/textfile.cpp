@@ -586,8 +586,10 @@ void TextFile::commit()
 {
     if (m_committed)
         return;
-    if (m_folder.isOpen())
-        m_folder.writeFile(m_name, std::exchange(m_buffer, {}), m_durability);
+    if (m_folder.isOpen() && m_durability == Durability::Deferred)
+        m_folder.commitFile(m_name, std::exchange(m_buffer, {}));
+    else if (m_folder.isOpen())
+        m_folder.writeFile(m_name, m_buffer, m_durability);
     else if (m_durability == Durability::Deferred && activeCommits)
         activeCommits->m_worker->handOver(m_path, {}, {}, std::exchange(m_buffer, {}));
     else
@@ -675,14 +677,18 @@ Folder Folder::ownFolder(const QString &name) const
     }
 }
 
-void Folder::writeFile(const QString &name, QByteArray bytes, Durability durability) const
+void Folder::writeFile(const QString &name, const QByteArray &bytes, Durability durability) const
 {
-    if (durability == Durability::Deferred && activeCommits) {
-        activeCommits->m_worker->handOver(filePath(name), *this, name, std::move(bytes));
-        return;
-    }
     SettleBackgroundWork(filePath(name));
     commitAt(*this, name, bytes, durability, false);
+}
+
+void Folder::commitFile(const QString &name, QByteArray bytes) const
+{
+    if (activeCommits)
+        activeCommits->m_worker->handOver(filePath(name), *this, name, std::move(bytes));
+    else
+        writeFile(name, bytes, Durability::Deferred);
 }
 
 void Folder::remove(const QString &name) const

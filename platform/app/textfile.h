@@ -81,9 +81,10 @@ public:
     // first.
     Folder ownFolder(const QString &name) const;
 
-    // The file made anew from the bytes, whole or not at all. A deferred one
-    // is handed to the background commits while they run.
-    void writeFile(const QString &name, QByteArray bytes, Durability durability) const;
+    // The file made anew from the bytes, whole or not at all, now.
+    void writeFile(const QString &name, const QByteArray &bytes, Durability durability) const;
+    // The same, deferred: handed to the background commits while they run.
+    void commitFile(const QString &name, QByteArray bytes) const;
     // Removes the entry (a link as a link); one that is not there is no
     // failure.
     void remove(const QString &name) const;

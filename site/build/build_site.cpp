@@ -484,8 +484,8 @@ void Build::readSetup()
             const platform::app::Folder temp = platform::app::Folder::open(platform::app::tempFolder());
             m_frames.strEmblemFile = temp.filePath(name);
             // A copy for this build only: it need not wait for the disk.
-            store::SaveBlobToFile(picture, temp, name, qint32(picture.actualSize()),
-                                  platform::app::Durability::Deferred);
+            temp.writeFile(name, store::BlobBytes(picture, qint32(picture.actualSize())),
+                           platform::app::Durability::Deferred);
         }
     }
     setup.close();
@@ -667,9 +667,7 @@ void Build::copyGraphics()
                m_commits);
     if (m_frames.strEmblemFile.isEmpty())
         return;
-    // After a stock graphic of the same name, in turn with it; a copy of
-    // the stored picture is whole before it is read.
-    platform::app::SettleBackgroundWork(m_frames.strEmblemFile);
+    // After a stock graphic of the same name, in turn with it.
     m_commits.copy(m_frames.strEmblemFile, target, QFileInfo(m_frames.strEmblemFile).fileName());
 }
 

@@ -349,8 +349,7 @@ bool WritePicturePages(BuildContext &ctx, const platform::app::Folder &strFolder
                        {picId});
             bytes.moveFirst();
             platform::ado::Field picture = bytes.field(QStringLiteral("Picture"));
-            store::SaveBlobToFile(picture, strFolder, fileName, qint32(picture.actualSize()),
-                                  platform::app::Durability::Deferred);
+            strFolder.commitFile(fileName, store::BlobBytes(picture, qint32(picture.actualSize())));
         }
 
         const QString titleText = orBlank(title);

@@ -45,7 +45,7 @@ bool ensureThumbnail(const platform::app::Folder &folder, qint32 picId)
     if (rst.eof() || rst.field(QStringLiteral("Thumb")).isNull())
         return false;
     platform::ado::Field thumb = rst.field(QStringLiteral("Thumb"));
-    store::SaveBlobToFile(thumb, folder, name, qint32(thumb.actualSize()), platform::app::Durability::Deferred);
+    folder.commitFile(name, store::BlobBytes(thumb, qint32(thumb.actualSize())));
     return true;
 }
 

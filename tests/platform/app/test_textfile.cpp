@@ -426,7 +426,14 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
              file.commit();
              EXPECT_TRUE(commits.finish().isEmpty());
          }},
-        {"bytes", [&](const QString &name, const QByteArray &bytes) { folder.writeFile(name, bytes, Durability::Deferred); }},
+        {"bytes",
+         [&](const QString &name, const QByteArray &bytes) { folder.writeFile(name, bytes, Durability::Deferred); }},
+        {"bytes in the background",
+         [&](const QString &name, const QByteArray &bytes) {
+             BackgroundCommits commits;
+             folder.commitFile(name, bytes);
+             EXPECT_TRUE(commits.finish().isEmpty());
+         }},
         {"copied",
          [&](const QString &name, const QByteArray &) {
              BackgroundCommits commits;
