@@ -658,6 +658,9 @@ Folder Folder::ownFolder(const QString &name) const
     // What is made or found is opened as itself: an entry put in its place
     // meanwhile goes as well, and is not trusted for having the name.
     for (int attempt = 0;; ++attempt) {
+        // Given up on only when something keeps taking the place.
+        if (attempt == 16)
+            throw ErrnoError(ENOTDIR);
         struct stat old {};
         if (::fstatat(fd(), entry.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
@@ -672,8 +675,8 @@ Folder Folder::ownFolder(const QString &name) const
         const int sub = ::openat(fd(), entry.constData(), FolderFlags);
         if (sub >= 0)
             return Folder(std::make_shared<const Handle>(sub, filePath(name)));
-        if ((errno != ELOOP && errno != ENOTDIR && errno != ENOENT) || attempt == 16)
-            throw ErrnoError(errno == ELOOP ? ENOTDIR : errno);
+        if (errno != ELOOP && errno != ENOTDIR && errno != ENOENT)
+            throw ErrnoError(errno);
     }
 }
 

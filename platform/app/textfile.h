@@ -49,12 +49,10 @@ private:
 enum class Durability {
     // Before commit() returns.
     Synced,
-    // Once the writer of many files calls SyncFolder() at its end: a file is
+    // Once the writer of many files calls Folder::sync() at its end: a file is
     // still replaced whole, but many files share one flush.
     Deferred,
 };
-
-class BackgroundCommits;
 
 // A folder held open by its descriptor: whatever the program does in it
 // stays in it, even while its name, or the names of the folders below it,

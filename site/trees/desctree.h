@@ -85,7 +85,7 @@ void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, De
                         const platform::app::Folder &strFolder);
 
 // The whole Descendant Tree of ctx.intTreeNumber for its head, starting
-// with "DescTree_{TreeNumber}_{head}.html" in ctx.strOutputFolder: the
+// with "DescTree_{TreeNumber}_{head}.html" in ctx.outputFolder: the
 // tree's UniqueIds are started anew, and the work tables are written inside
 // the build's transaction, or one of this tree's own when none is open. The
 // first page is kept whatever the result; the result is

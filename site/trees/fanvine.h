@@ -29,7 +29,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
 QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId);
 
 // The whole tree of ctx.intTreeNumber headed by lngTreeHeadId, into
-// ctx.strOutputFolder; the result of CreateCTreeBranch. The page is stored
+// ctx.outputFolder; the result of CreateCTreeBranch. The page is stored
 // when the tree was written or skipped; the tree's UniqueIds are started
 // anew, and the work tables are written inside the build's transaction, or
 // one of this tree's own when none is open.

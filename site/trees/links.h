@@ -11,7 +11,7 @@
 
 namespace site {
 
-// Appends the photo link. With two or more pictures and a folder it writes
+// Appends the photo link. With two or more pictures and an open folder it writes
 // "PicList{IndiId}.html" (from html/piclist.html) and the person's gallery
 // pages into strFolder. strName is the person's name text, plain.
 void AddPictureLinks(const BuildContext &ctx, QString &strLinks, qint32 lngIndiId, const QString &strName,

@@ -282,11 +282,13 @@ TEST_F(SiteFolder, FoldersSwappedForLinksWhileBuildsRunLeaveEverythingOutsideAsI
     Swapper swapper(site, outside);
     ASSERT_TRUE(swapper.started()) << "the swapping process did not start";
     for (int build = 0; build < 8; ++build) {
-        ui->answer(Answer::OK); // the question of the folder's files
+        // The question of the folder's files, and the warning where the
+        // graphics lost a folder snatched away meanwhile.
+        ui->answer(Answer::OK).answer(Answer::OK);
         const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
-        // The stock graphics may miss a folder snatched away meanwhile.
-        EXPECT_NE(outcome.end, BuildEnd::Refused);
-        EXPECT_NE(outcome.end, BuildEnd::Stopped) << outcome.failures.join(u'\n').toStdString();
+        EXPECT_TRUE(outcome.end == BuildEnd::Built || outcome.end == BuildEnd::Warned);
+        for (const QString &failure : outcome.failures)
+            EXPECT_TRUE(failure.contains(QStringLiteral("graphics"))) << failure.toStdString();
         ui->clear();
     }
     swapper.stop();
