@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include "platform/app/textfile.h"
 
-#include <QSaveFile>
+#include <QBuffer>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -182,16 +182,19 @@ void LoadDeviceToBlob(QIODevice &in, Field field, qint32 threshold)
     }
 }
 
+QByteArray BlobBytes(Field field, qint32 size, qint32 threshold)
+{
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    SaveBlobToDevice(field, bytes, size, threshold);
+    return bytes.buffer();
+}
+
 void SaveBlobToFile(Field field, const QString &path, qint32 size, qint32 threshold)
 {
-    platform::app::SettleBackgroundWork(path);
-    // Written aside and put in place at the end: an error leaves the old file.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw OpenForWritingError(out, path);
-    SaveBlobToDevice(field, out, size, threshold);
-    if (!out.commit())
-        throw WriteError(out);
+    const QFileInfo file(path);
+    platform::app::Folder::open(file.absolutePath())
+        .writeFile(file.fileName(), BlobBytes(field, size, threshold), platform::app::Durability::Synced);
 }
 
 void LoadFileToBlob(const QString &path, Field field, qint32 threshold)

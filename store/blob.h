@@ -5,6 +5,7 @@
 
 #include "platform/ado/ado.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QIODevice;
@@ -15,10 +16,14 @@ constexpr qint32 BlobChunkSize = 16384;
 // What every caller of SaveBlobToFile passes as the threshold.
 constexpr qint32 BlobSaveThreshold = 1048576;
 
-// Writes the field's content to the file, which is created or replaced.
-// size: the field's ActualSize, or -1 when unknown. A field that is neither
-// long binary nor long text gives an empty file. Errors go to the caller;
-// the file is then left as it was.
+// The field's content, as a file of it holds it: written by
+// platform::app::Folder, whole or not at all, with whatever entry has its
+// name (a link among them) replaced, never followed. size: the field's
+// ActualSize, or -1 when unknown. A field that is neither long binary nor
+// long text gives no bytes.
+QByteArray BlobBytes(platform::ado::Field field, qint32 size, qint32 threshold = BlobSaveThreshold);
+// Writes them to the file, which is created or replaced. Errors go to the
+// caller; the file is then left as it was.
 void SaveBlobToFile(platform::ado::Field field, const QString &path, qint32 size, qint32 threshold);
 // Replaces the field's value by the file's whole content. Callers pass the
 // file's length as the threshold, so it goes in one piece.

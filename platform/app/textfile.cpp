@@ -14,7 +14,9 @@
 #include <array>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <thread>
@@ -36,23 +38,57 @@ WriteCall &writeCall()
     return call;
 }
 
+CloseCall &closeCall()
+{
+    static CloseCall call;
+    return call;
+}
+
 ssize_t writeSome(int fd, const char *data, size_t size)
 {
     const WriteCall &call = writeCall();
     return call ? call(fd, data, size) : ::write(fd, data, size);
 }
 
+// On Linux the descriptor is gone even when close(2) says EINTR: taken as
+// closed, never retried (the number may already be another file's).
+bool closeWritten(int fd)
+{
+    const CloseCall &call = closeCall();
+    return (call ? call(fd) : ::close(fd)) == 0 || errno == EINTR;
+}
+
+QByteArray encoded(const QString &name)
+{
+    return QFile::encodeName(name);
+}
+
+const QString FolderInTheWay = QStringLiteral("The folder %1 stands in its way; it is yours and is not deleted.");
+
+class FolderInTheWayError : public platform::Error {
+public:
+    using platform::Error::Error;
+};
+
+FolderInTheWayError folderInTheWay(const QString &path)
+{
+    return FolderInTheWayError(rterr::PathFileAccessError, FolderInTheWay.arg(path));
+}
+
 // Closes the descriptor and, unless released, removes the file it was
-// opened on: a failed commit leaves nothing of its own behind.
+// opened on, by its name in the folder it was made in: a failed commit
+// leaves nothing of its own behind, and nothing of anybody else's goes.
 class Unfinished {
 public:
-    Unfinished(int fd, QByteArray path) : m_fd(fd), m_path(std::move(path)) {}
+    Unfinished(int fd, int folder = -1, QByteArray name = {}) : m_fd(fd), m_folder(folder), m_name(std::move(name))
+    {
+    }
     ~Unfinished()
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
+        if (!m_name.isEmpty())
+            ::unlinkat(m_folder, m_name.constData(), 0);
     }
     Unfinished(const Unfinished &) = delete;
     Unfinished &operator=(const Unfinished &) = delete;
@@ -61,15 +97,15 @@ public:
     // Close errors count: a file system may report a full disk only then.
     void close()
     {
-        const int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0)
+        if (!closeWritten(std::exchange(m_fd, -1)))
             throw ErrnoError(errno);
     }
-    void release() { m_path.clear(); }
+    void release() { m_name.clear(); }
 
 private:
     int m_fd;
-    QByteArray m_path;
+    int m_folder;
+    QByteArray m_name;
 };
 
 void writeAll(int fd, const QByteArray &bytes)
@@ -96,16 +132,16 @@ void writeInPlace(const QByteArray &path, const QByteArray &bytes)
     const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         throw ErrnoError(errno);
-    Unfinished file(fd, {});
+    Unfinished file(fd);
     writeAll(fd, bytes);
     file.close();
 }
 
-QByteArray unfinishedName(const QString &fileName)
+QByteArray unfinishedName(const QByteArray &fileName)
 {
     // Short enough for any file system, whatever the target's name.
-    return QFile::encodeName(UnfinishedPrefix + fileName.left(64) + u'-' +
-                             QString::number(QRandomGenerator::global()->generate(), 36));
+    return encoded(UnfinishedPrefix + QFile::decodeName(fileName).left(64) + u'-' +
+                   QString::number(QRandomGenerator::global()->generate(), 36));
 }
 
 // The bytes, then the mode (if one is given) and the way to the disk the
@@ -126,21 +162,25 @@ void writeOut(int fd, const QByteArray &bytes, int mode, Durability durability, 
 // A file of a new name is made without a name and linked into the folder
 // once whole: one change of the folder instead of two, and nothing to clean
 // up after a kill. False when the system cannot do it (no such files on
-// this file system, no /proc, the name taken meanwhile): the caller then
-// takes the way through a temporary name.
-bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const QByteArray &bytes,
-                 Durability durability, bool startWriting, int mode)
+// this file system, the name taken meanwhile): the caller then takes the
+// way through a temporary name.
+bool linkNewFile(int folder, const QByteArray &name, const QByteArray &bytes, Durability durability,
+                 bool startWriting, int mode)
 {
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS)
             return false;
         throw ErrnoError(errno);
     }
-    Unfinished file(fd, {});
+    Unfinished file(fd);
     writeOut(fd, bytes, mode, durability, startWriting);
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, targetPath.constData(), AT_SYMLINK_FOLLOW) != 0) {
+    int linked = ::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself is linked, where the rights allow.
+    if (linked != 0 && errno == ENOENT)
+        linked = ::linkat(fd, "", folder, name.constData(), AT_EMPTY_PATH);
+    if (linked != 0) {
         if (errno == ENOSPC || errno == EDQUOT)
             throw ErrnoError(errno);
         return false;
@@ -149,77 +189,95 @@ bool linkNewFile(const QByteArray &folder, const QByteArray &targetPath, const Q
     try {
         file.close();
     } catch (...) {
-        (void)::unlink(targetPath.constData());
+        (void)::unlinkat(folder, name.constData(), 0);
         throw;
     }
     return true;
 }
 
-// Puts the bytes under the path as a whole new file: linked in once whole,
-// or written to a temporary name beside it and renamed into place. Returns
-// the folder that took the file, "" for a device. A mode given is the new
-// file's; otherwise a replaced file keeps its own.
-QByteArray putBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
-                    Existing existing, int mode)
+// Puts the bytes under the name in the folder as a whole new file: linked
+// in once whole, or written to a temporary name beside it and renamed into
+// place. Whatever entry had the name is replaced without being opened; a
+// folder there stays. A mode given is the new file's; otherwise a replaced
+// file keeps its own.
+void putAt(const Folder &folder, const QString &fileName, const QByteArray &bytes, Durability durability,
+           bool startWriting, int mode)
 {
-    QByteArray targetPath = QFile::encodeName(path);
+    const int dir = folder.fd();
+    const QByteArray name = encoded(fileName);
     struct stat old {};
-    bool haveOld = ::lstat(targetPath.constData(), &old) == 0;
-    // A link is followed: the file it names is the one replaced.
-    if (existing == Existing::Followed && haveOld && S_ISLNK(old.st_mode)) {
-        const QFileInfo link(path);
-        if (link.exists()) {
-            targetPath = QFile::encodeName(link.symLinkTarget());
-            haveOld = ::stat(targetPath.constData(), &old) == 0;
-        }
-    }
-    if (existing == Existing::Followed && haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) &&
-        !S_ISLNK(old.st_mode)) {
-        writeInPlace(targetPath, bytes);
-        return {};
-    }
-    // Otherwise the rename below takes the place of whatever entry has the
-    // name, without opening it.
-
-    const qsizetype slash = targetPath.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray("./") : targetPath.left(slash + 1);
-    if (!haveOld && linkNewFile(folder, targetPath, bytes, durability, startWriting, mode))
-        return folder;
-    const QString fileName = QFile::decodeName(targetPath.mid(slash + 1));
-    QByteArray partPath;
+    const bool haveOld = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (haveOld && S_ISDIR(old.st_mode))
+        throw folderInTheWay(folder.filePath(fileName));
+    if (!haveOld && linkNewFile(dir, name, bytes, durability, startWriting, mode))
+        return;
+    QByteArray part;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        partPath = folder + unfinishedName(fileName);
-        fd = ::open(partPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        part = unfinishedName(name);
+        fd = ::openat(dir, part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 16))
             throw ErrnoError(errno);
     }
-    Unfinished part(fd, partPath);
+    Unfinished file(fd, dir, part);
     // The new file keeps the old one's permissions.
     if (mode < 0 && haveOld && S_ISREG(old.st_mode))
         mode = int(old.st_mode & 07777);
     writeOut(fd, bytes, mode, durability, startWriting);
-    part.close();
-    if (::rename(partPath.constData(), targetPath.constData()) != 0)
+    file.close();
+    if (::renameat(dir, part.constData(), dir, name.constData()) != 0) {
+        if (errno == EISDIR)
+            throw folderInTheWay(folder.filePath(fileName));
         throw ErrnoError(errno);
-    part.release();
-    return folder;
+    }
+    file.release();
 }
 
 // A full disk names the file it stopped, so that its writer can tell which
 // disk it is.
-QByteArray commitBytes(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting,
-                       Existing existing, int mode = -1)
+void commitAt(const Folder &folder, const QString &fileName, const QByteArray &bytes, Durability durability,
+              bool startWriting, int mode = -1)
 {
     try {
-        return putBytes(path, bytes, durability, startWriting, existing, mode);
+        putAt(folder, fileName, bytes, durability, startWriting, mode);
     } catch (const DiskFullError &) {
         throw;
     } catch (const std::exception &e) {
         if (IsDiskFull(e))
-            throw DiskFullError(path);
+            throw DiskFullError(folder.filePath(fileName));
         throw;
     }
+}
+
+// The folder of a path, opened through whatever links lead to it.
+Folder folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return Folder::open(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash));
+}
+
+// A file of the user's own choosing: a link stands for the file it leads
+// to, a device is written in place. Returns the folder that took the file,
+// none for a device.
+Folder commitPath(const QString &path, const QByteArray &bytes, Durability durability, bool startWriting)
+{
+    QString target = path;
+    struct stat old {};
+    bool haveOld = ::lstat(encoded(target).constData(), &old) == 0;
+    if (haveOld && S_ISLNK(old.st_mode)) {
+        const QFileInfo link(path);
+        if (link.exists()) {
+            target = link.symLinkTarget();
+            haveOld = ::stat(encoded(target).constData(), &old) == 0;
+        }
+    }
+    if (haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        writeInPlace(encoded(target), bytes);
+        return {};
+    }
+    Folder folder = folderOf(target);
+    commitAt(folder, target.mid(target.lastIndexOf(u'/') + 1), bytes, durability, startWriting);
+    return folder;
 }
 
 bool isDiskFull(const std::exception_ptr &error)
@@ -271,8 +329,10 @@ public:
             m_syncer.join();
     }
 
-    void handOver(const QString &path, QByteArray bytes, Existing existing, Work work = Work::Commit,
-                  const QString &from = {})
+    // A path alone is a file of the user's choosing; with a folder, the
+    // path only names the entry for the order of the work and for messages.
+    void handOver(const QString &path, const Folder &folder, const QString &fileName, QByteArray bytes,
+                  Work work = Work::Commit, const QString &from = {})
     {
         QString name = path.toCaseFolded();
         Lane &lane = laneOf(name);
@@ -285,7 +345,7 @@ public:
         m_pendingBytes += bytes.size();
         ++m_pendingNames[name];
         lane.jobs.push_back(
-            Job{path, std::move(name), std::move(bytes), work, from, existing, m_handedOver++});
+            Job{path, std::move(name), folder, fileName, std::move(bytes), work, from, m_handedOver++});
         lock.unlock();
         lane.wake.notify_one();
     }
@@ -336,10 +396,11 @@ private:
     struct Job {
         QString path;
         QString name; // the path case-folded
+        Folder folder;
+        QString fileName; // in the folder
         QByteArray bytes;
         Work work = Work::Commit;
         QString from;
-        Existing existing = Existing::Followed;
         quint64 number = 0;
     };
     struct Numbered {
@@ -370,7 +431,7 @@ private:
                 lane.busy = true;
             }
             std::exception_ptr error;
-            QByteArray folder;
+            Folder folder;
             try {
                 folder = work(job);
             } catch (...) {
@@ -379,8 +440,8 @@ private:
             {
                 const std::lock_guard lock(m_mutex);
                 lane.busy = false;
-                if (!folder.isEmpty()) {
-                    m_unsyncedFolders.insert(folder);
+                if (folder.isOpen()) {
+                    m_unsyncedFolders.insert(folder.path(), folder);
                     if (++m_unsynced == SyncEvery)
                         m_syncWake.notify_one();
                 }
@@ -416,15 +477,17 @@ private:
             m_pendingNames.erase(it);
     }
 
-    // The folder of a file written, "" for other work.
-    static QByteArray work(const Job &job)
+    // The folder of a file written, none for other work.
+    static Folder work(const Job &job)
     {
         switch (job.work) {
         case Work::Commit:
-            return commitBytes(job.path, job.bytes, Durability::Deferred, true, job.existing);
+            if (!job.folder.isOpen())
+                return commitPath(job.path, job.bytes, Durability::Deferred, true);
+            commitAt(job.folder, job.fileName, job.bytes, Durability::Deferred, true);
+            return job.folder;
         case Work::Removal:
-            if (::unlink(QFile::encodeName(job.path).constData()) != 0 && errno != ENOENT)
-                throw ErrnoError(errno);
+            job.folder.remove(job.fileName);
             break;
         case Work::Copy: {
             // Read whole and written like a page, with the source's mode:
@@ -436,8 +499,8 @@ private:
             const QByteArray bytes = source.readAll();
             if (source.error() != QFileDevice::NoError)
                 throw RuntimeError(rterr::PathFileAccessError);
-            return commitBytes(job.path, bytes, Durability::Deferred, true, job.existing,
-                               int(from.st_mode & 07777));
+            commitAt(job.folder, job.fileName, bytes, Durability::Deferred, true, int(from.st_mode & 07777));
+            return job.folder;
         }
         }
         return {};
@@ -450,7 +513,7 @@ private:
     void syncNowAndThen()
     {
         for (;;) {
-            QSet<QByteArray> folders;
+            QHash<QString, Folder> folders;
             {
                 std::unique_lock lock(m_mutex);
                 m_syncWake.wait(lock, [&] { return m_closing || m_unsynced >= SyncEvery; });
@@ -459,13 +522,8 @@ private:
                 folders = std::exchange(m_unsyncedFolders, {});
                 m_unsynced = 0;
             }
-            for (const QByteArray &folder : std::as_const(folders)) {
-                const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-                if (fd >= 0) {
-                    (void)::fsync(fd);
-                    ::close(fd);
-                }
-            }
+            for (const Folder &folder : std::as_const(folders))
+                (void)::fsync(folder.fd());
         }
     }
 
@@ -474,7 +532,7 @@ private:
     std::condition_variable m_idle;
     std::array<Lane, Lanes> m_lanes;
     std::condition_variable m_syncWake;
-    QSet<QByteArray> m_unsyncedFolders;
+    QHash<QString, Folder> m_unsyncedFolders;
     int m_unsynced = 0;
     std::thread m_syncer;
     qsizetype m_pendingBytes = 0;
@@ -510,14 +568,14 @@ void SettleBackgroundWork(const QString &path)
         activeCommits->m_worker->settle(path);
 }
 
-void BackgroundCommits::remove(const QString &path)
+void BackgroundCommits::remove(const Folder &folder, const QString &name)
 {
-    m_worker->handOver(path, {}, Existing::Replaced, Work::Removal);
+    m_worker->handOver(folder.filePath(name), folder, name, {}, Work::Removal);
 }
 
-void BackgroundCommits::copy(const QString &from, const QString &to, Existing existing)
+void BackgroundCommits::copy(const QString &from, const Folder &folder, const QString &name)
 {
-    m_worker->handOver(to, {}, existing, Work::Copy, from);
+    m_worker->handOver(folder.filePath(name), folder, name, {}, Work::Copy, from);
 }
 
 QList<BackgroundCommits::Failure> BackgroundCommits::finish()
@@ -525,8 +583,10 @@ QList<BackgroundCommits::Failure> BackgroundCommits::finish()
     return m_worker->finish();
 }
 
-TextFile::TextFile(const QString &path, Durability durability, Existing existing)
-    : m_path(path), m_durability(durability), m_existing(existing)
+TextFile::TextFile(const QString &path, Durability durability) : m_path(path), m_durability(durability) {}
+
+TextFile::TextFile(const Folder &folder, const QString &name, Durability durability)
+    : m_path(folder.filePath(name)), m_folder(folder), m_name(name), m_durability(durability)
 {
 }
 
@@ -542,19 +602,22 @@ void TextFile::commit()
 {
     if (m_committed)
         return;
-    if (m_durability == Durability::Deferred && activeCommits) {
-        activeCommits->m_worker->handOver(m_path, std::exchange(m_buffer, {}), m_existing);
-    } else {
-        WriteFileBytes(m_path, m_buffer, m_durability, m_existing);
-    }
+    if (m_folder.isOpen() && m_durability == Durability::Deferred)
+        m_folder.commitFile(m_name, std::exchange(m_buffer, {}));
+    else if (m_folder.isOpen())
+        m_folder.writeFile(m_name, m_buffer, m_durability);
+    else if (m_durability == Durability::Deferred && activeCommits)
+        activeCommits->m_worker->handOver(m_path, {}, {}, std::exchange(m_buffer, {}));
+    else
+        WriteFileBytes(m_path, m_buffer, m_durability);
     m_committed = true;
     m_buffer.clear();
 }
 
-void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability, Existing existing)
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability)
 {
     SettleBackgroundWork(path);
-    commitBytes(path, bytes, durability, false, existing);
+    commitPath(path, bytes, durability, false);
 }
 
 void WriteTextFile(const QString &path, const QString &text)
@@ -564,95 +627,306 @@ void WriteTextFile(const QString &path, const QString &text)
     file.commit();
 }
 
+struct Folder::Handle {
+    Handle(int fd, QString path) : fd(fd), path(std::move(path)) {}
+    ~Handle() { ::close(fd); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    int fd;
+    QString path;
+};
+
 namespace {
 
-void onEach(const QByteArray &path, int flags, int (*work)(int))
+constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+} // namespace
+
+Folder Folder::open(const QString &path)
+{
+    const int fd = ::open(encoded(path).constData(), FolderFlags);
+    if (fd < 0)
+        throw ErrnoError(errno == ELOOP ? ENOTDIR : errno);
+    return Folder(std::make_shared<const Handle>(fd, path));
+}
+
+int Folder::fd() const
+{
+    return m_handle ? m_handle->fd : -1;
+}
+
+QString Folder::path() const
+{
+    return m_handle ? m_handle->path : QString();
+}
+
+QString Folder::filePath(const QString &name) const
+{
+    const QString folder = path();
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+Folder Folder::ownFolder(const QString &name) const
+{
+    // An old file of that name may still be on its way out.
+    SettleBackgroundWork(filePath(name));
+    const QByteArray entry = encoded(name);
+    // What is made or found is opened as itself: an entry put in its place
+    // meanwhile goes as well, and is not trusted for having the name.
+    for (int attempt = 0;; ++attempt) {
+        // Given up on only when something keeps taking the place.
+        if (attempt == 16)
+            throw ErrnoError(ENOTDIR);
+        struct stat old {};
+        if (::fstatat(fd(), entry.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                throw ErrnoError(errno);
+            if (::mkdirat(fd(), entry.constData(), 0777) != 0 && errno != EEXIST)
+                throw ErrnoError(errno);
+        } else if (!S_ISDIR(old.st_mode)) {
+            if (::unlinkat(fd(), entry.constData(), 0) != 0 && errno != ENOENT)
+                throw ErrnoError(errno);
+            continue;
+        }
+        const int sub = ::openat(fd(), entry.constData(), FolderFlags);
+        if (sub >= 0)
+            return Folder(std::make_shared<const Handle>(sub, filePath(name)));
+        if (errno != ELOOP && errno != ENOTDIR && errno != ENOENT)
+            throw ErrnoError(errno);
+    }
+}
+
+void Folder::writeFile(const QString &name, const QByteArray &bytes, Durability durability) const
+{
+    SettleBackgroundWork(filePath(name));
+    commitAt(*this, name, bytes, durability, false);
+}
+
+void Folder::commitFile(const QString &name, QByteArray bytes) const
+{
+    if (activeCommits)
+        activeCommits->m_worker->handOver(filePath(name), *this, name, std::move(bytes));
+    else
+        writeFile(name, bytes, Durability::Deferred);
+}
+
+void Folder::remove(const QString &name) const
+{
+    if (::unlinkat(fd(), encoded(name).constData(), 0) != 0 && errno != ENOENT)
+        throw ErrnoError(errno);
+}
+
+namespace {
+
+// The entries of the folder by name, with their type as the listing gives
+// it (DT_UNKNOWN where the file system does not say).
+template<typename Each> void forEachEntry(int folder, Each each)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw ErrnoError(errno);
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        ::close(fd);
+        throw ErrnoError(error);
+    }
+    const std::unique_ptr<DIR, int (*)(DIR *)> closing(dir, ::closedir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+            each(QByteArray(name), entry->d_type);
+    }
+}
+
+unsigned char typeOf(int folder, const QByteArray &name, unsigned char type)
+{
+    if (type != DT_UNKNOWN)
+        return type;
+    struct stat entry {};
+    if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return DT_UNKNOWN;
+    return S_ISREG(entry.st_mode) ? DT_REG : S_ISDIR(entry.st_mode) ? DT_DIR : S_ISLNK(entry.st_mode) ? DT_LNK : DT_UNKNOWN;
+}
+
+} // namespace
+
+QStringList Folder::files() const
+{
+    QStringList names;
+    forEachEntry(fd(), [&](const QByteArray &name, unsigned char type) {
+        if (name.startsWith('.'))
+            return;
+        type = typeOf(fd(), name, type);
+        struct stat target {};
+        if (type == DT_REG ||
+            (type == DT_LNK && ::fstatat(fd(), name.constData(), &target, 0) == 0 && S_ISREG(target.st_mode)))
+            names << QFile::decodeName(name);
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Folder::holdsFile(const QString &name) const
+{
+    struct stat entry {};
+    return ::fstatat(fd(), encoded(name).constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode);
+}
+
+// Only a plain file that has no other name: a link is not followed, and a
+// file that is also found elsewhere keeps its mode there.
+void Folder::makeWritable(const QString &name) const
+{
+    const QByteArray entry = encoded(name);
+    struct stat file {};
+    if (::fstatat(fd(), entry.constData(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode) ||
+        (file.st_mode & S_IWUSR))
+        return;
+    const int opened = ::openat(fd(), entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0)
+        return;
+    if (::fstat(opened, &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink == 1)
+        (void)::fchmod(opened, file.st_mode | S_IWUSR);
+    ::close(opened);
+}
+
+void Folder::removeUnfinishedFiles() const
+{
+    forEachEntry(fd(), [&](const QByteArray &name, unsigned char type) {
+        type = typeOf(fd(), name, type);
+        if (type != DT_DIR && IsUnfinishedFile(QFile::decodeName(name)))
+            (void)::unlinkat(fd(), name.constData(), 0);
+    });
+}
+
+namespace {
+
+// An entry of a folder held open; the folder outlives it.
+struct Entry {
+    int folder;
+    QByteArray name;
+};
+
+void onEach(const Entry &entry, int (*work)(int))
 {
     // Never waits on a pipe's other end, and never leaves through a link.
-    const int fd = ::open(path.constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::openat(entry.folder, entry.name.constData(),
+                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     // A file gone since, a link put in its place, or one the program cannot
     // even read, is none it wrote.
     if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM || errno == ELOOP))
         return;
     if (fd < 0)
         throw ErrnoError(errno);
-    Unfinished file(fd, {});
-    struct stat entry {};
-    if (::fstat(fd, &entry) != 0)
+    Unfinished file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
         throw ErrnoError(errno);
-    if (!S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
+    if (!S_ISREG(st.st_mode))
         return;
     if (work(fd) != 0)
         throw ErrnoError(errno);
     file.close();
 }
 
+// Shared among a few threads: the waits of one item do not hold up the next.
+template<typename Item, typename Work> void shareOut(const std::vector<Item> &items, Work work)
+{
+    constexpr size_t Threads = 4;
+    std::mutex mutex;
+    std::exception_ptr failure;
+    const auto share = [&](size_t first) {
+        try {
+            for (size_t i = first; i < items.size(); i += Threads)
+                work(items[i]);
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    size_t first = 0;
+    try {
+        for (; first < std::min(Threads, items.size()); ++first)
+            threads.emplace_back(share, first);
+    } catch (...) {
+        // A thread that could not start: its share is done here.
+        for (; first < std::min(Threads, items.size()); ++first)
+            share(first);
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
-void SyncFolder(const QString &folder)
+void Folder::sync() const
 {
-    if (!QFileInfo(folder).isDir())
-        throw RuntimeError(rterr::PathNotFound);
-    QList<QByteArray> files;
-    // The folder's own entry too: it may be new.
-    QList<QByteArray> folders{QFile::encodeName(folder),
-                              QFile::encodeName(QFileInfo(folder).absoluteDir().absolutePath())};
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isSymLink())
-            continue;
-        (it.fileInfo().isDir() ? folders : files) << QFile::encodeName(path);
-    }
-    // Shared among a few threads: the waits of one file do not hold up the
-    // next.
-    const auto each = [](const QList<QByteArray> &paths, int flags, int (*work)(int)) {
-        constexpr qsizetype Threads = 4;
-        std::mutex mutex;
-        std::exception_ptr failure;
-        const auto share = [&](qsizetype first) {
-            try {
-                for (qsizetype i = first; i < paths.size(); i += Threads)
-                    onEach(paths[i], flags, work);
-            } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
+    // The folder's own entry too: it may be new. Its real parent is the
+    // folder's "..", wherever the path to it went.
+    std::vector<Folder> folders{*this};
+    std::vector<Entry> files;
+    // Below this one, only through entries that are folders themselves.
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const Folder folder = folders[i];
+        forEachEntry(folder.fd(), [&](const QByteArray &name, unsigned char type) {
+            type = typeOf(folder.fd(), name, type);
+            if (type == DT_REG) {
+                files.push_back({folder.fd(), name});
+            } else if (type == DT_DIR) {
+                const int sub = ::openat(folder.fd(), name.constData(), FolderFlags);
+                if (sub >= 0)
+                    folders.push_back(
+                        Folder(std::make_shared<const Handle>(sub, folder.filePath(QFile::decodeName(name)))));
             }
-        };
-        std::vector<std::thread> threads;
-        qsizetype first = 0;
-        try {
-            for (; first < std::min(Threads, paths.size()); ++first)
-                threads.emplace_back(share, first);
-        } catch (...) {
-            // A thread that could not start: its share is done here.
-            for (; first < std::min(Threads, paths.size()); ++first)
-                share(first);
-        }
-        for (std::thread &thread : threads)
-            thread.join();
-        if (failure)
-            std::rethrow_exception(failure);
-    };
+        });
+    }
+    // The folder's own entry too: it may be new. The folder that holds it
+    // is its "..", wherever the path to it went.
+    const int parent = ::openat(fd(), "..", FolderFlags);
+    if (parent < 0)
+        throw ErrnoError(errno);
+    folders.push_back(Folder(std::make_shared<const Handle>(parent, path() + QStringLiteral("/.."))));
     // The files' bytes are written out, all started before any is waited
     // for, without a flush of the disk's cache each; the flush of each
     // folder then commits the file system's journal once, with the files'
     // sizes and places and the new names in it. Only this folder's files are
     // waited for, not everything else the disk has to write.
-    each(files, O_RDONLY, [](int fd) {
-        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-        return 0;
+    shareOut(files, [](const Entry &entry) {
+        onEach(entry, [](int fd) {
+            (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            return 0;
+        });
     });
-    each(files, O_RDONLY, [](int fd) {
-        const int done = ::sync_file_range(
-            fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-        // A file system that cannot write a range out flushes the file.
-        return done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) ? ::fdatasync(fd)
-                                                                                        : done;
+    shareOut(files, [](const Entry &entry) {
+        onEach(entry, [](int fd) {
+            const int done = ::sync_file_range(
+                fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+            // A file system that cannot write a range out flushes the file.
+            return done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) ? ::fdatasync(fd)
+                                                                                            : done;
+        });
     });
-    each(folders, O_RDONLY | O_DIRECTORY, [](int fd) { return ::fsync(fd); });
+    shareOut(folders, [](const Folder &folder) {
+        if (::fsync(folder.fd()) != 0)
+            throw ErrnoError(errno);
+    });
+}
+
+void SyncFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        throw RuntimeError(rterr::PathNotFound);
+    Folder::open(info.canonicalFilePath()).sync();
+}
+
+bool IsFolderInTheWay(const std::exception &e)
+{
+    return dynamic_cast<const FolderInTheWayError *>(&e) != nullptr;
 }
 
 bool IsUnfinishedFile(const QString &fileName)
@@ -660,17 +934,14 @@ bool IsUnfinishedFile(const QString &fileName)
     return fileName.startsWith(UnfinishedPrefix);
 }
 
-void RemoveUnfinishedFiles(const QString &folder)
-{
-    const QDir dir(folder);
-    for (const QString &name :
-         dir.entryList({UnfinishedPrefix + u'*'}, QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(dir.filePath(name));
-}
-
 WriteCall setWriteCall(WriteCall call)
 {
     return std::exchange(writeCall(), std::move(call));
+}
+
+CloseCall setCloseCall(CloseCall call)
+{
+    return std::exchange(closeCall(), std::move(call));
 }
 
 } // namespace platform::app

@@ -49,34 +49,81 @@ private:
 enum class Durability {
     // Before commit() returns.
     Synced,
-    // Once the writer of many files calls SyncFolder() at its end: a file is
+    // Once the writer of many files calls Folder::sync() at its end: a file is
     // still replaced whole, but many files share one flush.
     Deferred,
 };
 
-// What becomes of a name that is not a plain file (a link, a pipe, a
-// device) when a file is written under it.
-enum class Existing {
-    // The name stands for what it leads to: a link's file is replaced, a
-    // device written in place.
-    Followed,
-    // The entry itself is replaced by the new file and never opened: a
-    // writer that keeps inside a folder of its own.
-    Replaced,
+// A folder held open by its descriptor: whatever the program does in it
+// stays in it, even while its name, or the names of the folders below it,
+// are changed to links to somewhere else. Every name is a single entry of
+// the folder; an entry under a name written is replaced, never followed or
+// opened (a link is replaced as a link, a pipe never waited on), and a
+// folder standing under the name is left alone and reported. Failures
+// throw as TextFile does. Copies share the one descriptor.
+class Folder {
+public:
+    Folder() = default;
+    // The folder that the path names; a link in its place is refused.
+    static Folder open(const QString &path);
+
+    bool isOpen() const { return bool(m_handle); }
+    int fd() const;
+    // The path it was opened by, for messages.
+    QString path() const;
+    QString filePath(const QString &name) const;
+    friend bool operator==(const Folder &a, const Folder &b) { return a.m_handle == b.m_handle; }
+
+    // A folder of the writer's own below this one, made where missing: an
+    // entry of its name that is no folder (a link to one among them) goes
+    // first.
+    Folder ownFolder(const QString &name) const;
+
+    // The file made anew from the bytes, whole or not at all, now.
+    void writeFile(const QString &name, const QByteArray &bytes, Durability durability) const;
+    // The same, deferred: handed to the background commits while they run.
+    void commitFile(const QString &name, QByteArray bytes) const;
+    // Removes the entry (a link as a link); one that is not there is no
+    // failure.
+    void remove(const QString &name) const;
+    // The plain files among its entries, and the links to plain files, as
+    // a listing of the folder shows them (no hidden ones), by name.
+    QStringList files() const;
+    // Whether a plain file stands under the name.
+    bool holdsFile(const QString &name) const;
+    // Lets the owner write a plain file that has no other name.
+    void makeWritable(const QString &name) const;
+    // The temporary files a killed run left here.
+    void removeUnfinishedFiles() const;
+    // Puts its files, its subfolders' and their entries on the disk, with
+    // the entry in the folder that holds it (found from the folder itself,
+    // whatever links the path passed through); links, pipes and devices are
+    // left alone.
+    void sync() const;
+
+private:
+    struct Handle;
+    explicit Folder(std::shared_ptr<const Handle> handle) : m_handle(std::move(handle)) {}
+    std::shared_ptr<const Handle> m_handle;
 };
+
+// What a writer says when a folder stands where its file goes.
+bool IsFolderInTheWay(const std::exception &e);
 
 // A file created anew (replacing one of the same name) when commit()
 // succeeds. Until then the text is kept in memory; commit() writes it to a
 // temporary file beside the target and renames that into place, so the
 // target is always either the old file or the whole new one, and a writer
-// destroyed without commit() leaves the disk as it was. Failures throw
-// platform::Error with the runtime's numbers: 76 the folder does not exist,
-// 70 permission denied, 61 disk full, 75 any other path or file access
-// error; no temporary file is left behind.
+// destroyed without commit() leaves the disk as it was. Given by its path,
+// the name stands for what it leads to: a link's file is replaced, a device
+// written in place. Given in a Folder, the entry itself is replaced.
+// Failures throw platform::Error with the runtime's numbers: 76 the folder
+// does not exist, 70 permission denied, 61 disk full, 75 any other path or
+// file access error; no temporary file is left behind.
 class TextFile : public TextWriter {
 public:
-    explicit TextFile(const QString &path, Durability durability = Durability::Synced,
-                      Existing existing = Existing::Followed);
+    explicit TextFile(const QString &path, Durability durability = Durability::Synced);
+    TextFile(const Folder &folder, const QString &name, Durability durability);
     TextFile(const TextFile &) = delete;
     TextFile &operator=(const TextFile &) = delete;
 
@@ -86,8 +133,9 @@ public:
 
 private:
     QString m_path;
+    Folder m_folder;
+    QString m_name;
     Durability m_durability;
-    Existing m_existing;
     QByteArray m_buffer;
     QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
     bool m_committed = false;
@@ -122,17 +170,18 @@ public:
     BackgroundCommits(const BackgroundCommits &) = delete;
     BackgroundCommits &operator=(const BackgroundCommits &) = delete;
 
-    // Removes the file, in turn with the files of its name handed over
+    // Removes the entry, in turn with the files of its name handed over
     // after it.
-    void remove(const QString &path);
-    // Copies the file onto `to`, replacing a file of that name.
-    void copy(const QString &from, const QString &to, Existing existing = Existing::Followed);
+    void remove(const Folder &folder, const QString &name);
+    // Copies the file onto the name in the folder, replacing its entry.
+    void copy(const QString &from, const Folder &folder, const QString &name);
 
     // Waits until every file handed over is committed or failed. Throws a
     // full disk; returns the other failures in the order of their files.
     QList<Failure> finish();
 
 private:
+    friend class Folder;
     friend class TextFile;
     friend void SettleBackgroundWork(const QString &path);
     class Worker;
@@ -148,22 +197,21 @@ void SettleBackgroundWork(const QString &path);
 void WriteTextFile(const QString &path, const QString &text);
 // The same for bytes, whole or not at all; a file of the program's own that
 // nothing needs after a crash is written without waiting for the disk.
-void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced,
-                    Existing existing = Existing::Followed);
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced);
 
-// Puts the files of the folder and its subfolders, the deferred ones among
-// them, and the folders' entries on the disk; links, pipes and devices are
-// left alone. Throws as TextFile does.
+// Folder::sync() of the folder the path leads to.
 void SyncFolder(const QString &folder);
 
-// The temporary files that a run killed while committing left in the
-// folder (hidden, with a name of their own); a new run removes them.
+// The temporary files that a run killed while committing left in a folder
+// are hidden, with a name of their own; a new run removes them.
 bool IsUnfinishedFile(const QString &fileName);
-void RemoveUnfinishedFiles(const QString &folder);
 
 // For tests: the call that writes a file's bytes, as write(2) does (a
 // failure returns -1 and sets errno). An empty function restores write(2).
 using WriteCall = std::function<ssize_t(int fd, const void *data, size_t size)>;
 WriteCall setWriteCall(WriteCall call);
+// The same for the close(2) of a file written.
+using CloseCall = std::function<int(int fd)>;
+CloseCall setCloseCall(CloseCall call);
 
 } // namespace platform::app

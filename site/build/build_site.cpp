@@ -27,7 +27,6 @@
 #include "store/progress.h"
 #include "store/schema.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -151,65 +150,41 @@ QString unwritableReason(const QString &folder)
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-QFileInfoList topLevelFiles(const QString &folder)
-{
-    return QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Only a plain file that has no other name: a link is not followed, and a
-// file that is also found elsewhere keeps its mode there.
-void makeWritable(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat entry {};
-    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode) || (entry.st_mode & S_IWUSR))
-        return;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_nlink == 1)
-        (void)::fchmod(fd, entry.st_mode | S_IWUSR);
-    ::close(fd);
-}
-
-// A folder of the build's own below the output folder: an entry of its
-// name that is no folder, a link to one elsewhere among them, goes first.
-void makeOwnFolder(const QString &path)
-{
-    // An old file of that name may still be on its way out.
-    platform::app::SettleBackgroundWork(path);
-    const QByteArray name = QFile::encodeName(path);
-    struct stat entry {};
-    if (::lstat(name.constData(), &entry) == 0 && !S_ISDIR(entry.st_mode) && ::unlink(name.constData()) != 0)
-        throw platform::app::ErrnoError(errno);
-    if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST)
-        throw platform::app::ErrnoError(errno);
-}
-
 // Copies the folder's files (and its subfolders') into target, replacing
 // whatever has their names; the files named in leftOut stay behind.
-void copyFolder(const QString &source, const QString &target, QStringList &failures,
+void copyFolder(const QString &source, const platform::app::Folder &target, QStringList &failures,
                 platform::app::BackgroundCommits &commits, const QStringList &leftOut = {})
 {
     if (!QFileInfo(source).isDir()) {
         failures << QStringLiteral("The graphics folder ") + source + QStringLiteral(" is missing");
         return;
     }
+    // The subfolders too are the site's own, never links, each held open;
+    // one that cannot be made is closed to its files (said once).
+    QHash<QString, platform::app::Folder> folders{{QString(), target}};
+    const std::function<platform::app::Folder(const QString &)> folderOf = [&](const QString &relative) {
+        if (const auto it = folders.constFind(relative); it != folders.cend())
+            return *it;
+        const qsizetype slash = relative.lastIndexOf(u'/');
+        const platform::app::Folder parent = folderOf(slash < 0 ? QString() : relative.left(slash));
+        const QString name = relative.mid(slash + 1);
+        platform::app::Folder made;
+        if (parent.isOpen())
+            attempt(failures, QStringLiteral("The folder ") + parent.filePath(name),
+                    [&] { made = parent.ownFolder(name); });
+        folders.insert(relative, made);
+        return made;
+    };
     QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString from = it.next();
         const QString relative = QDir(source).relativeFilePath(from);
         if (leftOut.contains(relative))
             continue;
-        const QString to = target + u'/' + relative;
-        // The subfolders too are the site's own, never links.
-        const bool placed = attempt(failures, QStringLiteral("The folder of ") + to, [&] {
-            for (qsizetype slash = relative.indexOf(u'/'); slash > 0;
-                 slash = relative.indexOf(u'/', slash + 1))
-                makeOwnFolder(target + u'/' + relative.left(slash));
-        });
-        if (placed)
-            commits.copy(from, to, platform::app::Existing::Replaced);
+        const qsizetype slash = relative.lastIndexOf(u'/');
+        if (const platform::app::Folder folder = folderOf(slash < 0 ? QString() : relative.left(slash));
+            folder.isOpen())
+            commits.copy(from, folder, relative.mid(slash + 1));
     }
 }
 
@@ -271,6 +246,7 @@ private:
     QString emblemFile();
     void noteBackgroundFailures();
     void end(BuildEnd how);
+    bool openFolder();
 
     QString m_setupName;
     const BuildOptions &m_options;
@@ -280,6 +256,8 @@ private:
     FrameSetup m_frames;
     bool m_pictures4ThisTreeOnly = true;
     bool m_stopped = false;
+    // Held from before the question of its files to the end of the build.
+    platform::app::Folder m_folder;
     // The pages go to the disk while the next ones are made.
     platform::app::BackgroundCommits m_commits;
 };
@@ -305,7 +283,8 @@ BuildOutcome Build::run()
         end(BuildEnd::Refused);
         return m_out;
     }
-    platform::app::RemoveUnfinishedFiles(m_ctx.strOutputFolder);
+    m_ctx.outputFolder = m_folder;
+    m_folder.removeUnfinishedFiles();
 
     try {
         if (!writeSite())
@@ -314,7 +293,7 @@ BuildOutcome Build::run()
         // The pages were written without a flush each: they reach the disk
         // here, all at once, before the build says they are there.
         attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
-                [&] { platform::app::SyncFolder(m_ctx.strOutputFolder); });
+                [&] { m_folder.sync(); });
     } catch (const std::exception &e) {
         const bool familyFile = platform::IsDatabaseDiskFull(e);
         if (!familyFile && !platform::app::IsDiskFull(e))
@@ -349,7 +328,7 @@ bool Build::writeSite()
         return false;
     }
 
-    const QString folder = m_ctx.strOutputFolder;
+    const platform::app::Folder &folder = m_folder;
     const bool persPages = m_options.blnPersPages.value_or(m_ctx.blnPersPages);
     progress.setWhatsOn(persPages ? QStringLiteral("Building index of names and personal pages:")
                                   : QStringLiteral("Building index of names:"));
@@ -386,21 +365,36 @@ bool Build::writeSite()
 void Build::noteBackgroundFailures()
 {
     using Work = platform::app::BackgroundCommits::Work;
+    static const QRegularExpression picture(QStringLiteral("^(Pic\\d+\\.[^.]*|Thumb_\\d+\\.bmp)$"));
     QStringList failures;
     for (const platform::app::BackgroundCommits::Failure &failure : m_commits.finish()) {
+        const QString name = QFileInfo(failure.path).fileName();
+        // Only a folder in the way has more to say than that the file failed.
+        QString why;
+        try {
+            std::rethrow_exception(failure.error);
+        } catch (const std::exception &e) {
+            if (platform::app::IsFolderInTheWay(e))
+                why = QStringLiteral(": ") + describe(e);
+        } catch (...) {
+        }
         if (failure.work == Work::Removal)
             failures << QStringLiteral("The old file ") + failure.path +
                             QStringLiteral(" could not be deleted");
         else if (failure.work == Work::Copy && failure.from == m_frames.strEmblemFile)
             failures << QStringLiteral("The first-page picture ") + m_frames.strEmblemFile +
-                            QStringLiteral(" could not be copied");
+                            QStringLiteral(" could not be copied") + why;
         else if (failure.work == Work::Copy)
             failures << QStringLiteral("The file ") + failure.from +
-                            QStringLiteral(" could not be copied to ") + failure.path;
+                            QStringLiteral(" could not be copied to ") + failure.path + why;
         else
-            attempt(failures, QStringLiteral("The page ") + QFileInfo(failure.path).fileName(),
+            attempt(failures,
+                    (picture.match(name).hasMatch() ? QStringLiteral("The picture ") : QStringLiteral("The page ")) +
+                        name,
                     [&] { std::rethrow_exception(failure.error); });
     }
+    // A thumbnail shown in many galleries is tried, and fails, in each.
+    failures.removeDuplicates();
     m_out.failures = failures + m_out.failures;
 }
 
@@ -479,14 +473,13 @@ void Build::readSetup()
         if (!picture.value().isNull() && picture.actualSize() > 0) {
             QString type = setup.value(QStringLiteral("EmblemFiletype")).toString();
             type.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-            m_frames.strEmblemFile = platform::app::tempFolder() + QStringLiteral("/emblem.") +
-                                     (type.isEmpty() ? QStringLiteral("gif") : type.toLower());
+            const QString name =
+                QStringLiteral("emblem.") + (type.isEmpty() ? QStringLiteral("gif") : type.toLower());
+            const platform::app::Folder temp = platform::app::Folder::open(platform::app::tempFolder());
+            m_frames.strEmblemFile = temp.filePath(name);
             // A copy for this build only: it need not wait for the disk.
-            QBuffer bytes;
-            bytes.open(QIODevice::WriteOnly);
-            store::SaveBlobToDevice(picture, bytes, qint32(picture.actualSize()), store::BlobSaveThreshold);
-            platform::app::WriteFileBytes(m_frames.strEmblemFile, bytes.data(),
-                                          platform::app::Durability::Deferred);
+            temp.writeFile(name, store::BlobBytes(picture, qint32(picture.actualSize())),
+                           platform::app::Durability::Deferred);
         }
     }
     setup.close();
@@ -586,12 +579,31 @@ bool Build::checkValues()
     return false;
 }
 
+// The folder is opened once, as itself and never through a link put in its
+// place: every question after it and all of the build work in the folder
+// opened, whatever its name comes to lead to.
+bool Build::openFolder()
+{
+    try {
+        m_folder = platform::app::Folder::open(m_ctx.strOutputFolder);
+        return true;
+    } catch (const std::exception &e) {
+        platform::MsgBox(QStringLiteral("The output folder ") + m_ctx.strOutputFolder +
+                             QStringLiteral(" cannot be opened (") + describe(e) + QStringLiteral(").") + BR2 +
+                             BackText,
+                         platform::mb::OKOnly + platform::mb::Critical);
+    }
+    return false;
+}
+
 bool Build::prepareFolder()
 {
     const QString folder = m_ctx.strOutputFolder;
     const QFileInfo info(folder);
     if (info.isDir()) {
-        const QFileInfoList files = topLevelFiles(folder);
+        if (!openFolder())
+            return false;
+        const QStringList files = m_folder.files();
         if (files.isEmpty())
             return true;
         if (platform::MsgBox(QStringLiteral("There are already some files in the output folder ") + folder +
@@ -603,8 +615,8 @@ bool Build::prepareFolder()
         // is written only after its old file is gone. A file's own mode
         // does not keep it here, and changing it would change the file a
         // link or another name of it leads to.
-        for (const QFileInfo &file : files)
-            m_commits.remove(file.filePath());
+        for (const QString &file : files)
+            m_commits.remove(m_folder, file);
         return true;
     }
     if (platform::MsgBox(QStringLiteral("The output folder ") + folder + QStringLiteral(" does not exist.") +
@@ -621,21 +633,22 @@ bool Build::prepareFolder()
                          BackText);
         return false;
     }
-    return true;
+    return openFolder();
 }
 
 void Build::copyGraphics()
 {
-    const QString target = m_ctx.strOutputFolder + QStringLiteral("/graphics");
     QString style;
     if (!attempt(m_out.failures, QStringLiteral("The page style"),
                  [&] { style = StyleFolder(m_frames.PageStyle); }))
         return;
-    if (!attempt(m_out.failures, QStringLiteral("The graphics folder"), [&] { makeOwnFolder(target); }))
+    platform::app::Folder target;
+    if (!attempt(m_out.failures, QStringLiteral("The graphics folder"),
+                 [&] { target = m_folder.ownFolder(QStringLiteral("graphics")); }))
         return;
-    platform::app::RemoveUnfinishedFiles(target);
-    for (const QFileInfo &file : topLevelFiles(target))
-        makeWritable(file.filePath());
+    target.removeUnfinishedFiles();
+    for (const QString &file : target.files())
+        target.makeWritable(file);
     copyFolder(style + QStringLiteral("/graphics"), target, m_out.failures, m_commits);
     // The icon of a tree without an icon number, only for a site that has one.
     QStringList leftOut;
@@ -646,9 +659,8 @@ void Build::copyGraphics()
                m_commits, leftOut);
     if (m_frames.strEmblemFile.isEmpty())
         return;
-    const QString to = target + u'/' + QFileInfo(m_frames.strEmblemFile).fileName();
     // After a stock graphic of the same name, in turn with it.
-    m_commits.copy(m_frames.strEmblemFile, to, platform::app::Existing::Replaced);
+    m_commits.copy(m_frames.strEmblemFile, target, QFileInfo(m_frames.strEmblemFile).fileName());
 }
 
 // False when a generator stopped the build.
@@ -751,7 +763,7 @@ void Build::writeNameIndex(Recordset &rstSiteIndex)
         top = ReadTemplate(platform::app::programFolder() + QStringLiteral("/html/nameindextop.html"));
     });
     if (haveTop) {
-        index = std::make_unique<PageWriter>(m_ctx.strOutputFolder, QStringLiteral("NameIndex.html"));
+        index = std::make_unique<PageWriter>(m_folder, QStringLiteral("NameIndex.html"));
         index->write(top);
     }
     // The trees in their stored order, each tree's rows in the order they
@@ -782,7 +794,7 @@ void Build::writeIndexLines(Recordset &rstSiteIndex, platform::app::TextWriter *
     const SiteIndexRows &rows = *reading;
     m_ctx.siteEntries.keepReading(rstSiteIndex, reading);
     store::Progress &progress = store::progress();
-    const QString folder = m_ctx.strOutputFolder;
+    const platform::app::Folder &folder = m_folder;
     const int nameField = rstSiteIndex.field(QStringLiteral("Name4Index")).index();
     const int afterNameField = rstSiteIndex.field(QStringLiteral("AfterName")).index();
     QChar lastHeading;

@@ -59,7 +59,7 @@ QString readSource(const QString &path)
     return ReadTemplate(path);
 }
 
-void copyFile(const QString &from, const QString &folder, const QString &name)
+void copyFile(const QString &from, const platform::app::Folder &folder, const QString &name)
 {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -72,7 +72,7 @@ void copyFile(const QString &from, const QString &folder, const QString &name)
 
 // The placeholders one after the other, each on the text the earlier ones
 // made, so a story may use "$SiteTitle".
-void fillInto(const QString &templatePath, const QString &folder, const QString &name,
+void fillInto(const QString &templatePath, const platform::app::Folder &folder, const QString &name,
               const Replacements &replacements)
 {
     QString text = readSource(templatePath);
@@ -111,7 +111,7 @@ QString StartYourTour(const std::vector<BuiltTree> &atBuiltTrees, bool blnPictur
     return text + QStringLiteral("of names or ") + entry.linkText + QLatin1Char('.');
 }
 
-void WriteSiteFrameFiles(const QString &strFolder, const std::vector<BuiltTree> &atBuiltTrees,
+void WriteSiteFrameFiles(const platform::app::Folder &strFolder, const std::vector<BuiltTree> &atBuiltTrees,
                          bool blnPicturesWritten, const FrameSetup &setup)
 {
     const QString html = platform::app::programFolder() + QStringLiteral("/html/");

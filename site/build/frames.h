@@ -34,7 +34,7 @@ QString StartYourTour(const std::vector<BuiltTree> &atBuiltTrees, bool blnPictur
 // bottom.html, topright.html and main.html into strFolder. A source that
 // cannot be read throws 53, a file that cannot be written the writer's
 // error.
-void WriteSiteFrameFiles(const QString &strFolder, const std::vector<BuiltTree> &atBuiltTrees,
+void WriteSiteFrameFiles(const platform::app::Folder &strFolder, const std::vector<BuiltTree> &atBuiltTrees,
                          bool blnPicturesWritten, const FrameSetup &setup);
 
 } // namespace site

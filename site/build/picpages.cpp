@@ -7,6 +7,7 @@
 #include "site/trees/page_writer.h"
 #include "site/trees/treelist.h"
 #include "site/trees/template_fill.h"
+#include "store/blob.h"
 #include "store/session.h"
 #include "store/progress.h"
 
@@ -303,7 +304,7 @@ QString PicPersonParagraph(const PicNameSources &src, const PicName &name, bool 
            entry + end;
 }
 
-bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &rstSiteIndex,
+bool WritePicturePages(BuildContext &ctx, const platform::app::Folder &strFolder, Recordset &rstSiteIndex,
                        bool blnPictures4ThisTreeOnly)
 {
     // The small columns only: each picture's bytes are read when its file
@@ -347,7 +348,8 @@ bool WritePicturePages(BuildContext &ctx, const QString &strFolder, Recordset &r
                        store::session().cnnFamilyFile, CursorType::Static, LockType::ReadOnly, Source::Text,
                        {picId});
             bytes.moveFirst();
-            WriteSiteFile(strFolder, fileName, bytes.field(QStringLiteral("Picture")));
+            platform::ado::Field picture = bytes.field(QStringLiteral("Picture"));
+            strFolder.commitFile(fileName, store::BlobBytes(picture, qint32(picture.actualSize())));
         }
 
         const QString titleText = orBlank(title);

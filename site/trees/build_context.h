@@ -7,6 +7,7 @@
 #include "family/family_tables.h"
 #include "site/trees/item_list.h"
 #include "site/trees/work_tables.h"
+#include "platform/app/textfile.h"
 
 #include <QHash>
 #include <QList>
@@ -90,7 +91,7 @@ private:
 // make the same icons and the same list page.
 struct LinkIcons {
     QString name;
-    QString folder;
+    platform::app::Folder folder;
     QString links;
 };
 
@@ -107,6 +108,8 @@ struct BuildContext {
     // Names link to the personal pages.
     bool blnPersPages = false;
     QString strOutputFolder;
+    // The output folder held open: every file of the build goes in it.
+    platform::app::Folder outputFolder;
     ItemList items;
 
     // The tree being built.

@@ -101,7 +101,7 @@ Partner partnerOf(const BuildContext &ctx, int famRow, qint32 personId)
 
 class Layout {
 public:
-    Layout(BuildContext &ctx, const QString &folder, const QString &treeName, QList<qint32> &chain,
+    Layout(BuildContext &ctx, const platform::app::Folder &folder, const QString &treeName, QList<qint32> &chain,
            const DescTreePageObserver &observer)
         : m_ctx(ctx), m_folder(folder), m_treeName(treeName), m_chain(chain), m_observer(observer)
     {
@@ -150,7 +150,7 @@ private:
     void linePieces(DescTreeGrid &cells, int c, int first, int last, int bottom);
 
     BuildContext &m_ctx;
-    const QString &m_folder;
+    const platform::app::Folder &m_folder;
     const QString &m_treeName;
     QList<qint32> &m_chain;
     const DescTreePageObserver &m_observer;
@@ -466,7 +466,7 @@ QString DescTreePageName(int intTreeNumber, const QString &ownerId)
 }
 
 int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                        bool blnPageRoot, const QString &strFolder, DescTreeGrid &atCells, int &lngNextRow,
+                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells, int &lngNextRow,
                         int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
                         QList<qint32> &colAncestorChain, const DescTreePageObserver &observer)
 {
@@ -481,12 +481,12 @@ int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObs
     ctx.work.startTree();
     ctx.colAncestorChain.clear();
     TreeHeadRow(ctx, lngTreeHeadId);
-    PageWriter page(ctx.strOutputFolder, DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
+    PageWriter page(ctx.outputFolder, DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
     DescTreeGrid cells;
     int next = 0;
     int top = 0;
     int bottom = 0;
-    const int done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.strOutputFolder, cells, next,
+    const int done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.outputFolder, cells, next,
                                          top, bottom, ctx.strSelIndiName, ctx.colAncestorChain, observer);
     page.commit();
     transaction.commit();

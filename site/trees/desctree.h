@@ -74,7 +74,7 @@ using DescTreePageObserver =
 // 0 done; 1 or 2 the tree head has no family (go on / stop); 3 a family
 // record is missing; else the page head's result.
 int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                        bool blnPageRoot, const QString &strFolder, DescTreeGrid &atCells, int &lngNextRow,
+                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells, int &lngNextRow,
                         int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
                         QList<qint32> &colAncestorChain, const DescTreePageObserver &observer = {});
 
@@ -82,10 +82,10 @@ int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platf
 // the page's end.
 void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, DescTreeGrid &atCells,
                         int lngLastRow, const QString &strPageOwnerId, const QString &strPageOwnerName,
-                        const QString &strFolder);
+                        const platform::app::Folder &strFolder);
 
 // The whole Descendant Tree of ctx.intTreeNumber for its head, starting
-// with "DescTree_{TreeNumber}_{head}.html" in ctx.strOutputFolder: the
+// with "DescTree_{TreeNumber}_{head}.html" in ctx.outputFolder: the
 // tree's UniqueIds are started anew, and the work tables are written inside
 // the build's transaction, or one of this tree's own when none is open. The
 // first page is kept whatever the result; the result is

@@ -25,7 +25,7 @@ constexpr int PieceCodes = desc::CornerLeft + 1;
 
 class TableWriter {
 public:
-    TableWriter(BuildContext &ctx, DescTreeGrid &cells, const QString &ownerId, const QString &folder)
+    TableWriter(BuildContext &ctx, DescTreeGrid &cells, const QString &ownerId, const platform::app::Folder &folder)
         : m_ctx(ctx), m_cells(cells), m_ownerId(ownerId), m_folder(folder)
     {
         m_boxOpen = QStringLiteral("STYLE=\"background: #") + htmlAttr(ctx.strCellBgHex) +
@@ -107,7 +107,7 @@ private:
     BuildContext &m_ctx;
     DescTreeGrid &m_cells;
     const QString &m_ownerId;
-    const QString &m_folder;
+    const platform::app::Folder &m_folder;
     QString m_boxOpen;  // after "<TD " and the widths, to the line's end
     QString m_fontOpen; // the box's text colour
     QString m_bg;       // behind the line pieces
@@ -349,7 +349,7 @@ int percent(int row, int lastRow)
 
 void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, DescTreeGrid &atCells,
                         int lngLastRow, const QString &strPageOwnerId, const QString &strPageOwnerName,
-                        const QString &strFolder)
+                        const platform::app::Folder &strFolder)
 {
     store::Progress &progress = store::progress();
     progress.setWhatsOn(QStringLiteral("Writing descendant tree page for:"));

@@ -104,7 +104,7 @@ QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const 
 }
 
 int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                      const QString &strFolder, QList<qint32> &colAncestorChain)
+                      const platform::app::Folder &strFolder, QList<qint32> &colAncestorChain)
 {
     FamilyTables &family = ctx.family;
     WorkTables &work = ctx.work;
@@ -254,9 +254,9 @@ int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
     WorkTransaction transaction;
     ctx.work.startTree();
     TreeHeadRow(ctx, lngTreeHeadId);
-    PageWriter page(ctx.strOutputFolder, CTreePageName(ctx, lngTreeHeadId));
+    PageWriter page(ctx.outputFolder, CTreePageName(ctx, lngTreeHeadId));
     QList<qint32> chain;
-    const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.strOutputFolder, chain);
+    const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.outputFolder, chain);
     if (result == result::Written || result == result::FamilylessGoOn)
         page.commit();
     transaction.commit();

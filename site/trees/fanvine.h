@@ -23,13 +23,13 @@ QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const 
 // FamilylessGoOn / FamilylessStop for a tree head without families,
 // MissingFamily for a family record that is not there.
 int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                      const QString &strFolder, QList<qint32> &colAncestorChain);
+                      const platform::app::Folder &strFolder, QList<qint32> &colAncestorChain);
 
 // "CTree_{TreeNumber}_{TreeHeadId}.html".
 QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId);
 
 // The whole tree of ctx.intTreeNumber headed by lngTreeHeadId, into
-// ctx.strOutputFolder; the result of CreateCTreeBranch. The page is stored
+// ctx.outputFolder; the result of CreateCTreeBranch. The page is stored
 // when the tree was written or skipped; the tree's UniqueIds are started
 // anew, and the work tables are written inside the build's transaction, or
 // one of this tree's own when none is open.

@@ -6,12 +6,11 @@
 #include "site/trees/escape.h"
 #include "site/trees/page_writer.h"
 #include "site/trees/template_fill.h"
+#include "store/blob.h"
 #include "store/session.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <sys/stat.h>
 
 namespace site {
 
@@ -30,15 +29,14 @@ QString pageLink(qint32 ownerId, int page, const QString &text)
 }
 
 // The thumbnail file is written once per build, whichever gallery comes first.
-bool ensureThumbnail(const QString &folder, qint32 picId)
+bool ensureThumbnail(const platform::app::Folder &folder, qint32 picId)
 {
     const QString name = QStringLiteral("Thumb_%1.bmp").arg(picId);
-    const QString path = QDir(folder).filePath(name);
-    // An old file of the name may still be on its way out. Only a plain
-    // file is this build's own: what a link leads to or a pipe is replaced.
-    platform::app::SettleBackgroundWork(path);
-    struct stat entry {};
-    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISREG(entry.st_mode))
+    // An old file of the name may still be on its way out, or this build's
+    // on its way in. Only a plain file is this build's own: what a link
+    // leads to or a pipe is replaced.
+    platform::app::SettleBackgroundWork(folder.filePath(name));
+    if (folder.holdsFile(name))
         return true;
     platform::ado::Recordset rst;
     rst.open(QStringLiteral("SELECT Thumb FROM AlbumTOC WHERE PicId = ?"), store::session().cnnFamilyFile,
@@ -47,7 +45,7 @@ bool ensureThumbnail(const QString &folder, qint32 picId)
     if (rst.eof() || rst.field(QStringLiteral("Thumb")).isNull())
         return false;
     platform::ado::Field thumb = rst.field(QStringLiteral("Thumb"));
-    WriteSiteFile(folder, name, thumb);
+    folder.commitFile(name, store::BlobBytes(thumb, qint32(thumb.actualSize())));
     return true;
 }
 
@@ -73,7 +71,7 @@ QString GalleryPageName(qint32 ownerId, int page)
     return QStringLiteral("Thumbs") + fileTag(ownerId) + QString::number(page) + QStringLiteral(".html");
 }
 
-void AddThumbToGallery(const QString &strFolder, GalleryStream &gallery, const GalleryPicture &picture,
+void AddThumbToGallery(const platform::app::Folder &strFolder, GalleryStream &gallery, const GalleryPicture &picture,
                        int position, int recordCount, qint32 ownerId, const QString &ownerName)
 {
     const int pageCount = (recordCount + ThumbsPerPage - 1) / ThumbsPerPage;

@@ -53,7 +53,7 @@ QString cell(const QString &text)
     return text.isEmpty() ? QStringLiteral("&nbsp;") : htmlText(text);
 }
 
-void writeListPage(qint32 id, const QString &name, const QString &folder,
+void writeListPage(qint32 id, const QString &name, const platform::app::Folder &folder,
                    const std::vector<ListedPicture> &pictures)
 {
     const QString text =
@@ -118,7 +118,7 @@ QString mailLink(const QString &address, const QString &alt)
 } // namespace
 
 void AddPictureLinks(const BuildContext &ctx, QString &strLinks, qint32 lngIndiId, const QString &strName,
-                     const QString &strFolder)
+                     const platform::app::Folder &strFolder)
 {
     // Most persons are in no picture; they cost no query.
     if (ctx.family.picturesOf(lngIndiId).isEmpty())
@@ -133,7 +133,7 @@ void AddPictureLinks(const BuildContext &ctx, QString &strLinks, qint32 lngIndiI
                     IconTail;
         return;
     }
-    if (!strFolder.isEmpty())
+    if (strFolder.isOpen())
         writeListPage(lngIndiId, strName, strFolder, pictures);
     strLinks += QStringLiteral("<A HREF=\"PicList%1.html\"><IMG SRC=\"graphics/photo.gif\" "
                                "ALT=\"List of Pictures with This Person")
@@ -164,7 +164,7 @@ void AddContactLinks(const BuildContext &ctx, QString &strLinks, qint32 lngIndiI
 }
 
 QString PersonLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &strName,
-                    const QString &strFolder)
+                    const platform::app::Folder &strFolder)
 {
     // A person stands in many cells and on many pages: the pictures are
     // looked up, and the list page written, once.
@@ -179,7 +179,7 @@ QString PersonLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &st
 }
 
 QString PlacementLinks(const BuildContext &ctx, qint32 lngIndiId, const QString &strName,
-                       const QString &strFolder)
+                       const platform::app::Folder &strFolder)
 {
     if (const QString *earlier = ctx.work.firstLinks2Info(lngIndiId))
         return *earlier;

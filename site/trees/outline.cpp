@@ -99,7 +99,7 @@ Spouse spouseOf(const FamilyTables &family, int famRow, qint64 person)
 } // namespace
 
 int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                       bool blnPageRoot, const QString &strFolder)
+                       bool blnPageRoot, const platform::app::Folder &strFolder)
 {
     FamilyTables &family = ctx.family;
     const int row = family.indiRow(lngPersonId);
@@ -313,8 +313,8 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     WorkTransaction transaction;
     ctx.work.startTree();
     TreeHeadRow(ctx, treeHeadId);
-    PageWriter first(ctx.strOutputFolder, outlinePage(ctx, treeHeadId));
-    const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.strOutputFolder);
+    PageWriter first(ctx.outputFolder, outlinePage(ctx, treeHeadId));
+    const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
     ctx.colAncestorChain.clear();
     if (code == 0 || code == result::FamilylessGoOn || code == result::FamilylessStop) {
         WriteTreePageTail(first);

@@ -18,10 +18,10 @@ namespace site {
 // Reads ctx.colAncestorChain and the page-owner lists, which it leaves as it
 // found them.
 int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                       bool blnPageRoot, const QString &strFolder);
+                       bool blnPageRoot, const platform::app::Folder &strFolder);
 
 // One Outline tree headed by treeHeadId: its first page
-// "Outline_{intTreeNumber}_{treeHeadId}.html" in ctx.strOutputFolder with
+// "Outline_{intTreeNumber}_{treeHeadId}.html" in ctx.outputFolder with
 // everything below. The caller has set the tree's number, icon and name and
 // re-created Indi2Page once per build; the tree's UniqueIds are started
 // anew, and the work tables are written inside the build's transaction, or

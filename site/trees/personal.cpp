@@ -533,7 +533,7 @@ const SiteEntry *SiteEntryOf(const BuildContext &ctx, Recordset &rstSiteIndex, c
     return &ctx.siteEntries.insert(id, std::move(entry));
 }
 
-void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strFolder,
+void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const platform::app::Folder &strFolder,
                         const QString &strTreeLinks, Recordset &rstSiteIndex, const SiteIndexRows &rows)
 {
     PageText text;
@@ -543,7 +543,7 @@ void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strF
     page.commit();
 }
 
-void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strFolder,
+void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const platform::app::Folder &strFolder,
                         const QString &strTreeLinks, Recordset &rstSiteIndex)
 {
     const SiteIndexRows rows(rstSiteIndex);

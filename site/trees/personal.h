@@ -59,11 +59,11 @@ const SiteEntry *SiteEntryOf(const BuildContext &ctx, platform::ado::Recordset &
 // tree links for the heading. Leaves rstSiteIndex wherever its last lookup
 // put it. A person who is not in the site index throws 3021; the page is
 // then not written.
-void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strFolder,
+void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const platform::app::Folder &strFolder,
                         const QString &strTreeLinks, platform::ado::Recordset &rstSiteIndex,
                         const SiteIndexRows &rows);
 // The same, reading the rows of the site index first.
-void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const QString &strFolder,
+void CreatePersonalPage(BuildContext &ctx, qint32 lngIndiId, const platform::app::Folder &strFolder,
                         const QString &strTreeLinks, platform::ado::Recordset &rstSiteIndex);
 
 } // namespace site

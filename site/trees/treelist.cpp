@@ -113,7 +113,7 @@ QString GetTreeLinks(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex)
     return GetTreeLinksAt(lngIndiId, rstSiteIndex, rstSiteIndex.positionOf(rstSiteIndex.bookmark()));
 }
 
-void CreateTreeListPage(const QString &strFolder, const std::vector<BuiltTree> &atBuiltTrees)
+void CreateTreeListPage(const platform::app::Folder &strFolder, const std::vector<BuiltTree> &atBuiltTrees)
 {
     const QString top =
         ReadTemplate(QDir(platform::app::programFolder()).filePath(QStringLiteral("html/treelisttop.html")));

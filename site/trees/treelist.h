@@ -21,6 +21,6 @@ QString GetTreeLinksAt(qint32 lngIndiId, platform::ado::Recordset &rstSiteIndex,
 
 // "TreeList.html" in strFolder: html/treelisttop.html, then one row per
 // built tree.
-void CreateTreeListPage(const QString &strFolder, const std::vector<BuiltTree> &atBuiltTrees);
+void CreateTreeListPage(const platform::app::Folder &strFolder, const std::vector<BuiltTree> &atBuiltTrees);
 
 } // namespace site

@@ -26,6 +26,7 @@ void OutlineTest::SetUp()
         QFile::copy(source.filePath(QStringLiteral("graphics/") + name),
                     QDir(outFolder).filePath(QStringLiteral("graphics/") + name));
     ctx.strOutputFolder = outFolder;
+    ctx.outputFolder = platform::app::Folder::open(outFolder);
     ctx.intTreeNumber = 5;
     ctx.strTreeIconFile = site::TreeIconFile(10);
     ctx.items = site::ItemList::fromRecords(

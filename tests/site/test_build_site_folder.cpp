@@ -18,8 +18,11 @@
 #include <vector>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace sitetest {
@@ -83,6 +86,71 @@ public:
 
 private:
     QByteArray m_previous;
+};
+
+constexpr uid_t Nobody = 65534;
+
+// Another process that, until stopped, keeps putting links to the outside
+// folder in the place of the site's graphics/ and of a folder below it, as
+// a hostile owner of the output folder would while builds run. Run by root,
+// it has the rights of nobody, who owns the output folder then.
+class Swapper {
+public:
+    Swapper(const QString &site, const QString &outside)
+    {
+        const QByteArray folder = QFile::encodeName(site);
+        const QByteArray graphics = QFile::encodeName(outside);
+        const QByteArray sub = QFile::encodeName(outside + QStringLiteral("/sub"));
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            if (::chdir(folder.constData()) != 0 ||
+                (::geteuid() == 0 && (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)))
+                ::_exit(2);
+            (void)!::write(ready[1], "r", 1);
+            const timespec pause{0, 200000};
+            for (unsigned long n = 0;; ++n) {
+                char away[32];
+                struct stat entry {};
+                // Below graphics/ only while it is a folder: never through
+                // a link of its own into the outside folder.
+                if (::lstat("graphics", &entry) == 0 && S_ISDIR(entry.st_mode)) {
+                    std::snprintf(away, sizeof away, "graphics/away-%lu", n);
+                    (void)::rename("graphics/sub", away);
+                    (void)::symlink(sub.constData(), "graphics/sub");
+                }
+                std::snprintf(away, sizeof away, "away-%lu", n);
+                (void)::rename("graphics", away);
+                (void)::symlink(graphics.constData(), "graphics");
+                ::nanosleep(&pause, nullptr);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        m_started = m_child > 0 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~Swapper() { stop(); }
+    Swapper(const Swapper &) = delete;
+    Swapper &operator=(const Swapper &) = delete;
+
+    bool started() const { return m_started; }
+    void stop()
+    {
+        if (m_child <= 0)
+            return;
+        ::kill(m_child, SIGKILL);
+        int status = 0;
+        ::waitpid(m_child, &status, 0);
+        m_child = -1;
+    }
+
+private:
+    pid_t m_child = -1;
+    bool m_started = false;
 };
 
 // The small family with one Fanvine; files outside the site that the
@@ -193,6 +261,115 @@ TEST_F(SiteFolder, AGraphicsFolderThatIsALinkGivesWayToAFolderOfTheSitesOwn)
     EXPECT_TRUE(graphics.isDir() && !graphics.isSymLink());
     EXPECT_TRUE(isPlainFile(site + QStringLiteral("/graphics/btn_home.gif")));
     EXPECT_EQ(testsupport::FolderState(outside), before);
+}
+
+// Whatever the owner of the output folder does to graphics/ and the folders
+// below it while builds run, the files a link leads to stay as they were,
+// byte for byte and mode for mode, and no temporary file is left there. Run
+// by root over a folder of nobody's, the outside files are root's own in a
+// folder that nobody cannot write.
+TEST_F(SiteFolder, FoldersSwappedForLinksWhileBuildsRunLeaveEverythingOutsideAsItWas)
+{
+    scratch.write(QStringLiteral("program/graphics/sub/deep.gif"), "stock");
+    for (const char *name : {"arrow.gif", "sub/deep.gif", "sub/arrow.gif"})
+        QFile::setPermissions(scratch.write(QStringLiteral("outside/") + QLatin1String(name), "mine"),
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    scratch.write(QStringLiteral("outside/tree.gif"), "mine too");
+    before = testsupport::FolderState(outside);
+    scratch.write(QStringLiteral("site/old.html"), "old");
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(site).constData(), Nobody, Nobody), 0);
+    }
+
+    Swapper swapper(site, outside);
+    ASSERT_TRUE(swapper.started()) << "the swapping process did not start";
+    for (int build = 0; build < 8; ++build) {
+        // The question of the folder's files, and the warning where the
+        // graphics lost a folder snatched away meanwhile.
+        ui->answer(Answer::OK).answer(Answer::OK);
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        EXPECT_TRUE(outcome.end == BuildEnd::Built || outcome.end == BuildEnd::Warned);
+        for (const QString &failure : outcome.failures)
+            EXPECT_TRUE(failure.contains(QStringLiteral("graphics"))) << failure.toStdString();
+        ui->clear();
+    }
+    swapper.stop();
+    EXPECT_EQ(testsupport::FolderState(outside), before);
+    EXPECT_TRUE(page(QStringLiteral("index.html")).contains(QStringLiteral("<FRAMESET"), Qt::CaseInsensitive));
+}
+
+// Swapped for a link while the question of its files is asked, the output
+// folder is still the one the build works in, wherever it went; the link's
+// folder stays as it was.
+TEST_F(SiteFolder, AnOutputFolderSwappedForALinkAfterTheQuestionIsStillTheOneBuilt)
+{
+    scratch.write(QStringLiteral("site/old.html"), "old");
+    const QString moved = scratch.file(QStringLiteral("moved-site"));
+    ui->answer(Answer::OK, [&] {
+        ASSERT_EQ(::rename(QFile::encodeName(site).constData(), QFile::encodeName(moved).constData()), 0);
+        ASSERT_TRUE(QFile::link(outside, site));
+    });
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::FolderState(outside), before);
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/old.html")));
+    for (const char *name : {"index.html", "NameIndex.html", "graphics/btn_home.gif"})
+        EXPECT_TRUE(isPlainFile(moved + u'/' + QLatin1String(name))) << name;
+}
+
+// The folder that holds the output folder is put on the disk as the folder
+// it really is, also where the path reaches it through a link.
+TEST_F(SiteFolder, AnOutputFolderBelowALinkGetsAWholeBuild)
+{
+    const QString real = scratch.file(QStringLiteral("real"));
+    QDir().mkpath(real + QStringLiteral("/site"));
+    const QString link = scratch.file(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(real, link));
+    for (const char *name : {"site", "new-site"}) {
+        SCOPED_TRACE(name);
+        setFolder(link + u'/' + QLatin1String(name));
+        if (std::strcmp(name, "new-site") == 0)
+            ui->answer(Answer::OK); // the question of the folder to make
+        const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+        EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+        EXPECT_TRUE(isPlainFile(real + u'/' + QLatin1String(name) + QStringLiteral("/index.html")));
+        ui->clear();
+    }
+}
+
+// A folder of the user's under the name of a picture or a thumbnail is left
+// as it is and named in the warning; everything else is built.
+TEST_F(SiteFolder, AFolderUnderAPicturesNameIsNamedAndTheRestIsBuilt)
+{
+    openSample();
+    ASSERT_EQ(BuildSite(QStringLiteral("Cats")).end, BuildEnd::Built);
+    const QStringList whole = files();
+    const QString picture =
+        whole.filter(QRegularExpression(QStringLiteral("^Pic\\d+\\.\\w+$"))).value(0);
+    const QString thumb =
+        whole.filter(QRegularExpression(QStringLiteral("^Thumb_\\d+\\.bmp$"))).value(0);
+    ASSERT_FALSE(picture.isEmpty() || thumb.isEmpty());
+    ASSERT_TRUE(QDir(site).removeRecursively());
+    scratch.write(QStringLiteral("site/") + picture + QStringLiteral("/mine.txt"), "mine");
+    scratch.write(QStringLiteral("site/") + thumb + QStringLiteral("/mine.txt"), "mine");
+
+    ui->answer(Answer::OK); // the warning
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Cats"));
+    EXPECT_EQ(outcome.end, BuildEnd::Warned);
+    const auto line = [&](const QString &name) {
+        return QStringLiteral("The picture ") + name + QStringLiteral(": The folder ") + site + u'/' + name +
+               QStringLiteral(" stands in its way; it is yours and is not deleted.");
+    };
+    QStringList failures = outcome.failures;
+    failures.sort();
+    EXPECT_EQ(failures, QStringList({line(picture), line(thumb)}))
+        << outcome.failures.join(u'\n').toStdString();
+    QStringList left = whole;
+    left.removeAll(picture);
+    left.removeAll(thumb);
+    EXPECT_EQ(files(), left);
+    EXPECT_EQ(scratch.read(QStringLiteral("site/") + picture + QStringLiteral("/mine.txt")), QByteArray("mine"));
+    EXPECT_EQ(scratch.read(QStringLiteral("site/") + thumb + QStringLiteral("/mine.txt")), QByteArray("mine"));
 }
 
 // The questions name the folder whose files would go.

@@ -69,6 +69,7 @@ protected:
         folder = scratch.file(QStringLiteral("site"));
         QDir().mkpath(folder);
         ctx.strOutputFolder = folder;
+        ctx.outputFolder = platform::app::Folder::open(folder);
         ctx.intTreeNumber = 1;
         ctx.intMaxGenOnPage = 3;
         ctx.strPageBgColor = QStringLiteral("#FFF8E0");
@@ -649,7 +650,7 @@ TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)
     int top = 0;
     int bottom = 0;
     QList<qint32> chain;
-    EXPECT_EQ(BuildDescTreeBranch(ctx, 1, 1, writer, true, folder, cells, next, top, bottom,
+    EXPECT_EQ(BuildDescTreeBranch(ctx, 1, 1, writer, true, ctx.outputFolder, cells, next, top, bottom,
                                   QStringLiteral("N1"), chain),
               result::CannotWriteName);
     EXPECT_EQ(ui->last().title, QStringLiteral("Cannot write name"));

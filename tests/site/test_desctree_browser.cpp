@@ -50,6 +50,7 @@ TEST_F(DescTreeBrowserTest, TheBoxesOfAThreeGenerationChartStandInTheirColumns)
     platform::app::WriteTextFile(folder + QStringLiteral("/sniffer.js"),
                                  QStringLiteral("var is_ie5up = false;\r\nvar is_gecko = false;\r\n"));
     ctx.strOutputFolder = folder;
+    ctx.outputFolder = platform::app::Folder::open(folder);
     ctx.intTreeNumber = 1;
     ctx.intMaxGenOnPage = 3;
     ctx.strPageBgColor = QStringLiteral("#FFFFFF");

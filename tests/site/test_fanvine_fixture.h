@@ -59,6 +59,7 @@ protected:
                     html + QStringLiteral("/ctreetop.html"));
         ctx.strOutputFolder = scratch.file(QStringLiteral("site"));
         QDir().mkpath(ctx.strOutputFolder);
+        ctx.outputFolder = platform::app::Folder::open(ctx.strOutputFolder);
         ctx.intTreeNumber = 2;
         ctx.strTreeIconFile = site::TreeIconFile(3);
         ctx.items.rows = {

@@ -25,7 +25,7 @@ protected:
     void write(const std::vector<BuiltTree> &trees, bool pictures)
     {
         const platform::app::FixedClock clock(QDateTime(QDate(2026, 3, 4), QTime(12, 0)));
-        WriteSiteFrameFiles(site, trees, pictures, setup);
+        WriteSiteFrameFiles(platform::app::Folder::open(site), trees, pictures, setup);
     }
 
     // Replaces a template of the OldBook style in the program folder.

@@ -51,9 +51,9 @@ TEST_F(Links, PhotoIconsByTheNumberOfStoredPictures)
     showIn(early, 3);
     loadFamily();
 
-    EXPECT_EQ(PersonLinks(ctx, 1, QStringLiteral(" P1"), outFolder), QString());
+    EXPECT_EQ(PersonLinks(ctx, 1, QStringLiteral(" P1"), ctx.outputFolder), QString());
     EXPECT_EQ(
-        PersonLinks(ctx, 2, QStringLiteral(" P2"), outFolder),
+        PersonLinks(ctx, 2, QStringLiteral(" P2"), ctx.outputFolder),
         photoLink(QStringLiteral("PicPage%1.html").arg(single), QStringLiteral("Picture with This Person")));
     EXPECT_FALSE(exists(QStringLiteral("PicList2.html")));
     EXPECT_FALSE(exists(QStringLiteral("Thumbs_2_1.html")));
@@ -61,10 +61,10 @@ TEST_F(Links, PhotoIconsByTheNumberOfStoredPictures)
     // Without a folder nothing is written, the link is the same.
     const QString listLink =
         photoLink(QStringLiteral("PicList3.html"), QStringLiteral("List of Pictures with This Person"));
-    EXPECT_EQ(PersonLinks(ctx, 3, QStringLiteral(" P3"), QString()), listLink);
+    EXPECT_EQ(PersonLinks(ctx, 3, QStringLiteral(" P3"), {}), listLink);
     EXPECT_FALSE(exists(QStringLiteral("PicList3.html")));
 
-    EXPECT_EQ(PersonLinks(ctx, 3, QStringLiteral(" \"Tom\" <i>"), outFolder), listLink);
+    EXPECT_EQ(PersonLinks(ctx, 3, QStringLiteral(" \"Tom\" <i>"), ctx.outputFolder), listLink);
     const QString list = page(QStringLiteral("PicList3.html"));
     EXPECT_TRUE(list.contains(QStringLiteral("<TITLE>Pictures with  \"Tom\" &lt;i&gt;</TITLE>")));
     EXPECT_TRUE(list.contains(QStringLiteral("<A HREF=\"Thumbs_3_1.html\">")));
@@ -136,7 +136,7 @@ TEST_F(Links, GalleryPagesAndTheirNavigation)
     const auto gallery = [&](int pictures) {
         GalleryStream stream;
         for (int i = 1; i <= pictures; ++i)
-            AddThumbToGallery(outFolder, stream, {i, QStringLiteral("T%1").arg(i)}, i, pictures,
+            AddThumbToGallery(ctx.outputFolder, stream, {i, QStringLiteral("T%1").arg(i)}, i, pictures,
                               AllPicturesOwner, {});
         EXPECT_FALSE(stream.page);
     };
@@ -177,8 +177,8 @@ TEST_F(Links, AThumbnailFileIsWrittenOnceAndOnlyWhenStored)
     const qint32 without = addPicture(QStringLiteral("190001011"), QStringLiteral("B"), true, false);
     const QString thumb = QDir(outFolder).filePath(QStringLiteral("Thumb_%1.bmp").arg(withThumb));
     GalleryStream stream;
-    AddThumbToGallery(outFolder, stream, {withThumb, {}}, 1, 2, 7, QStringLiteral("X"));
-    AddThumbToGallery(outFolder, stream, {without, {}}, 2, 2, 7, QStringLiteral("X"));
+    AddThumbToGallery(ctx.outputFolder, stream, {withThumb, {}}, 1, 2, 7, QStringLiteral("X"));
+    AddThumbToGallery(ctx.outputFolder, stream, {without, {}}, 2, 2, 7, QStringLiteral("X"));
     QFile file(thumb);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("BM-thumb-A"));
@@ -187,7 +187,7 @@ TEST_F(Links, AThumbnailFileIsWrittenOnceAndOnlyWhenStored)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("kept");
     file.close();
-    AddThumbToGallery(outFolder, stream, {withThumb, {}}, 1, 1, AllPicturesOwner, {});
+    AddThumbToGallery(ctx.outputFolder, stream, {withThumb, {}}, 1, 1, AllPicturesOwner, {});
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("kept"));
     EXPECT_FALSE(exists(QStringLiteral("Thumb_%1.bmp").arg(without)));
@@ -250,7 +250,7 @@ TEST_F(Links, TreeLinksOfAPersonInTwoTrees)
 
 TEST_F(Links, TheTreeListOfThreeTrees)
 {
-    CreateTreeListPage(outFolder, {{12, QStringLiteral("Anna <Berg>"), QStringLiteral("Outline"), 1, 3},
+    CreateTreeListPage(ctx.outputFolder, {{12, QStringLiteral("Anna <Berg>"), QStringLiteral("Outline"), 1, 3},
                                    {57, QStringLiteral("Karl"), QStringLiteral("Descendant Tree"), 2, 10},
                                    {9, QStringLiteral("Eva"), QStringLiteral("Fanvine"), 3, 1}});
     const QString text = page(QStringLiteral("TreeList.html"));

@@ -77,7 +77,7 @@ protected:
         const PersonTexts sofia = GetIndiTreeTexts(ctx, row(1));
         ctx.colPageOwnerIds = {QStringLiteral("1")};
         ctx.colPageOwnerNames = {sofia.strNameText};
-        PageWriter page(folder, QStringLiteral("Outline_1_1.html"));
+        PageWriter page(platform::app::Folder::open(folder), QStringLiteral("Outline_1_1.html"));
         ASSERT_EQ(WriteTreePageHead(ctx, page, sofia.strNameText, QStringLiteral("Outline")), 0);
         page.writeLine(BuildPersonLine(ctx, 1, sofia.strNameText, sofia.strItemText, 1, true, false,
                                        QStringLiteral("1"), QString(), QStringLiteral("NoLink")));

@@ -90,7 +90,7 @@ protected:
     QString write(qint32 id, const QString &treeLinks = {})
     {
         openSiteIndex();
-        CreatePersonalPage(ctx, id, site, treeLinks, index);
+        CreatePersonalPage(ctx, id, platform::app::Folder::open(site), treeLinks, index);
         return page(QStringLiteral("PersPage_%1.html").arg(id));
     }
 
@@ -235,7 +235,7 @@ TEST_F(PersonalPageTest, ALivingPersonLosesPrivateItemsAndHiddenLivingRelativesL
 TEST_F(PersonalPageTest, APersonWithoutAPlaceOnTheSiteWritesNoPage)
 {
     openSiteIndex();
-    EXPECT_THROW(CreatePersonalPage(ctx, 31, site, QString(), index), platform::Error);
+    EXPECT_THROW(CreatePersonalPage(ctx, 31, platform::app::Folder::open(site), QString(), index), platform::Error);
     EXPECT_FALSE(exists(QStringLiteral("PersPage_31.html")));
 }
 

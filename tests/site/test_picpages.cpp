@@ -64,7 +64,7 @@ protected:
     {
         loadFamily();
         openSiteIndex();
-        return WritePicturePages(ctx, site, index, thisTreeOnly);
+        return WritePicturePages(ctx, platform::app::Folder::open(site), index, thisTreeOnly);
     }
 
     // The page between the head template and the tail template.

@@ -60,8 +60,8 @@ protected:
         picture(2, false, false);
         loadFamily();
         openSiteIndex();
-        ASSERT_TRUE(WritePicturePages(ctx, site, index, true));
-        WriteSiteFrameFiles(site, {{1, QStringLiteral("Anna"), QStringLiteral("Outline"), 2, 1}}, true,
+        ASSERT_TRUE(WritePicturePages(ctx, platform::app::Folder::open(site), index, true));
+        WriteSiteFrameFiles(platform::app::Folder::open(site), {{1, QStringLiteral("Anna"), QStringLiteral("Outline"), 2, 1}}, true,
                             FrameSetup{});
         const QString program = platform::app::programFolder();
         copyTree(program + QStringLiteral("/BgStyles/OldBook/graphics"), site + QStringLiteral("/graphics"));

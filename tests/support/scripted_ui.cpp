@@ -53,9 +53,12 @@ platform::Answer cancellingAnswer(int style)
 
 } // namespace
 
-ScriptedUi &ScriptedUi::answer(platform::Answer a)
+ScriptedUi &ScriptedUi::answer(platform::Answer a, std::function<void()> meanwhile)
 {
-    m_queue.push_back({Prompt::MsgBox, a, {}, {}, {}});
+    WindowScript script;
+    if (meanwhile)
+        script = [meanwhile = std::move(meanwhile)](QWidget *) { meanwhile(); };
+    m_queue.push_back({Prompt::MsgBox, a, {}, {}, std::move(script)});
     return *this;
 }
 
@@ -150,6 +153,8 @@ std::optional<ScriptedUi::Step> ScriptedUi::next(Prompt::Kind kind, const Prompt
 platform::Answer ScriptedUi::msgBox(const QString &prompt, int style, const QString &title)
 {
     const auto step = next(Prompt::MsgBox, {Prompt::MsgBox, prompt, title, style, {}, nullptr});
+    if (step && step->script)
+        step->script(nullptr);
     return step ? step->answer : cancellingAnswer(style);
 }
 

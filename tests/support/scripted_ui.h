@@ -38,7 +38,8 @@ class ScriptedUi final : public platform::Ui {
 public:
     using WindowScript = std::function<void(QWidget *)>;
 
-    ScriptedUi &answer(platform::Answer a);
+    // `meanwhile` runs while the message box is up, as the user could act.
+    ScriptedUi &answer(platform::Answer a, std::function<void()> meanwhile = {});
     ScriptedUi &input(const QString &text); // "" answers as a cancel does
     ScriptedUi &openFile(std::optional<QString> path);
     ScriptedUi &saveFile(std::optional<QString> path);

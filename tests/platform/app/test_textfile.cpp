@@ -6,6 +6,7 @@
 #include "tests/support/scratch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -152,7 +153,7 @@ TEST(TextFile, UnfinishedFilesOfAKilledRunAreRemovedByTheNext)
     dir.write(QStringLiteral("sub/.kvpart-deep-1"), "not ours to look at");
     EXPECT_TRUE(IsUnfinishedFile(QStringLiteral(".kvpart-page.html-1x2y")));
     EXPECT_FALSE(IsUnfinishedFile(QStringLiteral("page.html")));
-    RemoveUnfinishedFiles(dir.path());
+    Folder::open(dir.path()).removeUnfinishedFiles();
     EXPECT_EQ(entries(dir), QStringList({QStringLiteral(".hidden"), QStringLiteral("page.html")}));
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("sub/.kvpart-deep-1"))));
 }
@@ -222,11 +223,12 @@ TEST(BackgroundCommits, FilesAreWholeOnceFinishedAndKeepTheirOrderByName)
     testsupport::ScratchDir dir;
     dir.write(QStringLiteral("old.html"), "old");
     dir.write(QStringLiteral("again.html"), "old");
+    const Folder folder = Folder::open(dir.path());
     {
         BackgroundCommits commits;
-        commits.remove(dir.file(QStringLiteral("old.html")));
-        commits.remove(dir.file(QStringLiteral("again.html")));
-        commits.remove(dir.file(QStringLiteral("never-was.html")));
+        commits.remove(folder, QStringLiteral("old.html"));
+        commits.remove(folder, QStringLiteral("again.html"));
+        commits.remove(folder, QStringLiteral("never-was.html"));
         for (int i = 0; i < 60; ++i) {
             TextFile page(dir.file(QStringLiteral("page%1.html").arg(i)), Durability::Deferred);
             page.write(QString(1000 + i, QChar(u'a' + i % 26)));
@@ -321,8 +323,9 @@ TEST(BackgroundCommits, OldFilesGoEvenAfterAFullDiskAndBeforeADirectWrite)
         dir.write(QStringLiteral("old%1.html").arg(i), "old");
     {
         BackgroundCommits commits;
+        const Folder folder = Folder::open(dir.path());
         for (int i = 0; i < 400; ++i)
-            commits.remove(dir.file(QStringLiteral("old%1.html").arg(i)));
+            commits.remove(folder, QStringLiteral("old%1.html").arg(i));
         const QString direct = dir.file(QStringLiteral("old399.html"));
         SettleBackgroundWork(direct);
         EXPECT_FALSE(QFile::exists(direct));
@@ -342,7 +345,8 @@ TEST(BackgroundCommits, OldFilesGoEvenAfterAFullDiskAndBeforeADirectWrite)
 TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
 {
     testsupport::ScratchDir dir;
-    const QString blocked = dir.write(QStringLiteral("blocked"), "a file, not a folder");
+    const QString blocked = dir.file(QStringLiteral("blocked"));
+    QDir().mkpath(blocked + QStringLiteral("/inside"));
     const QString source = dir.write(QStringLiteral("source.gif"), "gif");
     const QFile::Permissions sourceModes = QFile::ReadOwner | QFile::ReadGroup;
     QFile::setPermissions(source, sourceModes);
@@ -361,9 +365,10 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
             page.write(QString::fromLatin1(name));
             page.commit();
         }
-        commits.remove(blocked + QStringLiteral("/inside.html"));
-        commits.copy(dir.file(QStringLiteral("no-such.gif")), dir.file(QStringLiteral("copy.gif")));
-        commits.copy(source, dir.file(QStringLiteral("c.html")));
+        const Folder folder = Folder::open(dir.path());
+        commits.remove(folder, QStringLiteral("blocked"));
+        commits.copy(dir.file(QStringLiteral("no-such.gif")), folder, QStringLiteral("copy.gif"));
+        commits.copy(source, folder, QStringLiteral("c.html"));
         failures = commits.finish();
     }
     setWriteCall(previous);
@@ -371,9 +376,10 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
     EXPECT_EQ(failures[0].path, dir.file(QStringLiteral("bad.html")));
     EXPECT_EQ(failures[0].work, BackgroundCommits::Work::Commit);
     EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[0].error); }), 75);
-    EXPECT_EQ(failures[1].path, blocked + QStringLiteral("/inside.html"));
+    EXPECT_EQ(failures[1].path, blocked);
     EXPECT_EQ(failures[1].work, BackgroundCommits::Work::Removal);
-    EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[1].error); }), 76);
+    EXPECT_EQ(errorOf([&] { std::rethrow_exception(failures[1].error); }), 75);
+    EXPECT_TRUE(QFileInfo(blocked + QStringLiteral("/inside")).isDir()) << "a folder is not removed";
     EXPECT_EQ(failures[2].path, dir.file(QStringLiteral("copy.gif")));
     EXPECT_EQ(failures[2].from, dir.file(QStringLiteral("no-such.gif")));
     EXPECT_EQ(failures[2].work, BackgroundCommits::Work::Copy);
@@ -381,8 +387,8 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
     EXPECT_EQ(dir.read(QStringLiteral("c.html")), QByteArray("gif"));
     EXPECT_EQ(QFile::permissions(dir.file(QStringLiteral("c.html"))) & 0x7077, sourceModes)
         << "a copy takes its source's mode";
-    EXPECT_EQ(entries(dir), QStringList({QStringLiteral("a.html"), QStringLiteral("blocked"),
-                                         QStringLiteral("c.html"), QStringLiteral("source.gif")}));
+    EXPECT_EQ(entries(dir),
+              QStringList({QStringLiteral("a.html"), QStringLiteral("c.html"), QStringLiteral("source.gif")}));
 }
 
 // Written with its entry replaced, a name that is a link (to a read-only
@@ -404,29 +410,34 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
         {"folder.html", dir.file(QStringLiteral("outside"))},
         {"dangling.html", dir.file(QStringLiteral("outside/none"))},
     };
+    const Folder folder = Folder::open(dir.path());
     const std::pair<const char *, std::function<void(const QString &, const QByteArray &)>> ways[] = {
         {"synced",
-         [](const QString &path, const QByteArray &bytes) {
-             TextFile file(path, Durability::Synced, Existing::Replaced);
+         [&](const QString &name, const QByteArray &bytes) {
+             TextFile file(folder, name, Durability::Synced);
              file.write(QString::fromLatin1(bytes));
              file.commit();
          }},
         {"in the background",
-         [](const QString &path, const QByteArray &bytes) {
+         [&](const QString &name, const QByteArray &bytes) {
              BackgroundCommits commits;
-             TextFile file(path, Durability::Deferred, Existing::Replaced);
+             TextFile file(folder, name, Durability::Deferred);
              file.write(QString::fromLatin1(bytes));
              file.commit();
              EXPECT_TRUE(commits.finish().isEmpty());
          }},
         {"bytes",
-         [](const QString &path, const QByteArray &bytes) {
-             WriteFileBytes(path, bytes, Durability::Deferred, Existing::Replaced);
+         [&](const QString &name, const QByteArray &bytes) { folder.writeFile(name, bytes, Durability::Deferred); }},
+        {"bytes in the background",
+         [&](const QString &name, const QByteArray &bytes) {
+             BackgroundCommits commits;
+             folder.commitFile(name, bytes);
+             EXPECT_TRUE(commits.finish().isEmpty());
          }},
         {"copied",
-         [&](const QString &path, const QByteArray &) {
+         [&](const QString &name, const QByteArray &) {
              BackgroundCommits commits;
-             commits.copy(source, path, Existing::Replaced);
+             commits.copy(source, folder, name);
              EXPECT_TRUE(commits.finish().isEmpty());
          }},
     };
@@ -449,7 +460,7 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
 
         for (const QString &name : std::as_const(names)) {
             SCOPED_TRACE(name.toStdString());
-            write(name, bytes);
+            write(QFileInfo(name).fileName(), bytes);
             struct stat entry {};
             ASSERT_EQ(::lstat(QFile::encodeName(name).constData(), &entry), 0);
             EXPECT_TRUE(S_ISREG(entry.st_mode));
@@ -480,7 +491,7 @@ TEST(TextFile, APlainUsersLinkToAFileItCannotWriteIsReplacedToo)
     ASSERT_TRUE(QFile::link(target, name));
     const auto write = [](const QString &path) {
         try {
-            WriteFileBytes(path, "new", Durability::Synced, Existing::Replaced);
+            Folder::open(QFileInfo(path).path()).writeFile(QFileInfo(path).fileName(), "new", Durability::Synced);
             return true;
         } catch (...) {
             return false;
@@ -512,6 +523,79 @@ TEST(TextFile, APlainUsersLinkToAFileItCannotWriteIsReplacedToo)
     EXPECT_TRUE(S_ISREG(entry.st_mode));
     EXPECT_EQ(dir.read(QStringLiteral("site/page.html")), QByteArray("new"));
     EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
+}
+
+// On Linux a close(2) that says EINTR has closed the file: the commit
+// stands. Any other failure of close fails it, leaving nothing behind.
+TEST(TextFile, ACloseInterruptedIsDoneAndAFailedOneFailsTheFile)
+{
+    testsupport::ScratchDir dir;
+    const Folder folder = Folder::open(dir.path());
+    for (const int code : {EINTR, EIO}) {
+        SCOPED_TRACE(code);
+        const CloseCall previous = setCloseCall([code](int fd) {
+            ::close(fd);
+            errno = code;
+            return -1;
+        });
+        for (const bool old : {false, true}) {
+            if (old)
+                dir.write(QStringLiteral("page.html"), "old");
+            else
+                QFile::remove(dir.file(QStringLiteral("page.html")));
+            TextFile file(folder, QStringLiteral("page.html"), Durability::Synced);
+            file.write(QStringLiteral("new"));
+            EXPECT_EQ(errorOf([&] { file.commit(); }), code == EINTR ? 0 : 75) << old;
+            const QByteArray expected = code == EINTR ? QByteArray("new") : old ? QByteArray("old") : QByteArray();
+            EXPECT_EQ(entries(dir), expected.isEmpty() ? QStringList{} : QStringList{QStringLiteral("page.html")});
+            if (!expected.isEmpty()) {
+                EXPECT_EQ(dir.read(QStringLiteral("page.html")), expected);
+            }
+        }
+        setCloseCall(previous);
+    }
+}
+
+// A folder of the writer's own is made where missing, taken where it is a
+// folder, and put in the place of a file or a link (to a folder elsewhere
+// among them), which go as the entries they are. A folder under the name of
+// a file is left, with a failure of its own.
+TEST(Folder, OwnFoldersReplaceWhatIsNoFolderAndAFolderIsNeverReplacedByAFile)
+{
+    testsupport::ScratchDir dir;
+    dir.write(QStringLiteral("outside/kept.gif"), "mine");
+    const auto outside = testsupport::FolderState(dir.file(QStringLiteral("outside")));
+    dir.write(QStringLiteral("site/file"), "a file");
+    dir.write(QStringLiteral("site/folder/in.gif"), "old");
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("outside")), dir.file(QStringLiteral("site/link"))));
+    const Folder site = Folder::open(dir.file(QStringLiteral("site")));
+    for (const char *name : {"new", "file", "folder", "link"}) {
+        SCOPED_TRACE(name);
+        const Folder own = site.ownFolder(QLatin1String(name));
+        own.writeFile(QStringLiteral("in.gif"), "new", Durability::Synced);
+        const QFileInfo info(dir.file(QStringLiteral("site/") + QLatin1String(name)));
+        EXPECT_TRUE(info.isDir() && !info.isSymLink());
+        EXPECT_EQ(dir.read(QStringLiteral("site/") + QLatin1String(name) + QStringLiteral("/in.gif")), "new");
+    }
+    EXPECT_EQ(testsupport::FolderState(dir.file(QStringLiteral("outside"))), outside);
+    // Opened by itself, a link in its place is refused.
+    EXPECT_EQ(errorOf([&] { Folder::open(dir.file(QStringLiteral("outside-link"))); }), 76);
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("outside")), dir.file(QStringLiteral("outside-link"))));
+    EXPECT_NE(errorOf([&] { Folder::open(dir.file(QStringLiteral("outside-link"))); }), 0);
+
+    try {
+        site.writeFile(QStringLiteral("folder"), "file", Durability::Synced);
+        ADD_FAILURE() << "a file replaced a folder";
+    } catch (const platform::Error &e) {
+        EXPECT_TRUE(IsFolderInTheWay(e));
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.description(), QStringLiteral("The folder ") + dir.file(QStringLiteral("site/folder")) +
+                                       QStringLiteral(" stands in its way; it is yours and is not deleted."));
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("site/folder/in.gif")), "new");
+    QDirIterator it(dir.path(), {QStringLiteral(".kvpart-*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
 }
 
 TEST(Clock, ATestCanFixIt)
