@@ -68,17 +68,33 @@ protected:
             if (window === top) {
                 window.kvSeen = "";
                 window.addEventListener("message", function (event) {
-                    if (event.data && typeof event.data.kvSeen === "string")
+                    if (event.data && typeof event.data.kvSeen === "string") {
                         window.kvSeen = event.data.kvSeen;
+                        window.kvAck = event.data.kvAck;
+                    }
                 });
             } else if (location.pathname.split("/").pop() === "topleft.html") {
                 var part = function (id) { return document.getElementById(id).innerHTML; };
-                var report = function () {
-                    parent.postMessage({kvSeen: [part("DocOwner"), part("DocRoots"), part("Icon")].join(" | ")}, "*");
+                var report = function (ack) {
+                    parent.postMessage({kvSeen: [part("DocOwner"), part("DocRoots"), part("Icon")].join(" | "),
+                                        kvAck: ack}, "*");
                 };
-                new MutationObserver(report).observe(document.body,
+                new MutationObserver(function () { report(); }).observe(document.body,
                                                      {subtree: true, childList: true, characterData: true});
                 report();
+                // A ping is answered once what came before it has been
+                // handled; it may bring a message for the frame to send
+                // itself first.
+                window.addEventListener("message", function (event) {
+                    var data = (typeof event.data === "object" && event.data) || {};
+                    if ("kvPing" in data) {
+                        if ("own" in data)
+                            window.postMessage(data.own, "*");
+                        window.postMessage({kvPong: data.kvPing}, "*");
+                    } else if ("kvPong" in data && event.source === window) {
+                        report(data.kvPong);
+                    }
+                });
             })"));
         page.scripts().insert(watcher);
     }
@@ -95,6 +111,28 @@ protected:
             pause(50);
         }
         return seen;
+    }
+    // What the title frame shows once it has handled the message (a script
+    // value), sent by the frame set or by the title frame itself.
+    QString titleFrameAfter(const QString &message, bool fromItself = false)
+    {
+        const int ping = ++m_pings;
+        run(fromItself ? QStringLiteral("frames['frmTopLeft'].postMessage({kvPing: %1, own: %2}, '*')")
+                             .arg(ping)
+                             .arg(message)
+                       : QStringLiteral("frames['frmTopLeft'].postMessage(%2, '*');"
+                                        " frames['frmTopLeft'].postMessage({kvPing: %1}, '*')")
+                             .arg(ping)
+                             .arg(message));
+        for (int i = 0; i < 100; ++i) {
+            const QVariant seen =
+                evaluate(*browserPage, QStringLiteral("window.kvAck === %1 ? window.kvSeen : null").arg(ping),
+                         QWebEngineScript::ApplicationWorld);
+            if (!seen.isNull())
+                return seen.toString();
+            pause(50);
+        }
+        return QStringLiteral("no answer");
     }
     bool watchingTitleFrame = false;
 
@@ -151,6 +189,7 @@ protected:
 
 private:
     int m_frameSets = 0;
+    int m_pings = 0;
 };
 
 TEST_F(BuiltSiteInBrowser, TheSamplesSiteLoadsWithoutAScriptError)
@@ -329,6 +368,61 @@ TEST_F(BuiltSiteInBrowser, TheTitleFrameShowsThePageOwnerFromDiskAsOverAServerAn
             EXPECT_EQ(browserPage->errors.join(u'\n').toStdString(), "");
         }
     }
+}
+
+// The title frame takes from its messages only what a tree page sends: text
+// stays text, a link leads to a tree page of the site and an icon is a tree
+// icon; anything else, or a message from another window than the frame
+// set, changes nothing.
+TEST_F(BuiltSiteInBrowser, TheTitleFrameTakesOnlyAPlaceFromItsFrameSetAndShowsNamesAsText)
+{
+    deepLine(2);
+    ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    FolderServer frameSite(site), titleSite(site);
+    ASSERT_TRUE(frameSite.listening() && titleSite.listening());
+    watchingTitleFrame = true;
+    EXPECT_EQ(
+        loadInFrames(QStringLiteral("main.html"), frameSite.url(), titleSite.url()).join(u'\n').toStdString(),
+        "");
+    ASSERT_EQ(titleFrameShows(QStringLiteral("Welcome |  | ")).toStdString(), "Welcome |  | ");
+
+    const QString hostile = QStringLiteral(
+        "&lt;img src=x onerror=\"parent.kvEvil=1\"&gt; | <a href=\"Outline_1_1.html\">"
+        "&lt;b onmouseover=\"kvEvil=2\"&gt;B&lt;/b&gt;</a>-&gt; | <img src=\"graphics/icons_tree_00.gif\">");
+    EXPECT_EQ(
+        titleFrameAfter(QStringLiteral("{kvWhere: {owner: '<img src=x onerror=\"parent.kvEvil=1\">',"
+                                       " roots: [['Outline_1_1.html', '<b onmouseover=\"kvEvil=2\">B</b>']],"
+                                       " icon: 'graphics/icons_tree_00.gif'}}"))
+            .toStdString(),
+        hostile.toStdString());
+    const struct {
+        const char *what;
+        QString message;
+        bool fromItself;
+    } refused[] = {
+        {"a text", QStringLiteral("'kvWhere'"), false},
+        {"a script link",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [['javascript:alert(1)', 'x']], icon: ''}}"), false},
+        {"a page elsewhere",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [['../other/Outline_1_1.html', 'x']], icon: ''}}"),
+         false},
+        {"a link without a name",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [['Outline_1_1.html']], icon: ''}}"), false},
+        {"roots that are no list",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: 'Outline_1_1.html', icon: ''}}"), false},
+        {"an owner that is no text", QStringLiteral("{kvWhere: {owner: {}, roots: [], icon: ''}}"), false},
+        {"an icon from elsewhere",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [], icon: 'http://127.0.0.1/icons_tree_00.gif'}}"),
+         false},
+        {"a place the title frame sends itself",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [], icon: ''}}"), true},
+        {"a welcome the title frame sends itself", QStringLiteral("{kvWhere: null}"), true},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(titleFrameAfter(c.message, c.fromItself).toStdString(), hostile.toStdString()) << c.what;
+    EXPECT_EQ(titleFrameAfter(QStringLiteral("{kvWhere: null}")).toStdString(), "Welcome |  | ");
+    EXPECT_EQ(run(QStringLiteral("String(window.kvEvil)")), QStringLiteral("undefined"));
+    EXPECT_EQ(browserPage->errors.join(u'\n').toStdString(), "");
 }
 
 // On a deep tree the line of page owners is longer than the title frame is
