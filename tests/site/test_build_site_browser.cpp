@@ -368,6 +368,18 @@ TEST_F(BuiltSiteInBrowser, TheTitleFrameShowsThePageOwnerFromDiskAsOverAServerAn
             EXPECT_EQ(browserPage->errors.join(u'\n').toStdString(), "");
         }
     }
+
+    // An owner in the line opens that owner's page in the centre, not in
+    // the title frame.
+    EXPECT_EQ(
+        loadInFrames(deepestPage(QStringLiteral("DescTree")), frameSite.url()).join(u'\n').toStdString(), "");
+    ASSERT_EQ(titleFrameShows(pages[1].shows).toStdString(), pages[1].shows.toStdString());
+    run(QStringLiteral("frames['frmTopLeft'].document.querySelector('#DocRoots A').click()"));
+    const QString head = QStringLiteral("Descendants of  Bartholomew1  Longfellow-Whitaker |  | "
+                                        "<img src=\"graphics/icons_tree_01.gif\">");
+    EXPECT_EQ(titleFrameShows(head).toStdString(), head.toStdString());
+    EXPECT_EQ(run(QStringLiteral("frames['frmCenter'].location.pathname")),
+              QStringLiteral("/DescTree_2_1.html"));
 }
 
 // The title frame takes from its messages only what a tree page sends: text
