@@ -212,28 +212,29 @@ TEST_F(ViewerTest, EachOpeningOfTheBrowserStartsItsHistoryAtItsOwnPage)
         };
     };
 
+    // The confirmation window's View My Web Pages, after a build.
+    const auto viewMyWebPages = [&](const QUrl &start, Opened &opened) {
+        ui->modal([&](QWidget *w) {
+            ui->modal(browserScript(start, opened));
+            auto &confirm = static_cast<frmConfirm &>(*w);
+            confirm.form()->cmdBrowser->click();
+            confirm.form()->cmdOK->click();
+        });
+        ShowConfirm(start.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash).toLocalFile());
+    };
     struct Case {
         const char *caller;
         QUrl start;
-        std::function<void(Opened &)> open;
+        std::function<void(const QUrl &, Opened &)> open;
     };
     const Case cases[] = {
-        {"View My Web Pages of the first file's build", index(first),
-         [&](Opened &opened) {
-             ui->modal([&](QWidget *w) {
-                 ui->modal(browserScript(index(first), opened));
-                 auto &confirm = static_cast<frmConfirm &>(*w);
-                 confirm.form()->cmdBrowser->click();
-                 confirm.form()->cmdOK->click();
-             });
-             ShowConfirm(first);
-         }},
+        {"View My Web Pages of the first file's build", index(first), viewMyWebPages},
         {"the setup picker of another file", index(second),
-         [&](Opened &opened) {
+         [&](const QUrl &start, Opened &opened) {
              setSetup(QStringLiteral("Second"), second);
              Recordset rst;
              ui->modal([&](QWidget *w) {
-                 ui->modal(browserScript(index(second), opened));
+                 ui->modal(browserScript(start, opened));
                  Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
                  f.cmdOK->click();
                  f.cmdCancel->click();
@@ -241,31 +242,22 @@ TEST_F(ViewerTest, EachOpeningOfTheBrowserStartsItsHistoryAtItsOwnPage)
              ShowSelectSetup4Browser(nullptr, rst);
          }},
         {"Help", QUrl::fromLocalFile(source + QStringLiteral("/help/default.htm")),
-         [&](Opened &opened) {
+         [&](const QUrl &start, Opened &opened) {
              ShowHelp(nullptr);
-             opened = onStart(QUrl::fromLocalFile(source + QStringLiteral("/help/default.htm")));
+             opened = onStart(start);
              WebBrowser().form()->cmdClose->click();
          }},
         {"the wizard's View Sample", StyleSampleUrl(1),
-         [&](Opened &opened) {
-             ui->modal(browserScript(StyleSampleUrl(1), opened));
-             ShowStyleSample(nullptr, StyleSampleUrl(1));
+         [&](const QUrl &start, Opened &opened) {
+             ui->modal(browserScript(start, opened));
+             ShowStyleSample(nullptr, start);
          }},
-        {"View My Web Pages again", index(first),
-         [&](Opened &opened) {
-             ui->modal([&](QWidget *w) {
-                 ui->modal(browserScript(index(first), opened));
-                 auto &confirm = static_cast<frmConfirm &>(*w);
-                 confirm.form()->cmdBrowser->click();
-                 confirm.form()->cmdOK->click();
-             });
-             ShowConfirm(first);
-         }},
+        {"View My Web Pages again", index(first), viewMyWebPages},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caller);
         Opened opened;
-        c.open(opened);
+        c.open(c.start, opened);
         EXPECT_FALSE(opened.back);
         EXPECT_FALSE(opened.forward);
         EXPECT_EQ(opened.steps, 1);
