@@ -232,6 +232,9 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
                       const QString &strPagePrefix)
 {
     QString crumbs;
+    // The same place as data, for a title frame the page cannot reach.
+    QString where =
+        QStringLiteral("{owner: \"Descendants of ") + jsString(strOwnerName) + QStringLiteral("\", roots: [");
     QString page;
     for (qsizetype i = 0; i < ctx.colPageOwnerIds.size(); ++i) {
         page.resize(0);
@@ -248,7 +251,15 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
         crumbs += QLatin1String("'>");
         crumbs += scriptMarkup(ctx.colPageOwnerNames.value(i));
         crumbs += QLatin1String("</A>->");
+        if (i > 0)
+            where += QLatin1String(", ");
+        where += QLatin1String("[\"");
+        where += urlPath(page);
+        where += QLatin1String("\", \"");
+        where += jsString(ctx.colPageOwnerNames.value(i));
+        where += QLatin1String("\"]");
     }
+    where += QStringLiteral("], icon: \"") + jsString(urlPath(ctx.strTreeIconFile)) + QStringLiteral("\"};");
     const QString frame = QStringLiteral("parent.frames[\"frmTopLeft\"].document.getElementById(");
     const QString indent = TAB.repeated(5);
     const QStringList lines = {
@@ -259,6 +270,7 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
         QStringLiteral("<SCRIPT LANGUAGE=\"JavaScript\" SRC=\"sniffer.js\"></SCRIPT>"),
         QStringLiteral("<SCRIPT LANGUAGE=\"JavaScript\">"),
         QStringLiteral("<!-- ;"),
+        TAB + QStringLiteral("var kvWhere = ") + where,
         TAB + QStringLiteral("function init()"),
         TAB + QStringLiteral("{"),
         TAB + TAB + QStringLiteral("if (is_ie5up || is_gecko)"),
@@ -278,10 +290,20 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
         TAB + TAB + TAB + QStringLiteral("catch (e)"),
         TAB + TAB + TAB + QStringLiteral("{"),
         TAB + TAB + TAB + TAB +
-            QStringLiteral("// Opened from disk, the title frame may count as another site."),
+            QStringLiteral("// Opened from disk, the title frame counts as another site: the frame set"),
+        TAB + TAB + TAB + TAB + QStringLiteral("// passes the page's place on."),
+        TAB + TAB + TAB + TAB + QStringLiteral("if (parent != window)"),
+        TAB + TAB + TAB + TAB + TAB + QStringLiteral("parent.postMessage({kvWhere: kvWhere}, \"*\");"),
         TAB + TAB + TAB + QStringLiteral("}"),
         TAB + TAB + QStringLiteral("}"),
         TAB + QStringLiteral("}"),
+        TAB + QStringLiteral("// The frame set asks each page it shows where the reader is."),
+        TAB + QStringLiteral("window.onmessage = function (event) {"),
+        TAB + TAB +
+            QStringLiteral(
+                "if (parent != window && event.source === parent && event.data === \"kvTellWhere\")"),
+        TAB + TAB + TAB + QStringLiteral("init();"),
+        TAB + QStringLiteral("};"),
         QStringLiteral("// end hide -->"),
         QStringLiteral("</SCRIPT>"),
         QStringLiteral("</HEAD>"),

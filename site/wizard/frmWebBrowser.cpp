@@ -74,7 +74,7 @@ frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::mak
     // A built site is a frame set of local pages.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     connect(page, &QWebEnginePage::urlChanged, this, [this] { webWindow_CommandStateChange(); });
-    connect(page, &QWebEnginePage::loadFinished, this, [this] { webWindow_CommandStateChange(); });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] { webWindow_LoadFinished(); });
     // A page inside a frame changes neither the address nor the page's load,
     // but the engine's own Back and Forward follow every step of the history.
     for (const QWebEnginePage::WebAction step : {QWebEnginePage::Back, QWebEnginePage::Forward})
@@ -92,6 +92,24 @@ QWebEngineView *frmWebBrowser::webWindow() const
 void frmWebBrowser::Navigate(const QUrl &url)
 {
     m_form->webWindow->load(url);
+}
+
+void frmWebBrowser::NavigateStart(const QUrl &url)
+{
+    m_startPage = url;
+    Navigate(url);
+    webWindow_CommandStateChange();
+}
+
+void frmWebBrowser::webWindow_LoadFinished()
+{
+    // A load that ends before the start page commits (the page it replaced)
+    // must not clear the history yet, or the old page stays behind it.
+    if (!m_startPage.isEmpty() && m_form->webWindow->url() == m_startPage) {
+        m_form->webWindow->history()->clear();
+        m_startPage.clear();
+    }
+    webWindow_CommandStateChange();
 }
 
 void frmWebBrowser::resizeEvent(QResizeEvent *event)
@@ -123,8 +141,9 @@ void frmWebBrowser::webWindow_CommandStateChange()
 {
     Ui::frmWebBrowser &f = *m_form;
     QWebEngineHistory *history = f.webWindow->history();
-    f.cmdFwd->setEnabled(history->canGoForward());
-    f.cmdBack->setEnabled(history->canGoBack());
+    const bool starting = !m_startPage.isEmpty();
+    f.cmdFwd->setEnabled(!starting && history->canGoForward());
+    f.cmdBack->setEnabled(!starting && history->canGoBack());
     setWindowTitle(QStringLiteral("Web Browser - ") + f.webWindow->url().toString());
 }
 
@@ -151,7 +170,7 @@ frmWebBrowser &WebBrowser()
 void ShowWebBrowser(const QUrl &url, QWidget *owner, bool modal)
 {
     frmWebBrowser &browser = WebBrowser();
-    browser.Navigate(url);
+    browser.NavigateStart(url);
     if (browser.isVisible()) {
         browser.raise();
         browser.activateWindow();

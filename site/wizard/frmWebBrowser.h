@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's own browser window: the built site, the help page and the
-// style samples. Loaded at its first use and only hidden afterwards, so
-// every caller shares its history.
+// style samples. Loaded at its first use and only hidden afterwards; each
+// opening on a start page begins a history of its own there.
 
 #include <QUrl>
 #include <QWidget>
@@ -28,6 +28,9 @@ public:
     QWebEngineView *webWindow() const;
 
     void Navigate(const QUrl &url);
+    // Navigates to url as the first page of a new history: Back leads to
+    // nothing shown before it, neither another site nor help.
+    void NavigateStart(const QUrl &url);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -35,11 +38,15 @@ protected:
 private:
     void Form_Resize();
     void webWindow_CommandStateChange();
+    void webWindow_LoadFinished();
     void cmdBack_Click();
     void cmdFwd_Click();
     void cmdClose_Click();
 
     std::unique_ptr<Ui::frmWebBrowser> m_form;
+    // The start page whose load ends the history before it; empty when none
+    // is on its way.
+    QUrl m_startPage;
 };
 
 // The loaded browser window, loading it when it is not.

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -46,12 +47,13 @@ protected:
     }
 };
 
-inline QVariant evaluate(QWebEnginePage &page, const QString &script)
+inline QVariant evaluate(QWebEnginePage &page, const QString &script,
+                         quint32 world = QWebEngineScript::MainWorld)
 {
     QVariant result;
     bool done = false;
     QEventLoop loop;
-    page.runJavaScript(script, [&](const QVariant &value) {
+    page.runJavaScript(script, world, [&](const QVariant &value) {
         result = value;
         done = true;
         loop.quit();
@@ -99,6 +101,5 @@ inline bool loadInto(QWebEngineView &view, ConsolePage &page, const QUrl &url)
     loop.exec();
     return loaded.value_or(false);
 }
-
 
 } // namespace sitetest

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <QWebEngineScriptCollection>
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,94 @@ protected:
         const QString name = QStringLiteral("frames_%1.html").arg(++m_frameSets);
         platform::app::WriteTextFile(site + u'/' + name, frames);
         browserPage = std::make_unique<ConsolePage>();
+        if (watchingTitleFrame)
+            watchTitleFrame(*browserPage);
         EXPECT_TRUE(loadInto(view, *browserPage, folder.resolved(QUrl(name)))) << file.toStdString();
         pause(300);
         return browserPage->errors;
     }
     QUrl onDisk() const { return QUrl::fromLocalFile(site + u'/'); }
+
+    // What the title frame shows, seen from inside it, where no page of the
+    // site may look from disk: a watcher in the frame reports each change of
+    // its owner, line of owners and icon to the frame set's page.
+    static void watchTitleFrame(QWebEnginePage &page)
+    {
+        QWebEngineScript watcher;
+        watcher.setWorldId(QWebEngineScript::ApplicationWorld);
+        watcher.setInjectionPoint(QWebEngineScript::DocumentReady);
+        watcher.setRunsOnSubFrames(true);
+        watcher.setSourceCode(QStringLiteral(R"(
+            if (window === top) {
+                window.kvSeen = "";
+                window.addEventListener("message", function (event) {
+                    if (event.data && typeof event.data.kvSeen === "string") {
+                        window.kvSeen = event.data.kvSeen;
+                        window.kvAck = event.data.kvAck;
+                    }
+                });
+            } else if (location.pathname.split("/").pop() === "topleft.html") {
+                var part = function (id) { return document.getElementById(id).innerHTML; };
+                var report = function (ack) {
+                    parent.postMessage({kvSeen: [part("DocOwner"), part("DocRoots"), part("Icon")].join(" | "),
+                                        kvAck: ack}, "*");
+                };
+                new MutationObserver(function () { report(); }).observe(document.body,
+                                                     {subtree: true, childList: true, characterData: true});
+                report();
+                // A ping is answered once what came before it has been
+                // handled; it may bring a message for the frame to send
+                // itself first.
+                window.addEventListener("message", function (event) {
+                    var data = (typeof event.data === "object" && event.data) || {};
+                    if ("kvPing" in data) {
+                        if ("own" in data)
+                            window.postMessage(data.own, "*");
+                        window.postMessage({kvPong: data.kvPing}, "*");
+                    } else if ("kvPong" in data && event.source === window) {
+                        report(data.kvPong);
+                    }
+                });
+            })"));
+        page.scripts().insert(watcher);
+    }
+    // The title frame once it shows what is expected, or at the end of the
+    // wait.
+    QString titleFrameShows(const QString &expected)
+    {
+        QString seen;
+        for (int i = 0; i < 100; ++i) {
+            seen = evaluate(*browserPage, QStringLiteral("window.kvSeen"), QWebEngineScript::ApplicationWorld)
+                       .toString();
+            if (seen == expected)
+                break;
+            pause(50);
+        }
+        return seen;
+    }
+    // What the title frame shows once it has handled the message (a script
+    // value), sent by the frame set or by the title frame itself.
+    QString titleFrameAfter(const QString &message, bool fromItself = false)
+    {
+        const int ping = ++m_pings;
+        run(fromItself ? QStringLiteral("frames['frmTopLeft'].postMessage({kvPing: %1, own: %2}, '*')")
+                             .arg(ping)
+                             .arg(message)
+                       : QStringLiteral("frames['frmTopLeft'].postMessage(%2, '*');"
+                                        " frames['frmTopLeft'].postMessage({kvPing: %1}, '*')")
+                             .arg(ping)
+                             .arg(message));
+        for (int i = 0; i < 100; ++i) {
+            const QVariant seen =
+                evaluate(*browserPage, QStringLiteral("window.kvAck === %1 ? window.kvSeen : null").arg(ping),
+                         QWebEngineScript::ApplicationWorld);
+            if (!seen.isNull())
+                return seen.toString();
+            pause(50);
+        }
+        return QStringLiteral("no answer");
+    }
+    bool watchingTitleFrame = false;
 
     // A line of descendants, each with a wife and one child: the tree head
     // 1 and its descendants 2 to generations, in trees of two generations a
@@ -105,6 +189,7 @@ protected:
 
 private:
     int m_frameSets = 0;
+    int m_pings = 0;
 };
 
 TEST_F(BuiltSiteInBrowser, TheSamplesSiteLoadsWithoutAScriptError)
@@ -190,8 +275,8 @@ TEST_F(BuiltSiteInBrowser, EveryKindOfPageInTheFrameSetRunsWithoutAScriptErrorFr
         ASSERT_TRUE(QFileInfo::exists(site + u'/' + file.section(u'#', 0, 0))) << file.toStdString();
         EXPECT_EQ(loadInFrames(file, fromServer, elsewhere).join(u'\n').toStdString(), "")
             << file.toStdString() << " with the title frame from another site";
-        // The title frame is out of the page's reach indeed, and keeps its
-        // welcome.
+        // The title frame is out of the page's reach indeed; it is told by
+        // message.
         EXPECT_EQ(run(QStringLiteral(
                       "try { frames['frmTopLeft'].document; 'in reach' } catch (e) { 'out of reach' }")),
                   QStringLiteral("out of reach"));
@@ -209,6 +294,147 @@ TEST_F(BuiltSiteInBrowser, EveryKindOfPageInTheFrameSetRunsWithoutAScriptErrorFr
                 << file.toStdString();
         }
     }
+}
+
+// Opened from disk in Chromium every file is a site of its own: the tree
+// page cannot reach the title frame, and tells it by message. The title
+// frame shows the same page owner and line of owners as over a web server,
+// and every page in the centre sets it: one without an owner, reached by
+// Back, brings the welcome back.
+TEST_F(BuiltSiteInBrowser, TheTitleFrameShowsThePageOwnerFromDiskAsOverAServerAndWelcomesAPageWithoutOne)
+{
+    deepLine(6);
+    ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    // Three servers of the folder are three sites: the frame set, the title
+    // frame and the centre each on its own, as Chromium holds files.
+    FolderServer frameSite(site), titleSite(site), centreSite(site);
+    ASSERT_TRUE(frameSite.listening() && titleSite.listening() && centreSite.listening());
+    watchingTitleFrame = true;
+
+    const QString welcome = QStringLiteral("Welcome |  | ");
+    const auto owners = [](const QString &tree, std::initializer_list<int> ids) {
+        QString line;
+        for (const int id : ids)
+            line += QStringLiteral("<a href=\"%1_%2.html\"> Bartholomew%2  Longfellow-Whitaker</a>-&gt;")
+                        .arg(tree)
+                        .arg(id);
+        return line;
+    };
+    const struct {
+        QString file, shows;
+    } pages[] = {
+        {deepestPage(QStringLiteral("Outline")),
+         QStringLiteral("Descendants of  Bartholomew4  Longfellow-Whitaker | ") +
+             owners(QStringLiteral("Outline_1"), {1, 2}) +
+             QStringLiteral(" | <img src=\"graphics/icons_tree_00.gif\">")},
+        {deepestPage(QStringLiteral("DescTree")),
+         QStringLiteral("Descendants of  Bartholomew5  Longfellow-Whitaker | ") +
+             owners(QStringLiteral("DescTree_2"), {1, 2, 3, 4}) +
+             QStringLiteral(" | <img src=\"graphics/icons_tree_01.gif\">")},
+        {QStringLiteral("CTree_3_1.html"),
+         QStringLiteral("Descendants of Bartholomew1  Longfellow-Whitaker |  | "
+                        "<img src=\"graphics/icons_tree_02.gif\">")},
+    };
+    const struct {
+        const char *how;
+        QUrl frames, title, centre;
+        bool titleInReach;
+    } ways[] = {
+        {"every frame a site of its own, as Chromium opens files", frameSite.url(), titleSite.url(),
+         centreSite.url(), false},
+        {"from disk, in the program's viewer", onDisk(), onDisk(), onDisk(), true},
+        {"over a web server", frameSite.url(), frameSite.url(), frameSite.url(), true},
+    };
+    for (const auto &way : ways) {
+        for (const auto &page : pages) {
+            SCOPED_TRACE(std::string(way.how) + ", " + page.file.toStdString());
+            const QString start = way.centre.resolved(QUrl(QStringLiteral("main.html"))).toString();
+            EXPECT_EQ(loadInFrames(start, way.frames, way.title).join(u'\n').toStdString(), "");
+            EXPECT_EQ(run(QStringLiteral(
+                          "try { frames['frmCenter'].frames.length;"
+                          " frames['frmCenter'].eval(\"parent.frames['frmTopLeft'].document\");"
+                          " 'in reach' } catch (e) { 'out of reach' }")) == QStringLiteral("in reach"),
+                      way.titleInReach);
+            EXPECT_EQ(titleFrameShows(welcome).toStdString(), welcome.toStdString());
+            run(QStringLiteral("frames['frmCenter'].location.href = '%1'")
+                    .arg(way.centre.resolved(QUrl(page.file)).toString()));
+            EXPECT_EQ(titleFrameShows(page.shows).toStdString(), page.shows.toStdString());
+            // A step a script takes alone is one the engine's Back skips: the
+            // page's own history goes back.
+            run(QStringLiteral("history.back()"));
+            EXPECT_EQ(titleFrameShows(welcome).toStdString(), welcome.toStdString());
+            run(QStringLiteral("history.forward()"));
+            EXPECT_EQ(titleFrameShows(page.shows).toStdString(), page.shows.toStdString());
+            EXPECT_EQ(browserPage->errors.join(u'\n').toStdString(), "");
+        }
+    }
+
+    // An owner in the line opens that owner's page in the centre, not in
+    // the title frame.
+    EXPECT_EQ(
+        loadInFrames(deepestPage(QStringLiteral("DescTree")), frameSite.url()).join(u'\n').toStdString(), "");
+    ASSERT_EQ(titleFrameShows(pages[1].shows).toStdString(), pages[1].shows.toStdString());
+    run(QStringLiteral("frames['frmTopLeft'].document.querySelector('#DocRoots A').click()"));
+    const QString head = QStringLiteral("Descendants of  Bartholomew1  Longfellow-Whitaker |  | "
+                                        "<img src=\"graphics/icons_tree_01.gif\">");
+    EXPECT_EQ(titleFrameShows(head).toStdString(), head.toStdString());
+    EXPECT_EQ(run(QStringLiteral("frames['frmCenter'].location.pathname")),
+              QStringLiteral("/DescTree_2_1.html"));
+}
+
+// The title frame takes from its messages only what a tree page sends: text
+// stays text, a link leads to a tree page of the site and an icon is a tree
+// icon; anything else, or a message from another window than the frame
+// set, changes nothing.
+TEST_F(BuiltSiteInBrowser, TheTitleFrameTakesOnlyAPlaceFromItsFrameSetAndShowsNamesAsText)
+{
+    deepLine(2);
+    ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    FolderServer frameSite(site), titleSite(site);
+    ASSERT_TRUE(frameSite.listening() && titleSite.listening());
+    watchingTitleFrame = true;
+    EXPECT_EQ(
+        loadInFrames(QStringLiteral("main.html"), frameSite.url(), titleSite.url()).join(u'\n').toStdString(),
+        "");
+    ASSERT_EQ(titleFrameShows(QStringLiteral("Welcome |  | ")).toStdString(), "Welcome |  | ");
+
+    const QString hostile = QStringLiteral(
+        "&lt;img src=x onerror=\"parent.kvEvil=1\"&gt; | <a href=\"Outline_1_1.html\">"
+        "&lt;b onmouseover=\"kvEvil=2\"&gt;B&lt;/b&gt;</a>-&gt; | <img src=\"graphics/icons_tree_00.gif\">");
+    EXPECT_EQ(
+        titleFrameAfter(QStringLiteral("{kvWhere: {owner: '<img src=x onerror=\"parent.kvEvil=1\">',"
+                                       " roots: [['Outline_1_1.html', '<b onmouseover=\"kvEvil=2\">B</b>']],"
+                                       " icon: 'graphics/icons_tree_00.gif'}}"))
+            .toStdString(),
+        hostile.toStdString());
+    const struct {
+        const char *what;
+        QString message;
+        bool fromItself;
+    } refused[] = {
+        {"a text", QStringLiteral("'kvWhere'"), false},
+        {"a script link",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [['javascript:alert(1)', 'x']], icon: ''}}"), false},
+        {"a page elsewhere",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [['../other/Outline_1_1.html', 'x']], icon: ''}}"),
+         false},
+        {"a link without a name",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [['Outline_1_1.html']], icon: ''}}"), false},
+        {"roots that are no list",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: 'Outline_1_1.html', icon: ''}}"), false},
+        {"an owner that is no text", QStringLiteral("{kvWhere: {owner: {}, roots: [], icon: ''}}"), false},
+        {"an icon from elsewhere",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [], icon: 'http://127.0.0.1/icons_tree_00.gif'}}"),
+         false},
+        {"a place the title frame sends itself",
+         QStringLiteral("{kvWhere: {owner: 'x', roots: [], icon: ''}}"), true},
+        {"a welcome the title frame sends itself", QStringLiteral("{kvWhere: null}"), true},
+    };
+    for (const auto &c : refused)
+        EXPECT_EQ(titleFrameAfter(c.message, c.fromItself).toStdString(), hostile.toStdString()) << c.what;
+    EXPECT_EQ(titleFrameAfter(QStringLiteral("{kvWhere: null}")).toStdString(), "Welcome |  | ");
+    EXPECT_EQ(run(QStringLiteral("String(window.kvEvil)")), QStringLiteral("undefined"));
+    EXPECT_EQ(browserPage->errors.join(u'\n').toStdString(), "");
 }
 
 // On a deep tree the line of page owners is longer than the title frame is

@@ -1,4 +1,5 @@
 #include "platform/app/browser_engine.h"
+#include "platform/app/program.h"
 #include "platform/app/settings.h"
 #include "platform/app/textfile.h"
 #include "platform/forms/recordset_model.h"
@@ -8,6 +9,7 @@
 #include "site/wizard/frmSelectSetup4Browser.h"
 #include "site/wizard/frmUpload.h"
 #include "site/wizard/frmWebBrowser.h"
+#include "site/wizard/style_sample.h"
 #include "store/familyfile.h"
 #include "store/session.h"
 #include "tests/site/browser_support.h"
@@ -19,6 +21,7 @@
 #include "ui_frmWebBrowser.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QHostAddress>
@@ -31,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 
 using namespace site::wizard;
@@ -163,9 +167,103 @@ TEST_F(ViewerTest, SetupPickerOpensABuiltSitesIndexInTheBrowserWhoseCaptionFollo
     });
     ShowSelectSetup4Browser(nullptr, rst);
     EXPECT_TRUE(ui->messages().isEmpty());
-    // Closing only hid the browser: it keeps its history for the next caller.
+    // Closing only hid the browser, for the next caller to show again.
     ASSERT_TRUE(platform::forms::IsLoaded<frmWebBrowser>());
-    EXPECT_TRUE(WebBrowser().form()->cmdBack->isEnabled());
+}
+
+// One browser window serves every site, family file, help page and sample,
+// but Back never leads from one opening to what an earlier one showed.
+TEST_F(ViewerTest, EachOpeningOfTheBrowserStartsItsHistoryAtItsOwnPage)
+{
+    const QString source = QDir::cleanPath(QStringLiteral(KELVORAN_SOURCE_DIR));
+    platform::app::setProgramFolder(source);
+    const QString first = writeSite(QStringLiteral("first family"));
+    const QString second = writeSite(QStringLiteral("second family"));
+    const auto index = [](const QString &folder) {
+        return QUrl::fromLocalFile(folder + QStringLiteral("/index.html"));
+    };
+
+    // The window on its start page, once loaded: Back and Forward as they
+    // stand there, and the number of steps in its history. A step on to a
+    // second page follows, for the next opening to leave behind.
+    struct Opened {
+        bool back = true, forward = true;
+        int steps = 0;
+    };
+    const auto onStart = [&](const QUrl &start) {
+        frmWebBrowser &browser = WebBrowser();
+        QWebEngineView &view = *browser.webWindow();
+        for (int i = 0; i < 100 && (view.url() != start || view.history()->count() != 1); ++i)
+            sitetest::pause(100);
+        EXPECT_EQ(view.url(), start);
+        const Opened opened{browser.form()->cmdBack->isEnabled(), browser.form()->cmdFwd->isEnabled(),
+                            int(view.history()->count())};
+        const QUrl next = start.resolved(QUrl(QStringLiteral("two.html")));
+        browser.Navigate(QFileInfo::exists(next.toLocalFile()) ? next : index(first));
+        for (int i = 0; i < 100 && !browser.form()->cmdBack->isEnabled(); ++i)
+            sitetest::pause(100);
+        EXPECT_TRUE(browser.form()->cmdBack->isEnabled());
+        return opened;
+    };
+    const auto browserScript = [&](const QUrl &start, Opened &opened) {
+        return [&, start](QWidget *b) {
+            opened = onStart(start);
+            static_cast<frmWebBrowser &>(*b).form()->cmdClose->click();
+        };
+    };
+
+    // The confirmation window's View My Web Pages, after a build.
+    const auto viewMyWebPages = [&](const QUrl &start, Opened &opened) {
+        ui->modal([&](QWidget *w) {
+            ui->modal(browserScript(start, opened));
+            auto &confirm = static_cast<frmConfirm &>(*w);
+            confirm.form()->cmdBrowser->click();
+            confirm.form()->cmdOK->click();
+        });
+        ShowConfirm(start.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash).toLocalFile());
+    };
+    struct Case {
+        const char *caller;
+        QUrl start;
+        std::function<void(const QUrl &, Opened &)> open;
+    };
+    const Case cases[] = {
+        {"View My Web Pages of the first file's build", index(first), viewMyWebPages},
+        {"the setup picker of another file", index(second),
+         [&](const QUrl &start, Opened &opened) {
+             setSetup(QStringLiteral("Second"), second);
+             Recordset rst;
+             ui->modal([&](QWidget *w) {
+                 ui->modal(browserScript(start, opened));
+                 Ui::frmSelectSetup4Browser &f = *static_cast<frmSelectSetup4Browser &>(*w).form();
+                 f.cmdOK->click();
+                 f.cmdCancel->click();
+             });
+             ShowSelectSetup4Browser(nullptr, rst);
+         }},
+        {"Help", QUrl::fromLocalFile(source + QStringLiteral("/help/default.htm")),
+         [&](const QUrl &start, Opened &opened) {
+             ShowHelp(nullptr);
+             opened = onStart(start);
+             WebBrowser().form()->cmdClose->click();
+         }},
+        {"the wizard's View Sample", StyleSampleUrl(1),
+         [&](const QUrl &start, Opened &opened) {
+             ui->modal(browserScript(start, opened));
+             ShowStyleSample(nullptr, start);
+         }},
+        {"View My Web Pages again", index(first), viewMyWebPages},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caller);
+        Opened opened;
+        c.open(c.start, opened);
+        EXPECT_FALSE(opened.back);
+        EXPECT_FALSE(opened.forward);
+        EXPECT_EQ(opened.steps, 1);
+    }
+    EXPECT_TRUE(ui->messages().isEmpty()) << ui->messages().join(u'|').toStdString();
+    platform::app::setProgramFolder(QString());
 }
 
 // The row the list highlights is the one answered for, chosen by the keys as
