@@ -149,8 +149,10 @@ QByteArray unfinishedName(const QByteArray &fileName)
 void writeOut(int fd, const QByteArray &bytes, int mode, Durability durability, bool startWriting)
 {
     writeAll(fd, bytes);
+    // Never a set-id file: a build run as root over another user's folder
+    // would otherwise hand that user a root-owned program of his choosing.
     if (mode >= 0)
-        (void)::fchmod(fd, mode_t(mode));
+        (void)::fchmod(fd, mode_t(mode) & 0777);
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         throw ErrnoError(errno);
     // Started now, the file's way to the disk overlaps the next files;
@@ -648,6 +650,28 @@ Folder Folder::open(const QString &path)
     if (fd < 0)
         throw ErrnoError(errno == ELOOP ? ENOTDIR : errno);
     return Folder(std::make_shared<const Handle>(fd, path));
+}
+
+Folder Folder::openReal(const QString &realPath, bool make)
+{
+    if (!realPath.startsWith(u'/'))
+        throw ErrnoError(ENOENT);
+    int fd = ::open("/", FolderFlags);
+    if (fd < 0)
+        throw ErrnoError(errno);
+    for (const QString &name : realPath.split(u'/', Qt::SkipEmptyParts)) {
+        const QByteArray entry = encoded(name);
+        int next = ::openat(fd, entry.constData(), FolderFlags);
+        if (next < 0 && errno == ENOENT && make &&
+            (::mkdirat(fd, entry.constData(), 0777) == 0 || errno == EEXIST))
+            next = ::openat(fd, entry.constData(), FolderFlags);
+        const int error = errno;
+        ::close(fd);
+        if (next < 0)
+            throw ErrnoError(error == ELOOP ? ENOTDIR : error);
+        fd = next;
+    }
+    return Folder(std::make_shared<const Handle>(fd, realPath));
 }
 
 int Folder::fd() const

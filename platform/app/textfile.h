@@ -66,6 +66,11 @@ public:
     Folder() = default;
     // The folder that the path names; a link in its place is refused.
     static Folder open(const QString &path);
+    // The folder that a path with every link already resolved names,
+    // reached from the root one folder at a time and never through a link:
+    // a folder along it swapped for a link since is refused. Folders still
+    // missing are made when asked for.
+    static Folder openReal(const QString &realPath, bool make = false);
 
     bool isOpen() const { return bool(m_handle); }
     int fd() const;

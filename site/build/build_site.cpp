@@ -580,12 +580,13 @@ bool Build::checkValues()
 }
 
 // The folder is opened once, as itself and never through a link put in its
-// place: every question after it and all of the build work in the folder
-// opened, whatever its name comes to lead to.
+// place, nor in the place of a folder above it since it was checked: every
+// question after it and all of the build work in the folder opened,
+// whatever its name comes to lead to.
 bool Build::openFolder()
 {
     try {
-        m_folder = platform::app::Folder::open(m_ctx.strOutputFolder);
+        m_folder = platform::app::Folder::openReal(m_ctx.strOutputFolder);
         return true;
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("The output folder ") + m_ctx.strOutputFolder +
@@ -623,17 +624,16 @@ bool Build::prepareFolder()
                              BR2 + QStringLiteral("Click OK to create the folder, Cancel otherwise."),
                          platform::mb::OKCancel + platform::mb::Question) != platform::Answer::OK)
         return false;
+    // Made where the question said: a folder above it that became a link
+    // meanwhile is not gone through.
     try {
-        store::CreateFolderPath(folder);
-    } catch (const platform::Error &) {
+        m_folder = platform::app::Folder::openReal(folder, true);
+        return true;
+    } catch (const std::exception &) {
     }
     // Whatever stood in the way, a build without its folder cannot go on.
-    if (!QFileInfo(folder).isDir()) {
-        platform::MsgBox(QStringLiteral("Cannot create folder ") + folder + QStringLiteral(".") + BR2 +
-                         BackText);
-        return false;
-    }
-    return openFolder();
+    platform::MsgBox(QStringLiteral("Cannot create folder ") + folder + QStringLiteral(".") + BR2 + BackText);
+    return false;
 }
 
 void Build::copyGraphics()

@@ -337,6 +337,33 @@ TEST_F(SiteFolder, AnOutputFolderBelowALinkGetsAWholeBuild)
     }
 }
 
+// A folder above a new output folder swapped for a link while the question
+// to make it is asked is not gone through: the hidden folder it leads to,
+// refused before any question, stays as it was.
+TEST_F(SiteFolder, AFolderAboveANewOutputFolderSwappedForALinkDuringTheQuestionIsNotGoneThrough)
+{
+    const QString home = scratch.file(QStringLiteral("home"));
+    const HomeFolder scope(home);
+    scratch.write(QStringLiteral("home/.ssh/site/authorized_keys"), "mine");
+    const QString secret = home + QStringLiteral("/.ssh");
+    const auto secretBefore = testsupport::FolderState(secret);
+    const QString nest = scratch.file(QStringLiteral("nest"));
+    QDir().mkpath(nest);
+    setFolder(nest + QStringLiteral("/site"));
+    ui->answer(Answer::OK, [&] {
+        ASSERT_EQ(::rename(QFile::encodeName(nest).constData(),
+                           QFile::encodeName(scratch.file(QStringLiteral("nest-away"))).constData()),
+                  0);
+        ASSERT_TRUE(QFile::link(secret, nest));
+    });
+    ui->answer(Answer::OK); // the message that it cannot be made
+    const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
+    EXPECT_EQ(outcome.end, BuildEnd::Refused);
+    EXPECT_EQ(ui->last().text,
+              QStringLiteral("Cannot create folder ") + nest + QStringLiteral("/site.") + Back);
+    EXPECT_EQ(testsupport::FolderState(secret), secretBefore);
+}
+
 // A folder of the user's under the name of a picture or a thumbnail is left
 // as it is and named in the warning; everything else is built.
 TEST_F(SiteFolder, AFolderUnderAPicturesNameIsNamedAndTheRestIsBuilt)

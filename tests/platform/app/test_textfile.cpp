@@ -142,6 +142,40 @@ TEST(TextFile, AReplacedFileKeepsItsPermissionsAndADeferredOneReachesTheDiskWith
     EXPECT_EQ(errorOf([&] { SyncFolder(dir.file(QStringLiteral("gone"))); }), 76);
 }
 
+// Replaced in another user's folder, as a build run as root may do, a file
+// planted as set-id keeps only its permissions: never a root-owned program.
+TEST(TextFile, AReplacedFileNeverKeepsItsSetIdBits)
+{
+    testsupport::ScratchDir dir;
+    const QByteArray path = QFile::encodeName(dir.write(QStringLiteral("Pic1.jpg"), "old"));
+    ASSERT_EQ(::chmod(path.constData(), 06755), 0);
+    Folder::open(dir.path()).writeFile(QStringLiteral("Pic1.jpg"), "new", Durability::Deferred);
+    struct stat file {};
+    ASSERT_EQ(::lstat(path.constData(), &file), 0);
+    EXPECT_EQ(file.st_mode & 07777, 0755u);
+    EXPECT_EQ(dir.read(QStringLiteral("Pic1.jpg")), QByteArray("new"));
+}
+
+// A folder opened by its real path is reached only through folders: one
+// along the way swapped for a link after the path was resolved is refused,
+// and nothing is made where it leads.
+TEST(TextFile, AFolderOpenedByItsRealPathIsNeverReachedThroughALink)
+{
+    testsupport::ScratchDir dir;
+    QDir().mkpath(dir.file(QStringLiteral("elsewhere/site")));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("elsewhere")), dir.file(QStringLiteral("nest"))));
+    const QString real = QFileInfo(dir.path()).canonicalFilePath();
+    EXPECT_EQ(errorOf([&] { Folder::openReal(real + QStringLiteral("/nest/site")); }), 76);
+    EXPECT_EQ(errorOf([&] { Folder::openReal(real + QStringLiteral("/nest/new"), true); }), 76);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("elsewhere/new"))));
+
+    const Folder made = Folder::openReal(real + QStringLiteral("/made/below"), true);
+    made.writeFile(QStringLiteral("page.html"), "page", Durability::Synced);
+    EXPECT_EQ(dir.read(QStringLiteral("made/below/page.html")), QByteArray("page"));
+    EXPECT_EQ(made.path(), real + QStringLiteral("/made/below"));
+    EXPECT_NO_THROW(Folder::openReal(real + QStringLiteral("/elsewhere/site")));
+}
+
 // What a run killed while committing leaves behind is hidden, recognised and
 // removed by the next run; nothing else is touched.
 TEST(TextFile, UnfinishedFilesOfAKilledRunAreRemovedByTheNext)
