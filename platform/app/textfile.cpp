@@ -836,9 +836,9 @@ void onEach(const Entry &entry, int (*work)(int))
     // Never waits on a pipe's other end, and never leaves through a link.
     const int fd = ::openat(entry.folder, entry.name.constData(),
                             O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    // A file gone since, a link put in its place, or one the program cannot
-    // even read, is none it wrote.
-    if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM || errno == ELOOP))
+    // A file gone since, a link or a socket put in its place, or one the
+    // program cannot even read, is none it wrote.
+    if (fd < 0 && (errno == ENOENT || errno == EACCES || errno == EPERM || errno == ELOOP || errno == ENXIO))
         return;
     if (fd < 0)
         throw ErrnoError(errno);
