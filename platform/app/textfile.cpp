@@ -197,6 +197,15 @@ bool linkNewFile(int folder, const QByteArray &name, const QByteArray &bytes, Du
     return true;
 }
 
+// The failure errno holds; a full disk names the entry it stopped at, so
+// that the message can say which disk is full.
+[[noreturn]] void throwAt(const QString &path)
+{
+    if (errno == ENOSPC || errno == EDQUOT)
+        throw DiskFullError(path);
+    throw ErrnoError(errno);
+}
+
 // Puts the bytes under the name in the folder as a whole new file: linked
 // in once whole, or written to a temporary name beside it and renamed into
 // place. Whatever entry had the name is replaced without being opened; a
@@ -706,7 +715,7 @@ Folder Folder::ownFolder(const QString &name) const
             if (errno != ENOENT)
                 throw ErrnoError(errno);
             if (::mkdirat(fd(), entry.constData(), 0777) != 0 && errno != EEXIST)
-                throw ErrnoError(errno);
+                throwAt(filePath(name));
         } else if (!S_ISDIR(old.st_mode)) {
             if (::unlinkat(fd(), entry.constData(), 0) != 0 && errno != ENOENT)
                 throw ErrnoError(errno);
@@ -829,6 +838,7 @@ namespace {
 struct Entry {
     int folder;
     QByteArray name;
+    QString path; // for a full disk's message
 };
 
 void onEach(const Entry &entry, int (*work)(int))
@@ -851,6 +861,18 @@ void onEach(const Entry &entry, int (*work)(int))
     if (work(fd) != 0)
         throw ErrnoError(errno);
     file.close();
+}
+
+// The same; a full disk names the file.
+void onEachAt(const Entry &entry, int (*work)(int))
+{
+    try {
+        onEach(entry, work);
+    } catch (const std::exception &e) {
+        if (IsDiskFull(e))
+            throw DiskFullError(entry.path);
+        throw;
+    }
 }
 
 // Shared among a few threads: the waits of one item do not hold up the next.
@@ -899,7 +921,7 @@ void Folder::sync() const
         forEachEntry(folder.fd(), [&](const QByteArray &name, unsigned char type) {
             type = typeOf(folder.fd(), name, type);
             if (type == DT_REG) {
-                files.push_back({folder.fd(), name});
+                files.push_back({folder.fd(), name, folder.filePath(QFile::decodeName(name))});
             } else if (type == DT_DIR) {
                 const int sub = ::openat(folder.fd(), name.constData(), FolderFlags);
                 if (sub >= 0)
@@ -926,7 +948,7 @@ void Folder::sync() const
         });
     });
     shareOut(files, [](const Entry &entry) {
-        onEach(entry, [](int fd) {
+        onEachAt(entry, [](int fd) {
             const int done = ::sync_file_range(
                 fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
             // A file system that cannot write a range out flushes the file.
@@ -936,7 +958,7 @@ void Folder::sync() const
     });
     shareOut(folders, [](const Folder &folder) {
         if (::fsync(folder.fd()) != 0)
-            throw ErrnoError(errno);
+            throwAt(folder.filePath(QStringLiteral(".")));
     });
 }
 

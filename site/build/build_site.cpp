@@ -247,6 +247,7 @@ private:
     void noteBackgroundFailures();
     void end(BuildEnd how);
     bool openFolder();
+    QStringList takeBackPages();
 
     QString m_setupName;
     const BuildOptions &m_options;
@@ -256,6 +257,8 @@ private:
     FrameSetup m_frames;
     bool m_pictures4ThisTreeOnly = true;
     bool m_stopped = false;
+    // The family file did not take this build's work tables.
+    bool m_workTablesLost = false;
     // Held from before the question of its files to the end of the build.
     platform::app::Folder m_folder;
     // The pages go to the disk while the next ones are made.
@@ -295,19 +298,31 @@ BuildOutcome Build::run()
         attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
                 [&] { m_folder.sync(); });
     } catch (const std::exception &e) {
-        const bool familyFile = platform::IsDatabaseDiskFull(e);
-        if (!familyFile && !platform::app::IsDiskFull(e))
+        const bool familyFileFull = platform::IsDatabaseDiskFull(e);
+        if (!familyFileFull && !m_workTablesLost && !platform::app::IsDiskFull(e))
             throw;
         end(BuildEnd::Stopped);
-        platform::MsgBox(
-            (familyFile ? describe(e) : fullFolderText(e, m_ctx.strOutputFolder)) +
-                QStringLiteral(" The build stopped: the pages written so far are whole, "
-                               "the others are missing.") +
-                BR2 +
-                (familyFile ? QStringLiteral("Make room on that disk, then build again.")
-                            : QStringLiteral("Make room on the disk or choose another output folder, then "
-                                             "build again.")),
-            platform::mb::OKOnly + platform::mb::Exclamation);
+        if (familyFileFull || m_workTablesLost) {
+            const QStringList kept = takeBackPages();
+            platform::MsgBox((familyFileFull ? describe(e)
+                                             : QStringLiteral("The web pages could not be built: ") + describe(e)) +
+                                 QStringLiteral(" The build stopped and took the pages it had written away "
+                                                "again: they would link to pages it could not write.") +
+                                 (kept.isEmpty() ? QString()
+                                                 : QStringLiteral(" These files could not be taken away: ") +
+                                                       kept.join(QStringLiteral(", ")) + u'.') +
+                                 (familyFileFull ? BR2 + QStringLiteral("Make room on that disk, then build again.")
+                                                 : QString()),
+                             platform::mb::OKOnly + platform::mb::Exclamation);
+            return m_out;
+        }
+        platform::MsgBox(fullFolderText(e, m_ctx.strOutputFolder) +
+                             QStringLiteral(" The build stopped: the pages written so far are whole, "
+                                            "the others are missing.") +
+                             BR2 +
+                             QStringLiteral("Make room on the disk or choose another output folder, then "
+                                            "build again."),
+                         platform::mb::OKOnly + platform::mb::Exclamation);
         return m_out;
     }
     return finish();
@@ -396,6 +411,34 @@ void Build::noteBackgroundFailures()
     // A thumbnail shown in many galleries is tried, and fails, in each.
     failures.removeDuplicates();
     m_out.failures = failures + m_out.failures;
+}
+
+// Once the family file has stopped the build, no page of it can be made
+// whole: every one links to pages that come later (the name index, the
+// personal pages, the frames' script). They all go, and the old files
+// before them were the user's to delete; the graphics stay. Returns the
+// names that could not be taken away.
+QStringList Build::takeBackPages()
+{
+    try {
+        (void)m_commits.finish();
+    } catch (const std::exception &) {
+        // A full output disk as well: what did get written goes all the same.
+    }
+    QStringList kept;
+    try {
+        for (const QString &file : m_folder.files()) {
+            try {
+                m_folder.remove(file);
+            } catch (const std::exception &) {
+                kept << file;
+            }
+        }
+        m_folder.sync();
+    } catch (const std::exception &) {
+        // Nothing more can be done; what is left was said or is on its way.
+    }
+    return kept;
 }
 
 BuildOutcome Build::finish()
@@ -689,20 +732,24 @@ bool Build::buildTrees()
                 gone = m_out.failures.value(m_out.failures.size() - 1);
                 break;
             }
+            // Each tree's rows as soon as it is done: a family file that
+            // cannot take them stops the build before the next tree.
+            m_ctx.work.writeHeld();
             if (m_stopped)
                 break;
         }
-        if (!gone) {
-            m_ctx.work.writeHeld();
+        if (!gone)
             connection.commitTrans();
-        }
     } catch (const std::exception &e) {
         try {
             if (connection.inTransaction())
                 connection.rollbackTrans();
         } catch (...) {
         }
-        if (platform::app::IsDiskFull(e) || platform::IsDatabaseDiskFull(e))
+        if (platform::app::IsDiskFull(e))
+            throw;
+        m_workTablesLost = true;
+        if (platform::IsDatabaseDiskFull(e))
             throw;
         throw lost(describe(e));
     } catch (...) {
@@ -712,8 +759,10 @@ bool Build::buildTrees()
         }
         throw;
     }
-    if (gone)
+    if (gone) {
+        m_workTablesLost = true;
         throw lost(*gone);
+    }
     return !m_stopped;
 }
 

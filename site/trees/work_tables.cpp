@@ -43,10 +43,15 @@ struct WorkTables::Held {
     // whose pages are partly on the disk.
     std::vector<Indi2PageRow> indi2Page;
 
-    void write() const
+    void writeIndi2Page() const
     {
         for (const Indi2PageRow &row : indi2Page)
             insertIndi2Page(*connection, row);
+    }
+
+    void write() const
+    {
+        writeIndi2Page();
         for (const qint32 id : uniqueIds)
             connection->execute(
                 QStringLiteral("INSERT INTO UniqueIds (Id, DuplicatesAlreadyFound) VALUES (?, ?)"),
@@ -57,15 +62,6 @@ struct WorkTables::Held {
                 connection->execute(QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"),
                                     {owner.now, id});
         }
-    }
-
-    void clear()
-    {
-        uniqueIds.clear();
-        duplicatesFound.clear();
-        ownerIds.clear();
-        owners.clear();
-        indi2Page.clear();
     }
 };
 
@@ -181,8 +177,8 @@ void WorkTables::writeHeld()
     if (!holding() || !m_held || m_held->queued.expired() ||
         m_held->connection != store::session().cnnFamilyFile.get())
         return;
-    m_held->write();
-    m_held->clear();
+    m_held->writeIndi2Page();
+    m_held->indi2Page.clear();
 }
 
 const QString *WorkTables::firstLinks2Info(qint32 id) const

@@ -90,9 +90,11 @@ public:
     // Takes the tree's Indi2Page rows out again.
     void dropTree(const QString &treeNumber);
 
-    // Writes what is held for the open transaction now, ahead of the rest
-    // of its commit (the indexes of Indi2Page cost less over rows that are
-    // all in).
+    // Writes the Indi2Page rows held for the open transaction now, ahead of
+    // the rest of its commit (the indexes of Indi2Page cost less over rows
+    // that are all in). UniqueIds, which the next tree starts anew, and
+    // Indi.PageOwnerId, which a later tree may set again, wait for the
+    // commit.
     void writeHeld();
 
     // Indi.PageOwnerId, in the file and in the family read into memory.

@@ -926,12 +926,31 @@ protected:
                               "then build again.");
     }
 
-    QString familyFileFullMessage() const
+    static QString familyFileFullMessage()
     {
         return QStringLiteral("The disk that holds the family file ") +
                QFileInfo(store::session().strOpenFamilyFilePath).canonicalFilePath() +
-               QStringLiteral(" is full. The build stopped: the pages written so far are whole, the others "
-                              "are missing.\r\n\r\nMake room on that disk, then build again.");
+               QStringLiteral(" is full. The build stopped and took the pages it had written away again: they "
+                              "would link to pages it could not write.\r\n\r\nMake room on that disk, then "
+                              "build again.");
+    }
+
+    // What a build stopped by its family file leaves: the graphics, no page
+    // at all, and so no link to a page that is not there.
+    static void expectNoPageLeft(const QString &folder)
+    {
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).join(u' ').toStdString(), "");
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/graphics/tree.gif")));
+        EXPECT_EQ(BrokenLinks(folder).join(u'\n').toStdString(), "");
+    }
+
+    static int pageCount()
+    {
+        platform::ado::Recordset pages;
+        pages.open(QStringLiteral("PRAGMA page_count"), store::session().cnnFamilyFile,
+                   platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
+                   platform::ado::Source::Text);
+        return pages.value(QStringLiteral("page_count")).toInt();
     }
 
     // After a build of the Outline, the next build writes other trees, so
@@ -951,15 +970,6 @@ protected:
         return again;
     }
 
-    // The links of the folder's pages to tree pages that are not there.
-    static QStringList deadTreeLinks(const QString &folder)
-    {
-        static const QRegularExpression tree(QStringLiteral(" -> (Outline|DescTree|CTree)_"));
-        QStringList dead = BrokenLinks(folder);
-        dead.removeIf([](const QString &link) { return !link.contains(tree); });
-        return dead;
-    }
-
     // A build into the folder once the family file has room again: every
     // page is this build's.
     void expectAWholeBuild(const QString &folder)
@@ -975,20 +985,15 @@ protected:
     }
 };
 
-// The family file cannot grow at the end of the trees, where the work
-// tables are written: the build stops there and says which file; the rows
-// of the earlier build stay as they were, and nothing is made from them.
+// The family file cannot grow while the work tables are written: the build
+// stops there and says which file; the rows of the earlier build stay as
+// they were, nothing is made from them, and the tree pages written before
+// go again.
 TEST_F(LargeFamily, AFamilyFileThatCannotGrowStopsTheBuildBeforeAnyPageUsesItsRows)
 {
     const QString again = buildOtherTreesLater();
     const QStringList before = siteIndexRows(QStringLiteral("GenDisplayType"));
-    platform::ado::Recordset pages;
-    pages.open(QStringLiteral("PRAGMA page_count"), store::session().cnnFamilyFile,
-               platform::ado::CursorType::Static, platform::ado::LockType::ReadOnly,
-               platform::ado::Source::Text);
-    const int count = pages.value(QStringLiteral("page_count")).toInt();
-    pages.close();
-    store::session().cnnFamilyFile->execute(QStringLiteral("PRAGMA max_page_count = %1").arg(count));
+    store::session().cnnFamilyFile->execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pageCount()));
 
     ui->answer(Answer::OK);
     EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Stopped);
@@ -998,12 +1003,64 @@ TEST_F(LargeFamily, AFamilyFileThatCannotGrowStopsTheBuildBeforeAnyPageUsesItsRo
     EXPECT_TRUE(confirmed.isEmpty());
     EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
     EXPECT_EQ(siteIndexRows(QStringLiteral("GenDisplayType")), before);
-    EXPECT_TRUE(QFileInfo::exists(again + QStringLiteral("/CTree_2_1.html"))) << "the trees were written";
-    EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/NameIndex.html")));
-    EXPECT_EQ(deadTreeLinks(again).join(u'\n').toStdString(), "");
+    expectNoPageLeft(again);
 
     store::session().cnnFamilyFile->execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
     expectAWholeBuild(again);
+}
+
+// The family file fills at every step of the work tables in turn: at the
+// first tree's rows (its pages are written by then), at the next tree's,
+// and in the last step, the indexes and the commit. Each stop takes the
+// pages away again and leaves the earlier rows; with a page more the build
+// gets past it, until it is whole.
+TEST_F(LargeFamily, AFamilyFileThatFillsAtAnyStepOfTheTreesLeavesNoDeadLink)
+{
+    addTree(2, 1, QStringLiteral("Tom Berg"), 2, QStringLiteral("Fanvine"));
+    const QString folder = scratch.file(QStringLiteral("filling"));
+    QDir().mkpath(folder);
+    buildInto(folder);
+    const QStringList before = siteIndexRows(QStringLiteral("IndiId"));
+    const int count = pageCount();
+    // Called by the writing threads.
+    std::atomic<int> pages = 0;
+    const platform::app::WriteCall previous =
+        platform::app::setWriteCall([&pages](int fd, const void *data, size_t size) -> ssize_t {
+            if (size > 0 && *static_cast<const char *>(data) == '<')
+                ++pages;
+            return ::write(fd, data, size);
+        });
+    // How many trees were done when the family file stopped the build, and
+    // how many pages had been written by then.
+    QList<std::pair<qsizetype, int>> stops;
+    site::BuildOutcome outcome;
+    for (int more = 0; more < 400; ++more) {
+        SCOPED_TRACE(more);
+        store::session().cnnFamilyFile->execute(
+            QStringLiteral("PRAGMA max_page_count = %1").arg(count + more));
+        // The stop's message; the folder is empty each time.
+        ui->clear();
+        ui->answer(Answer::OK);
+        pages = 0;
+        outcome = BuildSite(QStringLiteral("Default"));
+        if (outcome.end != BuildEnd::Stopped)
+            break;
+        stops.push_back({outcome.atBuiltTrees.size(), pages.load()});
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text, familyFileFullMessage());
+        EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+        EXPECT_EQ(siteIndexRows(QStringLiteral("IndiId")), before);
+        expectNoPageLeft(folder);
+    }
+    platform::app::setWriteCall(previous);
+    ui->clear();
+    store::session().cnnFamilyFile->execute(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    EXPECT_EQ(BrokenLinks(folder).join(u'\n').toStdString(), "");
+    ASSERT_FALSE(stops.isEmpty());
+    EXPECT_EQ(stops.front().first, 1) << "after the first tree";
+    EXPECT_GT(stops.front().second, 0) << "its pages were written";
+    EXPECT_EQ(stops.back().first, 2) << "in the last step";
 }
 
 // Any other failure to write the work tables stops the build too, with the
@@ -1023,11 +1080,11 @@ TEST_F(LargeFamily, WorkTablesThatCannotBeWrittenStopTheBuildAndSayWhy)
               QStringLiteral("The web pages could not be built: The work tables in the family "
                              "file ") +
                   store::session().strOpenFamilyFilePath +
-                  QStringLiteral(" could not be written (refused here)."));
+                  QStringLiteral(" could not be written (refused here). The build stopped and took the pages "
+                                 "it had written away again: they would link to pages it could not write."));
     EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
     EXPECT_EQ(siteIndexRows(QStringLiteral("GenDisplayType")), before);
-    EXPECT_FALSE(QFileInfo::exists(again + QStringLiteral("/NameIndex.html")));
-    EXPECT_EQ(deadTreeLinks(again).join(u'\n').toStdString(), "");
+    expectNoPageLeft(again);
 }
 
 // The disk under the family file is full before the build begins: the
@@ -1057,8 +1114,7 @@ TEST_F(LargeFamily, AFullDiskUnderTheFamilyFileStopsTheBuildAndNamesTheFile)
     EXPECT_EQ(ui->last().text, familyFileFullMessage());
     EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
     EXPECT_EQ(siteIndexRows(QStringLiteral("GenDisplayType")), before);
-    EXPECT_EQ(QDir(again).entryList(QDir::Files), QStringList()) << "no page at all";
-    EXPECT_EQ(deadTreeLinks(again).join(u'\n').toStdString(), "");
+    expectNoPageLeft(again);
 
     // Elsewhere too the file is named.
     try {

@@ -35,10 +35,12 @@ QByteArray ScratchDir::read(const QString &name) const
     return in.readAll();
 }
 
-SmallDisk::SmallDisk(const QString &folder, int kilobytes) : m_folder(folder)
+SmallDisk::SmallDisk(const QString &folder, int kilobytes, int inodes) : m_folder(folder)
 {
     QDir().mkpath(folder);
-    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+    QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
     m_mounted = ::mount("kelvoran-test", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                         options.constData()) == 0;
 }

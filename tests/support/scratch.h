@@ -21,12 +21,13 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A folder on a small disk of its own (a tmpfs of the given size), for the
-// tests of a full disk. Mounting needs root; ok() is false where the
-// machine does not allow it, and the test skips.
+// A folder on a small disk of its own (a tmpfs of the given size, and of
+// so many files and folders when inodes is given), for the tests of a full
+// disk. Mounting needs root; ok() is false where the machine does not allow
+// it, and the test skips.
 class SmallDisk {
 public:
-    SmallDisk(const QString &folder, int kilobytes);
+    SmallDisk(const QString &folder, int kilobytes, int inodes = 0);
     ~SmallDisk();
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;

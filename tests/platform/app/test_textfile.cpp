@@ -221,6 +221,26 @@ TEST(TextFile, ARealFullDiskLeavesOnlyWholeFiles)
     }
 }
 
+// A folder that a full disk cannot take names where it was to be made, as a
+// file that does not fit does: the message can then say which disk it is.
+TEST(Folder, AFolderThatAFullDiskCannotTakeNamesItsPlace)
+{
+    testsupport::ScratchDir dir;
+    // Its own root takes the one entry it has room for.
+    const testsupport::SmallDisk disk(dir.file(QStringLiteral("disk")), 64, 1);
+    if (!disk.ok())
+        GTEST_SKIP() << "this machine does not let a test mount a small disk";
+    const Folder folder = Folder::open(disk.path());
+    try {
+        folder.ownFolder(QStringLiteral("graphics"));
+        ADD_FAILURE() << "a folder made on a full disk";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), 61);
+        EXPECT_EQ(FullDiskPath(e), disk.path() + QStringLiteral("/graphics"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(disk.path() + QStringLiteral("/graphics")));
+}
+
 TEST(TextFile, FailuresCarryTheRuntimeNumbers)
 {
     testsupport::ScratchDir dir;
