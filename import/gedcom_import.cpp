@@ -585,6 +585,7 @@ private:
     qint32 xref(const QString &value) const;
     qint32 familyReference(bool spouse);
     qint32 personReference();
+    QString referenceName() const;
 
     void readHead();
     void readSchemaDeclarations();
@@ -742,7 +743,7 @@ qint32 GedcomReaders::xref(const QString &value) const
 qint32 GedcomReaders::familyReference(bool spouse)
 {
     const qint32 id = xref(m_line.value);
-    m_familyReferences.note(id, m_line.value, spouse, m_familyIds);
+    m_familyReferences.note(id, referenceName(), spouse, m_familyIds);
     return id;
 }
 
@@ -750,8 +751,17 @@ qint32 GedcomReaders::familyReference(bool spouse)
 qint32 GedcomReaders::personReference()
 {
     const qint32 id = xref(m_line.value);
-    m_personReferences.note(id, m_line.value, false, m_personIds);
+    m_personReferences.note(id, referenceName(), false, m_personIds);
     return id;
+}
+
+// How the warning names the record a line refers to: a line with no value
+// (the file cut right after its tag, say) is named by its tag and line.
+QString GedcomReaders::referenceName() const
+{
+    if (!m_line.value.trimmed().isEmpty())
+        return m_line.value;
+    return QStringLiteral("%1 on line %2 without a cross-reference").arg(m_line.key).arg(m_line.lineNumber);
 }
 
 void GedcomReaders::progress()

@@ -76,7 +76,7 @@ void registerPerson(BuildContext &ctx, qint32 id, int row, const QString &ownerI
 
 // One family's partner as the layout sees it.
 struct Partner {
-    qint32 id = 0; // 0: none, or an id that names nobody
+    qint32 id = 0; // meaningful only with a row
     int row = -1;
     qint16 code = desc::FamilyOfHusband;
 };
@@ -296,7 +296,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
         const int r = j == 1 ? top : std::max(s, lastBottom) + 2;
         s = r;
 
-        if (partner.id > 0) {
+        if (partner.row >= 0) {
             ctx.blnIsLiving = IsLiving(ctx, partner.row);
             if (ctx.intHideLiving == 1 && ctx.blnIsLiving) {
                 spouseHidden = true;
@@ -324,7 +324,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
         // they were listed where the partner was.
         if (gen >= ctx.intMaxTotalGens || continued || ctx.work.listedElsewhere(famId, place.id) ||
             spouseHidden) {
-            if (partner.id == 0 || spouseHidden)
+            if (partner.row < 0 || spouseHidden)
                 continue;
             if (!ownPlaced) {
                 personBox(*grid, c, r, id, ownCode);
@@ -389,7 +389,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
         }
 
         int p = 0;
-        if (j == 1 && partner.id > 0) {
+        if (j == 1 && partner.row >= 0) {
             p = nearest(std::max((lastBottom + first - 2) / 2.0 - 1, double(first)));
             personBox(*grid, c, p, id, ownCode);
             top = p;

@@ -176,7 +176,7 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &wid
     AppendAnchor(out, texts.lngSpouseId);
     name(out, texts.lngSpouseId, texts.strNameText);
     items(out, texts.colItemTexts);
-    if (texts.lngSpouseId > 0) {
+    if (texts.spouseRow >= 0) {
         cell.LinkHtml = PersonLinks(m_ctx, texts.lngSpouseId, texts.strNameText, m_folder);
         // A partner's row names the page of the first placement, which is
         // where a duplicate box leads: a continuation page's root partners

@@ -90,9 +90,9 @@ Spouse spouseOf(const FamilyTables &family, int famRow, qint64 person)
         spouse.role = QStringLiteral("Partner");
     else if (status.compare(QLatin1String("Friends"), Qt::CaseInsensitive) == 0)
         spouse.role = QStringLiteral("Friend");
-    // An unreadable cross-reference, or an id naming nobody, is no spouse.
-    if (spouse.id > 0)
-        spouse.row = family.indiRow(spouse.id);
+    // An unreadable cross-reference, or an id naming nobody, is no spouse;
+    // 0 is an id like any other (a file's @I0@).
+    spouse.row = family.indiRow(spouse.id);
     return spouse;
 }
 

@@ -395,7 +395,7 @@ QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, 
 {
     const FamilyTables &family = ctx.family;
     const auto shown = [&](qint64 id) {
-        const int row = id > 0 ? family.indiRow(id) : -1;
+        const int row = family.indiRow(id);
         return row >= 0 && !(ctx.intHideLiving == 1 && IsLiving(ctx, row));
     };
     QList<qint64> families;
@@ -414,7 +414,7 @@ QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, 
         const qint64 spouseId =
             husband.toLongLong() == lngPersonId ? wife.toLongLong() : husband.toLongLong();
         const bool spouseShown = hasSpouse && shown(spouseId);
-        const bool spouseHidden = hasSpouse && !spouseShown && family.indiRow(spouseId) >= 0 && spouseId > 0;
+        const bool spouseHidden = hasSpouse && !spouseShown && family.indiRow(spouseId) >= 0;
         bool childrenNow = intGen < ctx.intMaxTotalGens && !(spouseHidden && blnHiddenSpouseHidesChildren);
         if (childrenNow) {
             childrenNow = false;

@@ -203,11 +203,11 @@ SpouseTexts GetSpouseTreeTexts(const BuildContext &ctx, int intSpouseCode, int f
         if (!item.qualifies(living))
             continue;
         if (isNameItem(item)) {
-            if (texts.lngSpouseId > 0)
+            if (texts.spouseRow >= 0)
                 addNamePart(texts.strNameText, item, indi, texts.spouseRow);
         } else if (item.ItemKind.compare(DatePlaceKind, Qt::CaseInsensitive) == 0) {
             if (item.is(DatePlaceKind, Indi)) {
-                if (texts.lngSpouseId > 0)
+                if (texts.spouseRow >= 0)
                     addItem(texts, DatePlaceText(item, indi, texts.spouseRow));
             } else if (item.is(DatePlaceKind, Fam) && (!item.isPrivate() || !ctx.blnIsLiving)) {
                 addItem(texts, DatePlaceText(item, fam, famRow));

@@ -20,7 +20,7 @@ struct PersonTexts {
 };
 
 struct SpouseTexts : PersonTexts {
-    qint32 lngSpouseId = 0; // 0 when the family has no such spouse
+    qint32 lngSpouseId = 0; // meaningful only with a spouseRow
     int spouseRow = -1;     // the spouse's row of ctx.family.Indi, or -1
 };
 

@@ -618,6 +618,11 @@ TEST_F(GedcomImport, GapsInTheFileAreReportedInOneWarning)
         {"0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n1 CHIL @I6@\n"
          "1 CHIL @I7@\n0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I8@\n0 @I8@ INDI\n",
          "The file refers to 7 individuals that it does not hold (@I1@, @I2@, @I3@, @I4@, @I5@ and 2 more)."},
+        // A reference line without its value (a file cut right after the tag) is named by its line.
+        {"0 @I1@ INDI\n1 FAMC\n0 @F1@ FAM\n1 HUSB @I9@\n1 WIFE \n",
+         "The file refers to 1 family that it does not hold (FAMC on line 3 without a cross-reference)."
+         "\n\nThe file refers to 2 individuals that it does not hold (@I9@, WIFE on line 6 without a "
+         "cross-reference)."},
         {withNuls(
              "0 @I1@ INDI\n1 NAME Ann\0e /Lee/\n1 BIRT\n2 PLAC Bo\0st\0on\n0 @I2@ INDI\n0 @N1@ NOTE \0\n"),
          "4 NUL characters were taken out of the values of 2 records (@I1@, @N1@); the rest of each value "

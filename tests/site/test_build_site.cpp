@@ -1455,7 +1455,9 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
 
 INSTANTIATE_TEST_SUITE_P(Famous, FamousSite,
                          ::testing::Values("famous/bourbon.ged", "famous/EnglishTudorRoyalFamily.ged",
-                                           "large/5.5.1-sample-3.ged", "synthetic/synthetic-3k.ged"));
+                                           "large/5.5.1-sample-3.ged", "synthetic/synthetic-3k.ged",
+                                           // a wife with the id 0 (@I0000@)
+                                           "small/gramps-5.1.5-example-sample.ged"));
 
 } // namespace
 } // namespace sitetest

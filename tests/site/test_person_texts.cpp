@@ -188,6 +188,22 @@ TEST_F(PersonTextsTest, ASpousesTextsTakeTheSpouseAndTheFamily)
     EXPECT_EQ(husband.colItemTexts, QStringList());
 }
 
+// Gramps numbers its first person @I0000@: id 0 is a spouse like any other.
+TEST_F(PersonTextsTest, ASpouseWithTheIdZeroHasHerName)
+{
+    addPerson(0, {{QStringLiteral("GivenName"), QStringLiteral("Anna")},
+                  {QStringLiteral("Surname"), QStringLiteral("Hansdotter")},
+                  {QStringLiteral("BIRT_Date"), QStringLiteral("1860")}});
+    addFamily(12, 3, 0);
+    loadFamily();
+    const SpouseTexts wife = GetSpouseTreeTexts(ctx, 3, ctx.family.famRow(12));
+    EXPECT_EQ(wife.lngSpouseId, 0);
+    EXPECT_EQ(wife.spouseRow, row(0));
+    EXPECT_EQ(wife.strNameText, QStringLiteral(" Anna Hansdotter"));
+    EXPECT_EQ(wife.strItemText, QStringLiteral(" Born  1860"));
+    EXPECT_EQ(wife.strIndexName, QStringLiteral("Hansdotter, Anna"));
+}
+
 TEST_F(PersonTextsTest, PrivateFamilyItemsFollowTheDescendantsStateToo)
 {
     ctx.blnIsLiving = true;
