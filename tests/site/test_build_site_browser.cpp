@@ -382,6 +382,46 @@ TEST_F(BuiltSiteInBrowser, TheTitleFrameShowsThePageOwnerFromDiskAsOverAServerAn
               QStringLiteral("/DescTree_2_1.html"));
 }
 
+// A tree without an icon number has the icon without digits: from disk its
+// pages fill the title frame as they do over a web server.
+TEST_F(BuiltSiteInBrowser, ATreeWithoutAnIconNumberShowsItsOwnerInTheTitleFrameFromDisk)
+{
+    deepLine(2);
+    store::session().cnnFamilyFile->execute(QStringLiteral("UPDATE TreeHeads SET IconNo = NULL"));
+    ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    FolderServer frameSite(site), titleSite(site), centreSite(site);
+    ASSERT_TRUE(frameSite.listening() && titleSite.listening() && centreSite.listening());
+    watchingTitleFrame = true;
+
+    const QString icon = QStringLiteral(" | <img src=\"graphics/icons_tree_.gif\">");
+    const struct {
+        QString file, shows;
+    } pages[] = {
+        {QStringLiteral("Outline_1_1.html"),
+         QStringLiteral("Descendants of  Bartholomew1  Longfellow-Whitaker | ") + icon},
+        {QStringLiteral("DescTree_2_1.html"),
+         QStringLiteral("Descendants of  Bartholomew1  Longfellow-Whitaker | ") + icon},
+        {QStringLiteral("CTree_3_1.html"),
+         QStringLiteral("Descendants of Bartholomew1  Longfellow-Whitaker | ") + icon},
+    };
+    const struct {
+        const char *how;
+        QUrl frames, title, centre;
+    } ways[] = {
+        {"every frame a site of its own, as Chromium opens files", frameSite.url(), titleSite.url(),
+         centreSite.url()},
+        {"over a web server", frameSite.url(), frameSite.url(), frameSite.url()},
+    };
+    for (const auto &way : ways) {
+        for (const auto &page : pages) {
+            SCOPED_TRACE(std::string(way.how) + ", " + page.file.toStdString());
+            const QString start = way.centre.resolved(QUrl(page.file)).toString();
+            EXPECT_EQ(loadInFrames(start, way.frames, way.title).join(u'\n').toStdString(), "");
+            EXPECT_EQ(titleFrameShows(page.shows).toStdString(), page.shows.toStdString());
+        }
+    }
+}
+
 // The title frame takes from its messages only what a tree page sends: text
 // stays text, a link leads to a tree page of the site and an icon is a tree
 // icon; anything else, or a message from another window than the frame
