@@ -519,12 +519,14 @@ struct CutShort {
         InTrailer,    // inside "0 TRLR": every record is whole
         InRecordXref, // inside the cross-reference that begins a record
         InReference,  // inside a reference to another record
+        AfterTrailer, // in a record after the trailer line
     };
     bool cut = false;
     Where where = Where::InRecord;
     int lastLine = 0;
-    QString lastRecord; // the record the file ends in, or the last whole one
-    QString xref;       // the cross-reference cut, as read
+    QString lastRecord;  // the record the file ends in, or the last whole one
+    QString xref;        // the cross-reference cut, as read
+    int trailerLine = 0; // where a trailer line stands before the end
 };
 
 struct ImportLosses {
@@ -616,6 +618,7 @@ private:
     QString m_previousRecord;
     int m_recordLine = 0; // where the record being read begins
     bool m_trailerLast = false;
+    int m_trailerLine = 0;                    // the first trailer line, 0 before it
     std::optional<GedcomLine> m_cutReference; // the file's last line, left out
     References m_familyReferences;
     References m_personReferences;
@@ -675,6 +678,9 @@ CutShort GedcomReaders::cutShort() const
         QStringLiteral("TRLR").startsWith(m_line.key)) {
         cut.where = CutShort::Where::InTrailer;
         cut.lastRecord = m_previousRecord;
+    } else if (m_trailerLine > 0) {
+        cut.where = CutShort::Where::AfterTrailer;
+        cut.trailerLine = m_trailerLine;
     }
     return cut;
 }
@@ -693,6 +699,8 @@ bool GedcomReaders::next()
         m_recordLine = m_line.lineNumber;
         m_record = m_line.xref.isEmpty() ? m_line.tag : m_line.xref;
         m_trailerLast = m_line.key == QLatin1String("TRLR");
+        if (m_trailerLast && m_trailerLine == 0)
+            m_trailerLine = m_line.lineNumber;
         m_nulInRecord = false;
     }
     if (m_line.droppedNuls > 0) {
@@ -1256,6 +1264,14 @@ QString cutShortText(const CutShort &cutShort)
         return cut + QStringLiteral("; that reference was left out, and its record, %1, may be incomplete.")
                          .arg(cutShort.lastRecord);
     }
+    case Where::AfterTrailer:
+        return QStringLiteral(
+                   "The file goes on after its trailer line (0 TRLR) on line %1 and ends on line %2 "
+                   "without another: it seems to have been cut short, and its last record, %3, "
+                   "may be incomplete.")
+            .arg(cutShort.trailerLine)
+            .arg(cutShort.lastLine)
+            .arg(cutShort.lastRecord);
     case Where::InRecord:
         break;
     }

@@ -585,6 +585,11 @@ TEST_F(GedcomImport, FileCutInsideItsLastLine)
          "its "
          "last record, @I13@, may be incomplete.",
          2},
+        // The records after a trailer are read; only the end is missing.
+        {"after a trailer", "0 TRLR\n0 @I13@ INDI\n1 FAMS @F1@",
+         "The file goes on after its trailer line (0 TRLR) on line 8 and ends on line 10 without another: it "
+         "seems to have been cut short, and its last record, @I13@, may be incomplete.",
+         2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
