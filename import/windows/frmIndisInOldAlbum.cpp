@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-
 namespace import {
 
 using platform::Answer;

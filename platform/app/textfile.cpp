@@ -63,7 +63,8 @@ QByteArray encoded(const QString &name)
     return QFile::encodeName(name);
 }
 
-const QString FolderInTheWay = QStringLiteral("The folder %1 stands in its way; it is yours and is not deleted.");
+const QString FolderInTheWay =
+    QStringLiteral("The folder %1 stands in its way; it is yours and is not deleted.");
 
 class FolderInTheWayError : public platform::Error {
 public:
@@ -80,7 +81,8 @@ FolderInTheWayError folderInTheWay(const QString &path)
 // leaves nothing of its own behind, and nothing of anybody else's goes.
 class Unfinished {
 public:
-    Unfinished(int fd, int folder = -1, QByteArray name = {}) : m_fd(fd), m_folder(folder), m_name(std::move(name))
+    Unfinished(int fd, int folder = -1, QByteArray name = {})
+        : m_fd(fd), m_folder(folder), m_name(std::move(name))
     {
     }
     ~Unfinished()
@@ -156,7 +158,7 @@ void writeOut(int fd, const QByteArray &bytes, int mode, Durability durability, 
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         throw ErrnoError(errno);
     // Started now, the file's way to the disk overlaps the next files;
-    // SyncFolder() then mostly finds it there.
+    // Folder::sync() then mostly finds it there.
     if (startWriting)
         (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
@@ -206,6 +208,20 @@ bool linkNewFile(int folder, const QByteArray &name, const QByteArray &bytes, Du
     throw ErrnoError(errno);
 }
 
+// The same for a full disk that the work meets further down.
+template<typename Work> void namingFullDisk(const QString &path, const Work &work)
+{
+    try {
+        work();
+    } catch (const DiskFullError &) {
+        throw;
+    } catch (const std::exception &e) {
+        if (IsDiskFull(e))
+            throw DiskFullError(path);
+        throw;
+    }
+}
+
 // Puts the bytes under the name in the folder as a whole new file: linked
 // in once whole, or written to a temporary name beside it and renamed into
 // place. Whatever entry had the name is replaced without being opened; a
@@ -244,27 +260,20 @@ void putAt(const Folder &folder, const QString &fileName, const QByteArray &byte
     file.release();
 }
 
-// A full disk names the file it stopped, so that its writer can tell which
-// disk it is.
 void commitAt(const Folder &folder, const QString &fileName, const QByteArray &bytes, Durability durability,
               bool startWriting, int mode = -1)
 {
-    try {
-        putAt(folder, fileName, bytes, durability, startWriting, mode);
-    } catch (const DiskFullError &) {
-        throw;
-    } catch (const std::exception &e) {
-        if (IsDiskFull(e))
-            throw DiskFullError(folder.filePath(fileName));
-        throw;
-    }
+    namingFullDisk(folder.filePath(fileName),
+                   [&] { putAt(folder, fileName, bytes, durability, startWriting, mode); });
 }
 
 // The folder of a path, opened through whatever links lead to it.
 Folder folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
-    return Folder::open(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash));
+    return Folder::open(slash < 0    ? QStringLiteral(".")
+                        : slash == 0 ? QStringLiteral("/")
+                                     : path.left(slash));
 }
 
 // A file of the user's own choosing: a link stands for the file it leads
@@ -519,7 +528,7 @@ private:
 
     // The journal of the file system is committed now and then while the
     // files are still coming, so that the one flush their writer waits for
-    // at its end (SyncFolder) finds little left to do. Failures here are
+    // at its end (Folder::sync) finds little left to do. Failures here are
     // that flush's to report.
     void syncNowAndThen()
     {
@@ -779,7 +788,10 @@ unsigned char typeOf(int folder, const QByteArray &name, unsigned char type)
     struct stat entry {};
     if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return DT_UNKNOWN;
-    return S_ISREG(entry.st_mode) ? DT_REG : S_ISDIR(entry.st_mode) ? DT_DIR : S_ISLNK(entry.st_mode) ? DT_LNK : DT_UNKNOWN;
+    return S_ISREG(entry.st_mode)   ? DT_REG
+           : S_ISDIR(entry.st_mode) ? DT_DIR
+           : S_ISLNK(entry.st_mode) ? DT_LNK
+                                    : DT_UNKNOWN;
 }
 
 } // namespace
@@ -803,7 +815,8 @@ QStringList Folder::files() const
 bool Folder::holdsFile(const QString &name) const
 {
     struct stat entry {};
-    return ::fstatat(fd(), encoded(name).constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode);
+    return ::fstatat(fd(), encoded(name).constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(entry.st_mode);
 }
 
 // Only a plain file that has no other name: a link is not followed, and a
@@ -815,7 +828,8 @@ void Folder::makeWritable(const QString &name) const
     if (::fstatat(fd(), entry.constData(), &file, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(file.st_mode) ||
         (file.st_mode & S_IWUSR))
         return;
-    const int opened = ::openat(fd(), entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int opened =
+        ::openat(fd(), entry.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (opened < 0)
         return;
     if (::fstat(opened, &file) == 0 && S_ISREG(file.st_mode) && file.st_nlink == 1)
@@ -863,18 +877,6 @@ void onEach(const Entry &entry, int (*work)(int))
     file.close();
 }
 
-// The same; a full disk names the file.
-void onEachAt(const Entry &entry, int (*work)(int))
-{
-    try {
-        onEach(entry, work);
-    } catch (const std::exception &e) {
-        if (IsDiskFull(e))
-            throw DiskFullError(entry.path);
-        throw;
-    }
-}
-
 // Shared among a few threads: the waits of one item do not hold up the next.
 template<typename Item, typename Work> void shareOut(const std::vector<Item> &items, Work work)
 {
@@ -911,8 +913,6 @@ template<typename Item, typename Work> void shareOut(const std::vector<Item> &it
 
 void Folder::sync() const
 {
-    // The folder's own entry too: it may be new. Its real parent is the
-    // folder's "..", wherever the path to it went.
     std::vector<Folder> folders{*this};
     std::vector<Entry> files;
     // Below this one, only through entries that are folders themselves.
@@ -925,8 +925,8 @@ void Folder::sync() const
             } else if (type == DT_DIR) {
                 const int sub = ::openat(folder.fd(), name.constData(), FolderFlags);
                 if (sub >= 0)
-                    folders.push_back(
-                        Folder(std::make_shared<const Handle>(sub, folder.filePath(QFile::decodeName(name)))));
+                    folders.push_back(Folder(
+                        std::make_shared<const Handle>(sub, folder.filePath(QFile::decodeName(name)))));
             }
         });
     }
@@ -948,12 +948,16 @@ void Folder::sync() const
         });
     });
     shareOut(files, [](const Entry &entry) {
-        onEachAt(entry, [](int fd) {
-            const int done = ::sync_file_range(
-                fd, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-            // A file system that cannot write a range out flushes the file.
-            return done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) ? ::fdatasync(fd)
-                                                                                            : done;
+        namingFullDisk(entry.path, [&] {
+            onEach(entry, [](int fd) {
+                const int done = ::sync_file_range(fd, 0, 0,
+                                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                       SYNC_FILE_RANGE_WAIT_AFTER);
+                // A file system that cannot write a range out flushes the file.
+                return done != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+                           ? ::fdatasync(fd)
+                           : done;
+            });
         });
     });
     shareOut(folders, [](const Folder &folder) {

@@ -653,8 +653,8 @@ int DataGrid::widthOfValues(int column) const
         const QString text = index.data(Qt::DisplayRole).toString();
         const QVariant rowFont = index.data(Qt::FontRole);
         const QFont cellFont = rowFont.isValid() ? rowFont.value<QFont>() : font;
-        const int advance =
-            rowFont.isValid() ? QFontMetrics(cellFont).horizontalAdvance(text) : metrics.horizontalAdvance(text);
+        const int advance = rowFont.isValid() ? QFontMetrics(cellFont).horizontalAdvance(text)
+                                              : metrics.horizontalAdvance(text);
         if (advance > widestAdvance) {
             widestAdvance = advance;
             widest = text;

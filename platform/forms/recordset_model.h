@@ -104,8 +104,8 @@ private:
 struct GridColumn {
     QString caption; // "" shows the field's name
     bool hidden = false;
-    double widthShare = 0;   // share of the grid's width; 0 keeps the default
-    bool fitValues = false;  // as wide as its widest value on one line, and its caption
+    double widthShare = 0;  // share of the grid's width; 0 keeps the default
+    bool fitValues = false; // as wide as its widest value on one line, and its caption
     // Takes what the other columns leave of the grid, but no less than its
     // widest value needs: the grid then scrolls sideways.
     bool stretch = false;

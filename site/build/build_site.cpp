@@ -295,8 +295,7 @@ BuildOutcome Build::run()
         noteBackgroundFailures();
         // The pages were written without a flush each: they reach the disk
         // here, all at once, before the build says they are there.
-        attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"),
-                [&] { m_folder.sync(); });
+        attempt(m_out.failures, QStringLiteral("Putting the pages on the disk"), [&] { m_folder.sync(); });
     } catch (const std::exception &e) {
         const bool familyFileFull = platform::IsDatabaseDiskFull(e);
         if (!familyFileFull && !m_workTablesLost && !platform::app::IsDiskFull(e))
@@ -304,16 +303,17 @@ BuildOutcome Build::run()
         end(BuildEnd::Stopped);
         if (familyFileFull || m_workTablesLost) {
             const QStringList kept = takeBackPages();
-            platform::MsgBox((familyFileFull ? describe(e)
-                                             : QStringLiteral("The web pages could not be built: ") + describe(e)) +
-                                 QStringLiteral(" The build stopped and took the pages it had written away "
-                                                "again: they would link to pages it could not write.") +
-                                 (kept.isEmpty() ? QString()
-                                                 : QStringLiteral(" These files could not be taken away: ") +
-                                                       kept.join(QStringLiteral(", ")) + u'.') +
-                                 (familyFileFull ? BR2 + QStringLiteral("Make room on that disk, then build again.")
-                                                 : QString()),
-                             platform::mb::OKOnly + platform::mb::Exclamation);
+            platform::MsgBox(
+                (familyFileFull ? describe(e)
+                                : QStringLiteral("The web pages could not be built: ") + describe(e)) +
+                    QStringLiteral(" The build stopped and took the pages it had written away "
+                                   "again: they would link to pages it could not write.") +
+                    (kept.isEmpty() ? QString()
+                                    : QStringLiteral(" These files could not be taken away: ") +
+                                          kept.join(QStringLiteral(", ")) + u'.') +
+                    (familyFileFull ? BR2 + QStringLiteral("Make room on that disk, then build again.")
+                                    : QString()),
+                platform::mb::OKOnly + platform::mb::Exclamation);
             return m_out;
         }
         platform::MsgBox(fullFolderText(e, m_ctx.strOutputFolder) +
@@ -404,7 +404,8 @@ void Build::noteBackgroundFailures()
                             QStringLiteral(" could not be copied to ") + failure.path + why;
         else
             attempt(failures,
-                    (picture.match(name).hasMatch() ? QStringLiteral("The picture ") : QStringLiteral("The page ")) +
+                    (picture.match(name).hasMatch() ? QStringLiteral("The picture ")
+                                                    : QStringLiteral("The page ")) +
                         name,
                     [&] { std::rethrow_exception(failure.error); });
     }
@@ -633,8 +634,8 @@ bool Build::openFolder()
         return true;
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("The output folder ") + m_ctx.strOutputFolder +
-                             QStringLiteral(" cannot be opened (") + describe(e) + QStringLiteral(").") + BR2 +
-                             BackText,
+                             QStringLiteral(" cannot be opened (") + describe(e) + QStringLiteral(").") +
+                             BR2 + BackText,
                          platform::mb::OKOnly + platform::mb::Critical);
     }
     return false;
@@ -721,47 +722,42 @@ bool Build::buildTrees()
                                    QStringLiteral(" could not be written") +
                                    (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')') + u'.');
     };
-    std::optional<QString> gone;
+    // Only the family file's own steps: a failure anywhere else is not the
+    // work tables'.
+    const auto inFamilyFile = [&](const auto &step) {
+        try {
+            step();
+        } catch (const std::exception &e) {
+            m_workTablesLost = true;
+            if (platform::IsDatabaseDiskFull(e))
+                throw;
+            throw lost(describe(e));
+        }
+    };
     connection.beginTrans();
     try {
-        RecreateIndi2PageTable();
+        inFamilyFile([] { RecreateIndi2PageTable(); });
         for (const TreeRow &tree : trees) {
             buildTree(tree);
             // The engine gave up the transaction on a failure noted above.
             if (!connection.inTransaction()) {
-                gone = m_out.failures.value(m_out.failures.size() - 1);
-                break;
+                m_workTablesLost = true;
+                throw lost(m_out.failures.value(m_out.failures.size() - 1));
             }
             // Each tree's rows as soon as it is done: a family file that
             // cannot take them stops the build before the next tree.
-            m_ctx.work.writeHeld();
+            inFamilyFile([&] { m_ctx.work.writeHeld(); });
             if (m_stopped)
                 break;
         }
-        if (!gone)
-            connection.commitTrans();
-    } catch (const std::exception &e) {
+        inFamilyFile([&] { connection.commitTrans(); });
+    } catch (...) {
         try {
             if (connection.inTransaction())
                 connection.rollbackTrans();
         } catch (...) {
         }
-        if (platform::app::IsDiskFull(e))
-            throw;
-        m_workTablesLost = true;
-        if (platform::IsDatabaseDiskFull(e))
-            throw;
-        throw lost(describe(e));
-    } catch (...) {
-        try {
-            connection.rollbackTrans();
-        } catch (...) {
-        }
         throw;
-    }
-    if (gone) {
-        m_workTablesLost = true;
-        throw lost(*gone);
     }
     return !m_stopped;
 }

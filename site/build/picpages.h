@@ -45,7 +45,7 @@ QString PicPersonParagraph(const PicNameSources &src, const PicName &name, bool 
 // Writes every picture of the site (with blnPictures4ThisTreeOnly only
 // those naming a person placed in a tree of this build) into strFolder.
 // False when the site has no picture; then no file is written.
-bool WritePicturePages(BuildContext &ctx, const platform::app::Folder &strFolder, platform::ado::Recordset &rstSiteIndex,
-                       bool blnPictures4ThisTreeOnly);
+bool WritePicturePages(BuildContext &ctx, const platform::app::Folder &strFolder,
+                       platform::ado::Recordset &rstSiteIndex, bool blnPictures4ThisTreeOnly);
 
 } // namespace site

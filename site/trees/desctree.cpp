@@ -101,8 +101,8 @@ Partner partnerOf(const BuildContext &ctx, int famRow, qint32 personId)
 
 class Layout {
 public:
-    Layout(BuildContext &ctx, const platform::app::Folder &folder, const QString &treeName, QList<qint32> &chain,
-           const DescTreePageObserver &observer)
+    Layout(BuildContext &ctx, const platform::app::Folder &folder, const QString &treeName,
+           QList<qint32> &chain, const DescTreePageObserver &observer)
         : m_ctx(ctx), m_folder(folder), m_treeName(treeName), m_chain(chain), m_observer(observer)
     {
     }
@@ -466,8 +466,8 @@ QString DescTreePageName(int intTreeNumber, const QString &ownerId)
 }
 
 int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells, int &lngNextRow,
-                        int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
+                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells,
+                        int &lngNextRow, int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
                         QList<qint32> &colAncestorChain, const DescTreePageObserver &observer)
 {
     Layout layout(ctx, strFolder, strTreeName, colAncestorChain, observer);

@@ -74,8 +74,8 @@ using DescTreePageObserver =
 // 0 done; 1 or 2 the tree head has no family (go on / stop); 3 a family
 // record is missing; else the page head's result.
 int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells, int &lngNextRow,
-                        int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
+                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells,
+                        int &lngNextRow, int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
                         QList<qint32> &colAncestorChain, const DescTreePageObserver &observer = {});
 
 // Writes the page's table of rows 0 to lngLastRow, its Indi2Page rows and

@@ -25,7 +25,8 @@ constexpr int PieceCodes = desc::CornerLeft + 1;
 
 class TableWriter {
 public:
-    TableWriter(BuildContext &ctx, DescTreeGrid &cells, const QString &ownerId, const platform::app::Folder &folder)
+    TableWriter(BuildContext &ctx, DescTreeGrid &cells, const QString &ownerId,
+                const platform::app::Folder &folder)
         : m_ctx(ctx), m_cells(cells), m_ownerId(ownerId), m_folder(folder)
     {
         m_boxOpen = QStringLiteral("STYLE=\"background: #") + htmlAttr(ctx.strCellBgHex) +

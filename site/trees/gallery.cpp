@@ -71,8 +71,9 @@ QString GalleryPageName(qint32 ownerId, int page)
     return QStringLiteral("Thumbs") + fileTag(ownerId) + QString::number(page) + QStringLiteral(".html");
 }
 
-void AddThumbToGallery(const platform::app::Folder &strFolder, GalleryStream &gallery, const GalleryPicture &picture,
-                       int position, int recordCount, qint32 ownerId, const QString &ownerName)
+void AddThumbToGallery(const platform::app::Folder &strFolder, GalleryStream &gallery,
+                       const GalleryPicture &picture, int position, int recordCount, qint32 ownerId,
+                       const QString &ownerName)
 {
     const int pageCount = (recordCount + ThumbsPerPage - 1) / ThumbsPerPage;
     const int pageNo = (position - 1) / ThumbsPerPage + 1;

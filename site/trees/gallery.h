@@ -42,7 +42,8 @@ QString GalleryPageName(qint32 ownerId, int page);
 // it after its last, and writes "Thumb_{PicId}.bmp" from the record when
 // the file is missing. Errors (a missing template, a file that cannot be
 // written) are thrown; the page being written is then dropped.
-void AddThumbToGallery(const platform::app::Folder &strFolder, GalleryStream &gallery, const GalleryPicture &picture,
-                       int position, int recordCount, qint32 ownerId, const QString &ownerName);
+void AddThumbToGallery(const platform::app::Folder &strFolder, GalleryStream &gallery,
+                       const GalleryPicture &picture, int position, int recordCount, qint32 ownerId,
+                       const QString &ownerName);
 
 } // namespace site

@@ -930,9 +930,10 @@ protected:
     {
         return QStringLiteral("The disk that holds the family file ") +
                QFileInfo(store::session().strOpenFamilyFilePath).canonicalFilePath() +
-               QStringLiteral(" is full. The build stopped and took the pages it had written away again: they "
-                              "would link to pages it could not write.\r\n\r\nMake room on that disk, then "
-                              "build again.");
+               QStringLiteral(
+                   " is full. The build stopped and took the pages it had written away again: they "
+                   "would link to pages it could not write.\r\n\r\nMake room on that disk, then "
+                   "build again.");
     }
 
     // What a build stopped by its family file leaves: the graphics, no page

@@ -295,7 +295,8 @@ TEST_F(SiteFolder, FoldersSwappedForLinksWhileBuildsRunLeaveEverythingOutsideAsI
     }
     swapper.stop();
     EXPECT_EQ(testsupport::FolderState(outside), before);
-    EXPECT_TRUE(page(QStringLiteral("index.html")).contains(QStringLiteral("<FRAMESET"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        page(QStringLiteral("index.html")).contains(QStringLiteral("<FRAMESET"), Qt::CaseInsensitive));
 }
 
 // Swapped for a link while the question of its files is asked, the output
@@ -371,10 +372,8 @@ TEST_F(SiteFolder, AFolderUnderAPicturesNameIsNamedAndTheRestIsBuilt)
     openSample();
     ASSERT_EQ(BuildSite(QStringLiteral("Cats")).end, BuildEnd::Built);
     const QStringList whole = files();
-    const QString picture =
-        whole.filter(QRegularExpression(QStringLiteral("^Pic\\d+\\.\\w+$"))).value(0);
-    const QString thumb =
-        whole.filter(QRegularExpression(QStringLiteral("^Thumb_\\d+\\.bmp$"))).value(0);
+    const QString picture = whole.filter(QRegularExpression(QStringLiteral("^Pic\\d+\\.\\w+$"))).value(0);
+    const QString thumb = whole.filter(QRegularExpression(QStringLiteral("^Thumb_\\d+\\.bmp$"))).value(0);
     ASSERT_FALSE(picture.isEmpty() || thumb.isEmpty());
     ASSERT_TRUE(QDir(site).removeRecursively());
     scratch.write(QStringLiteral("site/") + picture + QStringLiteral("/mine.txt"), "mine");
@@ -395,8 +394,10 @@ TEST_F(SiteFolder, AFolderUnderAPicturesNameIsNamedAndTheRestIsBuilt)
     left.removeAll(picture);
     left.removeAll(thumb);
     EXPECT_EQ(files(), left);
-    EXPECT_EQ(scratch.read(QStringLiteral("site/") + picture + QStringLiteral("/mine.txt")), QByteArray("mine"));
-    EXPECT_EQ(scratch.read(QStringLiteral("site/") + thumb + QStringLiteral("/mine.txt")), QByteArray("mine"));
+    EXPECT_EQ(scratch.read(QStringLiteral("site/") + picture + QStringLiteral("/mine.txt")),
+              QByteArray("mine"));
+    EXPECT_EQ(scratch.read(QStringLiteral("site/") + thumb + QStringLiteral("/mine.txt")),
+              QByteArray("mine"));
 }
 
 // The questions name the folder whose files would go.

@@ -250,9 +250,10 @@ TEST_F(Links, TreeLinksOfAPersonInTwoTrees)
 
 TEST_F(Links, TheTreeListOfThreeTrees)
 {
-    CreateTreeListPage(ctx.outputFolder, {{12, QStringLiteral("Anna <Berg>"), QStringLiteral("Outline"), 1, 3},
-                                   {57, QStringLiteral("Karl"), QStringLiteral("Descendant Tree"), 2, 10},
-                                   {9, QStringLiteral("Eva"), QStringLiteral("Fanvine"), 3, 1}});
+    CreateTreeListPage(ctx.outputFolder,
+                       {{12, QStringLiteral("Anna <Berg>"), QStringLiteral("Outline"), 1, 3},
+                        {57, QStringLiteral("Karl"), QStringLiteral("Descendant Tree"), 2, 10},
+                        {9, QStringLiteral("Eva"), QStringLiteral("Fanvine"), 3, 1}});
     const QString text = page(QStringLiteral("TreeList.html"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("<!DOCTYPE")));
     EXPECT_TRUE(text.contains(QStringLiteral(

@@ -235,7 +235,8 @@ TEST_F(PersonalPageTest, ALivingPersonLosesPrivateItemsAndHiddenLivingRelativesL
 TEST_F(PersonalPageTest, APersonWithoutAPlaceOnTheSiteWritesNoPage)
 {
     openSiteIndex();
-    EXPECT_THROW(CreatePersonalPage(ctx, 31, platform::app::Folder::open(site), QString(), index), platform::Error);
+    EXPECT_THROW(CreatePersonalPage(ctx, 31, platform::app::Folder::open(site), QString(), index),
+                 platform::Error);
     EXPECT_FALSE(exists(QStringLiteral("PersPage_31.html")));
 }
 

@@ -61,7 +61,8 @@ protected:
         loadFamily();
         openSiteIndex();
         ASSERT_TRUE(WritePicturePages(ctx, platform::app::Folder::open(site), index, true));
-        WriteSiteFrameFiles(platform::app::Folder::open(site), {{1, QStringLiteral("Anna"), QStringLiteral("Outline"), 2, 1}}, true,
+        WriteSiteFrameFiles(platform::app::Folder::open(site),
+                            {{1, QStringLiteral("Anna"), QStringLiteral("Outline"), 2, 1}}, true,
                             FrameSetup{});
         const QString program = platform::app::programFolder();
         copyTree(program + QStringLiteral("/BgStyles/OldBook/graphics"), site + QStringLiteral("/graphics"));

@@ -441,8 +441,8 @@ TEST(BackgroundCommits, AnotherFailureIsReturnedForItsOwnFile)
     EXPECT_EQ(dir.read(QStringLiteral("c.html")), QByteArray("gif"));
     EXPECT_EQ(QFile::permissions(dir.file(QStringLiteral("c.html"))) & 0x7077, sourceModes)
         << "a copy takes its source's mode";
-    EXPECT_EQ(entries(dir),
-              QStringList({QStringLiteral("a.html"), QStringLiteral("c.html"), QStringLiteral("source.gif")}));
+    EXPECT_EQ(entries(dir), QStringList({QStringLiteral("a.html"), QStringLiteral("c.html"),
+                                         QStringLiteral("source.gif")}));
 }
 
 // Written with its entry replaced, a name that is a link (to a read-only
@@ -480,8 +480,8 @@ TEST(TextFile, AReplacedEntryIsNeitherFollowedNorOpened)
              file.commit();
              EXPECT_TRUE(commits.finish().isEmpty());
          }},
-        {"bytes",
-         [&](const QString &name, const QByteArray &bytes) { folder.writeFile(name, bytes, Durability::Deferred); }},
+        {"bytes", [&](const QString &name,
+                      const QByteArray &bytes) { folder.writeFile(name, bytes, Durability::Deferred); }},
         {"bytes in the background",
          [&](const QString &name, const QByteArray &bytes) {
              BackgroundCommits commits;
@@ -545,7 +545,8 @@ TEST(TextFile, APlainUsersLinkToAFileItCannotWriteIsReplacedToo)
     ASSERT_TRUE(QFile::link(target, name));
     const auto write = [](const QString &path) {
         try {
-            Folder::open(QFileInfo(path).path()).writeFile(QFileInfo(path).fileName(), "new", Durability::Synced);
+            Folder::open(QFileInfo(path).path())
+                .writeFile(QFileInfo(path).fileName(), "new", Durability::Synced);
             return true;
         } catch (...) {
             return false;
@@ -600,8 +601,11 @@ TEST(TextFile, ACloseInterruptedIsDoneAndAFailedOneFailsTheFile)
             TextFile file(folder, QStringLiteral("page.html"), Durability::Synced);
             file.write(QStringLiteral("new"));
             EXPECT_EQ(errorOf([&] { file.commit(); }), code == EINTR ? 0 : 75) << old;
-            const QByteArray expected = code == EINTR ? QByteArray("new") : old ? QByteArray("old") : QByteArray();
-            EXPECT_EQ(entries(dir), expected.isEmpty() ? QStringList{} : QStringList{QStringLiteral("page.html")});
+            const QByteArray expected = code == EINTR ? QByteArray("new")
+                                        : old         ? QByteArray("old")
+                                                      : QByteArray();
+            EXPECT_EQ(entries(dir),
+                      expected.isEmpty() ? QStringList{} : QStringList{QStringLiteral("page.html")});
             if (!expected.isEmpty()) {
                 EXPECT_EQ(dir.read(QStringLiteral("page.html")), expected);
             }
