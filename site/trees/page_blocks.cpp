@@ -386,10 +386,6 @@ int ReportMissingFamily(qint64 lngFamId)
     return result::MissingFamily;
 }
 
-} // namespace site
-
-namespace site {
-
 QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, int intGen,
                                    bool blnHiddenSpouseHidesChildren)
 {

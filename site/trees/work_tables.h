@@ -3,9 +3,9 @@
 // The build's work tables as the tree generators fill them: the rows go to
 // the family file (other windows and later builds read them), and a copy
 // stays in memory so that every lookup during the build is a hash probe.
-// Inside a transaction, Indi2Page, UniqueIds and Indi.PageOwnerId are
-// written as they stand when it commits: nothing reads them from the file
-// before.
+// Inside a transaction, UniqueIds and Indi.PageOwnerId are written as they
+// stand when it commits, and Indi2Page when its holder asks (writeHeld) or
+// then: nothing reads them from the file before.
 
 #include <QHash>
 #include <QList>
