@@ -27,8 +27,11 @@ const char *const SystemFolders[] = {"bin",   "boot",   "dev",   "etc", "home", 
 const char *const SoftwareFolders[] = {"/etc", "/usr",  "/boot", "/bin", "/sbin", "/opt",
                                        "/var", "/proc", "/sys",  "/dev", "/run"};
 
-// Below /var, the ones that are there for sites and for scratch files.
-const char *const OpenVarFolders[] = {"/var/www", "/var/tmp"};
+// Below /var and /run, the ones that hold users' data: sites, scratch files,
+// removable drives (udisks mounts them in /run/media), and the home, /mnt and
+// /srv folders of systems that keep them in /var and link to them from the
+// root (Fedora's image-based editions).
+const char *const OpenFolders[] = {"/var/www", "/var/tmp", "/var/home", "/var/mnt", "/var/srv", "/run/media"};
 
 QStringList softwareFolders()
 {
@@ -63,7 +66,7 @@ QString softwareFolderAbove(const QString &real)
 {
     const QStringList systems = softwareFolders();
     for (const QString &folder : folderAndAbove(real)) {
-        if (std::any_of(std::begin(OpenVarFolders), std::end(OpenVarFolders),
+        if (std::any_of(std::begin(OpenFolders), std::end(OpenFolders),
                         [&](const char *open) { return SameEntry(folder, QLatin1String(open)); }))
             return {};
         for (const QString &system : systems)
