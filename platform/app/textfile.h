@@ -2,19 +2,16 @@
 
 // Text files as the program writes them: UTF-8, lines ended by CR LF, and
 // written whole or not at all, so an interrupted run never leaves half a
-// file behind.
+// file behind; and the threads that commit many files in the background.
 
+#include "platform/app/folder.h"
 #include "platform/app/runtime_errors.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringEncoder>
 
-#include <sys/types.h>
-
-#include <cstddef>
 #include <exception>
-#include <functional>
 #include <memory>
 
 namespace platform::app {
@@ -45,83 +42,14 @@ private:
     QString m_text;
 };
 
-// When the bytes of a committed file are on the disk itself.
-enum class Durability {
-    // Before commit() returns.
-    Synced,
-    // Once the writer of many files calls Folder::sync() at its end: a file is
-    // still replaced whole, but many files share one flush.
-    Deferred,
-};
-
-// A folder held open by its descriptor: whatever the program does in it
-// stays in it, even while its name, or the names of the folders below it,
-// are changed to links to somewhere else. Every name is a single entry of
-// the folder; an entry under a name written is replaced, never followed or
-// opened (a link is replaced as a link, a pipe never waited on), and a
-// folder standing under the name is left alone and reported. Failures
-// throw as TextFile does. Copies share the one descriptor.
-class Folder {
-public:
-    Folder() = default;
-    // The folder that the path names; a link in its place is refused.
-    static Folder open(const QString &path);
-    // The folder that a path with every link already resolved names,
-    // reached from the root one folder at a time and never through a link:
-    // a folder along it swapped for a link since is refused. Folders still
-    // missing are made when asked for.
-    static Folder openReal(const QString &realPath, bool make = false);
-
-    bool isOpen() const { return bool(m_handle); }
-    int fd() const;
-    // The path it was opened by, for messages.
-    QString path() const;
-    QString filePath(const QString &name) const;
-    friend bool operator==(const Folder &a, const Folder &b) { return a.m_handle == b.m_handle; }
-
-    // A folder of the writer's own below this one, made where missing: an
-    // entry of its name that is no folder (a link to one among them) goes
-    // first.
-    Folder ownFolder(const QString &name) const;
-
-    // The file made anew from the bytes, whole or not at all, now.
-    void writeFile(const QString &name, const QByteArray &bytes, Durability durability) const;
-    // The same, deferred: handed to the background commits while they run.
-    void commitFile(const QString &name, QByteArray bytes) const;
-    // Removes the entry (a link as a link); one that is not there is no
-    // failure.
-    void remove(const QString &name) const;
-    // The plain files among its entries, and the links to plain files, as
-    // a listing of the folder shows them (no hidden ones), by name.
-    QStringList files() const;
-    // Whether a plain file stands under the name.
-    bool holdsFile(const QString &name) const;
-    // Lets the owner write a plain file that has no other name.
-    void makeWritable(const QString &name) const;
-    // The temporary files a killed run left here.
-    void removeUnfinishedFiles() const;
-    // Puts its files, its subfolders' and their entries on the disk, with
-    // the entry in the folder that holds it (found from the folder itself,
-    // whatever links the path passed through); links, pipes and devices are
-    // left alone.
-    void sync() const;
-
-private:
-    struct Handle;
-    explicit Folder(std::shared_ptr<const Handle> handle) : m_handle(std::move(handle)) {}
-    std::shared_ptr<const Handle> m_handle;
-};
-
-// What a writer says when a folder stands where its file goes.
-bool IsFolderInTheWay(const std::exception &e);
-
 // A file created anew (replacing one of the same name) when commit()
 // succeeds. Until then the text is kept in memory; commit() writes it to a
 // temporary file beside the target and renames that into place, so the
 // target is always either the old file or the whole new one, and a writer
 // destroyed without commit() leaves the disk as it was. Given by its path,
-// the name stands for what it leads to: a link's file is replaced, a device
-// written in place. Given in a Folder, the entry itself is replaced.
+// the file goes where the path leads, through the links along it and in its
+// own place (the file a link leads to is replaced, the link stays); a device
+// is written in place. Given in a Folder, the entry itself is replaced.
 // Failures throw platform::Error with the runtime's numbers: 76 the folder
 // does not exist, 70 permission denied, 61 disk full, 75 any other path or
 // file access error; no temporary file is left behind.
@@ -190,6 +118,8 @@ private:
     friend class TextFile;
     friend void SettleBackgroundWork(const QString &path);
     class Worker;
+    // Hands the file to the newest set; false when none runs.
+    static bool handOver(const Folder &folder, const QString &name, QByteArray &bytes);
     std::unique_ptr<Worker> m_worker;
     BackgroundCommits *m_outer;
 };
@@ -203,20 +133,5 @@ void WriteTextFile(const QString &path, const QString &text);
 // The same for bytes, whole or not at all; a file of the program's own that
 // nothing needs after a crash is written without waiting for the disk.
 void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced);
-
-// Folder::sync() of the folder the path leads to.
-void SyncFolder(const QString &folder);
-
-// The temporary files that a run killed while committing left in a folder
-// are hidden, with a name of their own; a new run removes them.
-bool IsUnfinishedFile(const QString &fileName);
-
-// For tests: the call that writes a file's bytes, as write(2) does (a
-// failure returns -1 and sets errno). An empty function restores write(2).
-using WriteCall = std::function<ssize_t(int fd, const void *data, size_t size)>;
-WriteCall setWriteCall(WriteCall call);
-// The same for the close(2) of a file written.
-using CloseCall = std::function<int(int fd)>;
-CloseCall setCloseCall(CloseCall call);
 
 } // namespace platform::app

@@ -1,4 +1,5 @@
 #include "tests/queries/queries_fixture.h"
+#include "tests/support/linked_folder.h"
 
 #include "album/piclist_sql.h"
 #include "queries/frmExportTableAsText.h"
@@ -195,6 +196,27 @@ TEST_F(ExportTest, AnExistingFileIsOverwrittenOnlyAfterOk)
         write(w, path);
     });
     EXPECT_TRUE(contents(path).startsWith("PicId"));
+}
+
+// Exported into a folder reached through a link, as a Documents folder kept
+// on another disk is, or through a link further up, the list goes where the
+// path leads, without a message, and the links stay.
+TEST_F(ExportTest, AListIsExportedThroughALinkedFolderWhereTheLinkLeads)
+{
+    const testsupport::LinkedFolder documents(scratch, QStringLiteral("Documents"));
+    ASSERT_TRUE(documents.made());
+    for (const QString &folder : documents.ways()) {
+        SCOPED_TRACE(folder.toStdString());
+        ui->clear();
+        exportTable([&](queries::frmExportTableAsText &w) {
+            write(w, scratch.file(folder + QStringLiteral("/list.txt")));
+            EXPECT_FALSE(w.isVisible());
+        });
+        EXPECT_EQ(ui->messages(), QStringList{});
+        EXPECT_TRUE(contents(documents.real() + QStringLiteral("/list.txt")).startsWith("PicId"));
+        QFile::remove(documents.real() + QStringLiteral("/list.txt"));
+    }
+    EXPECT_TRUE(documents.linksStay());
 }
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndTheWindowStays)

@@ -9,6 +9,7 @@
 #include "store/session.h"
 #include "tests/site/test_build_site_fixture.h"
 #include "tests/support/folder_state.h"
+#include "tests/support/open_files.h"
 #include "tests/support/scratch.h"
 
 #include <QFile>
@@ -336,6 +337,31 @@ TEST_F(SiteFolder, AnOutputFolderBelowALinkGetsAWholeBuild)
         EXPECT_TRUE(isPlainFile(real + u'/' + QLatin1String(name) + QStringLiteral("/index.html")));
         ui->clear();
     }
+}
+
+// A folder of the user's beside the site, with more folders in it than the
+// build could hold open at once, is left alone: the flush at the end goes
+// through the folders the build wrote, one at a time, and the build is
+// whole under a low limit of open files.
+TEST_F(SiteFolder, AUsersFolderOfManyFoldersBesideTheSiteLeavesTheBuildWhole)
+{
+    site::BuildOutcome outcome;
+    std::map<std::string, std::string> photos;
+    {
+        const testsupport::OpenFileLimit limit(64);
+        if (!limit.lowered())
+            GTEST_SKIP() << "the limit of open files cannot be lowered here";
+        // More than could be open at once, as 1,100 are under a limit of 1,024.
+        for (int i = 0; i < limit.ceiling() + 100; ++i)
+            ASSERT_TRUE(QDir().mkpath(site + QStringLiteral("/old photos/%1").arg(i)));
+        scratch.write(QStringLiteral("site/old photos/0/photo.jpg"), "mine");
+        photos = testsupport::FolderState(site + QStringLiteral("/old photos"));
+        outcome = BuildSite(QStringLiteral("Default"));
+    }
+    EXPECT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+    for (const char *name : {"index.html", "NameIndex.html", "graphics/btn_home.gif"})
+        EXPECT_TRUE(isPlainFile(site + u'/' + QLatin1String(name))) << name;
+    EXPECT_EQ(testsupport::FolderState(site + QStringLiteral("/old photos")), photos);
 }
 
 // A folder above a new output folder swapped for a link while the question

@@ -2,6 +2,7 @@
 // upgrade chain with its version stamp, and every failure.
 
 #include "tests/store/store_fixture.h"
+#include "tests/support/linked_folder.h"
 
 #include "store/familyfile.h"
 #include "store/session.h"
@@ -209,6 +210,37 @@ TEST_F(OpenTest, OldFileYesMakesTheBackupBeforeAnyStep)
     EXPECT_EQ(versionOf(path).toString(), programVersion());
     // The backup is the file as it was, a family file of its own.
     EXPECT_EQ(versionOf(backup).toString(), "2.0");
+}
+
+// The family files the user names by path go where the path leads, in a
+// folder that is a link and in one below a link: a new file, a copy saved
+// under another name and the backup before an upgrade. The links stay, and
+// nothing else is left beside the files.
+TEST_F(OpenTest, FamilyFilesAreMadeAndCopiedThroughLinkedFolders)
+{
+    const testsupport::LinkedFolder albums(scratch, "Albums");
+    ASSERT_TRUE(albums.made());
+    const QString real = albums.real();
+    installRecordingChain(realBounds);
+    for (const QString &folder : albums.ways()) {
+        SCOPED_TRACE(folder.toStdString());
+        newFamilyFile(folder + "/new.kvx");
+        store::session().cnnFamilyFile->backupTo(scratch.file(folder + "/saved.kvx"));
+        const QString old = fileOfVersion(folder + "/old.kvx", "2.0");
+        ui->clear();
+        ui->answer(Answer::Yes).answer(Answer::OK);
+        EXPECT_TRUE(store::OpenFamilyFile(old)) << ui->messages().join(u'|').toStdString();
+        store::session().cnnFamilyFile->close();
+
+        EXPECT_EQ(QDir(real).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  QStringList({"new.kvx", "old.kvb", "old.kvx", "saved.kvx"}));
+        EXPECT_EQ(versionOf(real + "/new.kvx").toString(), programVersion());
+        EXPECT_EQ(versionOf(real + "/saved.kvx").toString(), programVersion());
+        EXPECT_EQ(versionOf(real + "/old.kvb").toString(), "2.0");
+        for (const QString &name : QDir(real).entryList(QDir::Files))
+            QFile::remove(real + '/' + name);
+    }
+    EXPECT_TRUE(albums.linksStay());
 }
 
 TEST_F(OpenTest, OldFileNoGoesOnWithoutACopy)

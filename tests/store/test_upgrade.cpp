@@ -10,6 +10,7 @@
 #include "store/progress.h"
 #include "store/thumbnail.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/linked_folder.h"
 #include "tests/support/old_layouts.h"
 
 #include <QCryptographicHash>
@@ -214,13 +215,15 @@ protected:
         return dump;
     }
 
-    QStringList timeStampedCopies() const
+    // In the scratch folder, or in the folder given.
+    QStringList timeStampedCopies(const QString &folder = QString()) const
     {
         static const QRegularExpression stamp(QStringLiteral("^family\\.\\d\\d_\\d\\d_\\d\\d$"));
+        const QDir in(folder.isEmpty() ? scratch.path() : folder);
         QStringList found;
-        for (const QString &name : QDir(scratch.path()).entryList(QDir::Files)) {
+        for (const QString &name : in.entryList(QDir::Files)) {
             if (stamp.match(name).hasMatch())
-                found << scratch.file(name);
+                found << in.filePath(name);
         }
         return found;
     }
@@ -445,6 +448,31 @@ TEST_F(UpgradeTest, AChainRunAgainAfterAnObjectInTheWayCopiesAndTellsOnce)
     ASSERT_TRUE(store::OpenFamilyFile(other)) << ui->messages().join(u'|').toStdString();
     EXPECT_EQ(ui->prompts().size(), 2u);
     EXPECT_EQ(ui->prompts().at(1).title, "Upgrading Family File");
+}
+
+// The copy of the file as it was, made before the steps, goes beside the
+// file where its path leads: in a folder that is a link, or below one.
+TEST_F(UpgradeTest, TheCopyBeforeTheStepsGoesThroughALinkedFolder)
+{
+    const testsupport::LinkedFolder albums(scratch, QStringLiteral("Albums"));
+    ASSERT_TRUE(albums.made());
+    const QString real = albums.real();
+    for (const QString &folder : albums.ways()) {
+        SCOPED_TRACE(folder.toStdString());
+        ui->clear();
+        const QString path = oldFile("2.1.1", folder + QStringLiteral("/family.kvx"));
+        answerOpening("2.1.1");
+        ASSERT_TRUE(store::OpenFamilyFile(path)) << ui->messages().join(u'|').toStdString();
+        store::session().cnnFamilyFile->close();
+        const QStringList copies = timeStampedCopies(real);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_EQ(QDir(real).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  QStringList({QFileInfo(copies[0]).fileName(), QStringLiteral("family.kvx")}));
+        EXPECT_EQ(versionOf(copies[0]).toString(), QStringLiteral("2.1.1"));
+        for (const QString &name : QDir(real).entryList(QDir::Files))
+            QFile::remove(real + u'/' + name);
+    }
+    EXPECT_TRUE(albums.linksStay());
 }
 
 TEST_F(UpgradeTest, AFileTheStepsCannotUpgradeStaysAsItWas)

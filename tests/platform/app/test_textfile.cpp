@@ -3,6 +3,7 @@
 #include "platform/app/error.h"
 #include "platform/app/textfile.h"
 #include "tests/support/folder_state.h"
+#include "tests/support/linked_folder.h"
 #include "tests/support/scratch.h"
 
 #include <QDir>
@@ -53,6 +54,12 @@ public:
 private:
     WriteCall m_previous;
 };
+
+bool isPlainFile(const QString &path)
+{
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISREG(entry.st_mode);
+}
 
 QStringList entries(const testsupport::ScratchDir &dir)
 {
@@ -154,6 +161,63 @@ TEST(TextFile, AReplacedFileNeverKeepsItsSetIdBits)
     ASSERT_EQ(::lstat(path.constData(), &file), 0);
     EXPECT_EQ(file.st_mode & 07777, 0755u);
     EXPECT_EQ(dir.read(QStringLiteral("Pic1.jpg")), QByteArray("new"));
+}
+
+// A file the user names by its path goes where the path leads: through a
+// link that is its folder, one further up, and a chain of links in the
+// file's own place, which all stay links. The file is replaced whole there,
+// by every way a file is written by path.
+TEST(TextFile, AFileNamedByItsPathIsWrittenWhereItsLinksLead)
+{
+    testsupport::ScratchDir dir;
+    const testsupport::LinkedFolder documents(dir, QStringLiteral("Documents"));
+    ASSERT_TRUE(documents.made());
+    dir.write(QStringLiteral("disk/Documents/chained.txt"), "old");
+    ASSERT_TRUE(QFile::link(QStringLiteral("Documents/chained.txt"), dir.file(QStringLiteral("hop.txt"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("hop.txt"), dir.file(QStringLiteral("chain.txt"))));
+
+    const std::pair<const char *, std::function<void(const QString &, const QByteArray &)>> ways[] = {
+        {"synced", [](const QString &path,
+                      const QByteArray &bytes) { WriteTextFile(path, QString::fromLatin1(bytes)); }},
+        {"deferred",
+         [](const QString &path, const QByteArray &bytes) {
+             TextFile file(path, Durability::Deferred);
+             file.write(QString::fromLatin1(bytes));
+             file.commit();
+         }},
+        {"in the background",
+         [](const QString &path, const QByteArray &bytes) {
+             BackgroundCommits commits;
+             TextFile file(path, Durability::Deferred);
+             file.write(QString::fromLatin1(bytes));
+             file.commit();
+             const QList<BackgroundCommits::Failure> failures = commits.finish();
+             for (const BackgroundCommits::Failure &failure : failures)
+                 ADD_FAILURE() << errorOf([&] { std::rethrow_exception(failure.error); });
+         }},
+        {"bytes", [](const QString &path, const QByteArray &bytes) { WriteFileBytes(path, bytes); }},
+    };
+    const std::pair<const char *, const char *> files[] = {
+        {"Documents/list.txt", "disk/Documents/list.txt"},
+        {"up/Documents/deep.txt", "disk/Documents/deep.txt"},
+        {"chain.txt", "disk/Documents/chained.txt"},
+    };
+    for (const auto &[way, write] : ways) {
+        SCOPED_TRACE(way);
+        for (const auto &[named, real] : files) {
+            SCOPED_TRACE(named);
+            const QByteArray bytes = QByteArray(way) + ' ' + named;
+            EXPECT_EQ(errorOf([&] { write(dir.file(QLatin1String(named)), bytes); }), 0);
+            EXPECT_EQ(dir.read(QLatin1String(real)), bytes);
+            EXPECT_TRUE(isPlainFile(dir.file(QLatin1String(real))));
+        }
+        EXPECT_TRUE(documents.linksStay());
+        for (const char *link : {"hop.txt", "chain.txt"})
+            EXPECT_TRUE(QFileInfo(dir.file(QLatin1String(link))).isSymLink()) << link;
+    }
+    QDirIterator it(dir.path(), {QStringLiteral(".kvpart-*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
 }
 
 // A folder opened by its real path is reached only through folders: one

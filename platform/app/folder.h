@@ -1,0 +1,127 @@
+#pragma once
+
+// A folder held open by its descriptor, and the one way the program puts a
+// file into a folder: made anew, whole or not at all.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace platform::app {
+
+// When the bytes of a committed file are on the disk itself.
+enum class Durability {
+    // Before commit() returns.
+    Synced,
+    // Once the writer of many files calls Folder::sync() at its end: a file is
+    // still replaced whole, but many files share one flush.
+    Deferred,
+};
+
+// A folder held open by its descriptor: whatever the program does in it
+// stays in it, even while its name, or the names of the folders below it,
+// are changed to links to somewhere else. Every name is a single entry of
+// the folder; an entry under a name written is replaced, never followed or
+// opened (a link is replaced as a link, a pipe never waited on), and a
+// folder standing under the name is left alone and reported. Failures
+// throw as TextFile does; a folder refused for being a link says so
+// ("X is a link", 76). Copies share the one descriptor.
+class Folder {
+public:
+    Folder() = default;
+    // The folder that the path names; a link in its place is refused.
+    static Folder open(const QString &path);
+    // The folder that a path with every link already resolved names,
+    // reached from the root one folder at a time and never through a link:
+    // a folder along it swapped for a link since is refused. Folders still
+    // missing are made when asked for.
+    static Folder openReal(const QString &realPath, bool make = false);
+
+    bool isOpen() const { return bool(m_handle); }
+    int fd() const;
+    // The path it was opened by, for messages.
+    QString path() const;
+    QString filePath(const QString &name) const;
+    friend bool operator==(const Folder &a, const Folder &b) { return a.m_handle == b.m_handle; }
+
+    // A folder of the writer's own below this one, made where missing: an
+    // entry of its name that is no folder (a link to one among them) goes
+    // first.
+    Folder ownFolder(const QString &name) const;
+
+    // The file made anew from the bytes, whole or not at all, now.
+    void writeFile(const QString &name, const QByteArray &bytes, Durability durability) const;
+    // The same, deferred: handed to the background commits while they run.
+    void commitFile(const QString &name, QByteArray bytes) const;
+    // Removes the entry (a link as a link); one that is not there is no
+    // failure.
+    void remove(const QString &name) const;
+    // The plain files among its entries, and the links to plain files, as
+    // a listing of the folder shows them (no hidden ones), by name.
+    QStringList files() const;
+    // Whether a plain file stands under the name.
+    bool holdsFile(const QString &name) const;
+    // Lets the owner write a plain file that has no other name.
+    void makeWritable(const QString &name) const;
+    // The temporary files a killed run left here.
+    void removeUnfinishedFiles() const;
+    // Puts on the disk what was written through this folder and the folders
+    // of its own below it: the files written without a flush of their own,
+    // then each folder's entries, and this folder's entry in the folder that
+    // holds it (found from the folder itself, whatever links the path passed
+    // through). What else the folders hold is not touched, and one folder is
+    // open at a time, however many stand beside them.
+    void sync() const;
+
+private:
+    friend class BackgroundCommits;
+    friend void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability);
+    friend void SyncFolder(const QString &folder);
+    struct Handle;
+    struct Written;
+    explicit Folder(std::shared_ptr<const Handle> handle) : m_handle(std::move(handle)) {}
+
+    // The bytes under the name, as writeFile() puts them but without waiting
+    // for the background work of that name: the background itself calls it.
+    // A mode given is the new file's; otherwise a replaced file keeps its own.
+    void put(const QString &name, const QByteArray &bytes, Durability durability, bool startWriting,
+             int mode = -1) const;
+    // A file the user names by its path: written where the path leads, links
+    // along it and in the file's own place followed; a device is written in
+    // place. Returns the folder that took the file, none for a device.
+    static Folder putAtPath(const QString &path, const QByteArray &bytes, Durability durability,
+                            bool startWriting);
+    // Notes a change of the folder's entries for sync(): a file written
+    // without a flush of its own, or "" for an entry made or removed.
+    void noteWritten(const QByteArray &name = {}) const;
+
+    std::shared_ptr<const Handle> m_handle;
+};
+
+// What a writer says when a folder stands where its file goes.
+bool IsFolderInTheWay(const std::exception &e);
+
+// The plain files that the path's folder holds, and its entries, put on the
+// disk as Folder::sync() puts what it wrote.
+void SyncFolder(const QString &folder);
+
+// The temporary files that a run killed while committing left in a folder
+// are hidden, with a name of their own; a new run removes them.
+bool IsUnfinishedFile(const QString &fileName);
+
+// For tests: the call that writes a file's bytes, as write(2) does (a
+// failure returns -1 and sets errno). An empty function restores write(2).
+using WriteCall = std::function<ssize_t(int fd, const void *data, size_t size)>;
+WriteCall setWriteCall(WriteCall call);
+// The same for the close(2) of a file written.
+using CloseCall = std::function<int(int fd)>;
+CloseCall setCloseCall(CloseCall call);
+
+} // namespace platform::app
