@@ -62,7 +62,7 @@ __attribute__((noinline)) int countFields(int fields)
 volatile int more = 1;
 
 #ifdef REAL_LIBMDB
-// The album's one table, read as the album reader reads it, at its first row.
+// The album's one table, read as the album reader reads it and rewound.
 struct Album {
     MdbHandle *mdb = mdb_open(getenv("KV_ALBUM"), MDB_NOFLAGS);
     MdbTableDef *table = nullptr;
