@@ -4,7 +4,8 @@
 # or a stand-in for it, and keeps the fuzzer's log from the first report on.
 # A case whose stacks point at libmdb gets an input for libmdb's tools too
 # (CASE.input): the stand-ins of those tools in tools/ fail on one that says
-# so, as libmdb's own would on a file that brings out its fault.
+# so, as libmdb's own would on a file that brings out its fault. A case may
+# name a shared album instead (CASE.album), for libmdb's own tools.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
@@ -48,9 +49,11 @@ while read -r name verdict program input; do
   sed -n '/ERROR: \|runtime error:/,$p' "$log" |
     sed -e '/^Shadow bytes around/,/Right alloca redzone/d' -e '/^MS: /,/^Base64: /d' -e "s|$work|/tmp/capture|g" -e "s|$here/|tests/ci/crash-origin/|g" \
     >"$out/$name.$verdict.log"
-  if [ "$input" != - ]; then
-    echo "$input" >"$out/$name.input"
-  fi
+  case $input in
+  -) ;;
+  album:*) echo "${input#album:}" >"$out/$name.album" ;;
+  *) echo "$input" >"$out/$name.input" ;;
+  esac
 done <<'CASES'
 bad-column-number-in-libmdb ours standin readable
 null-row-in-libmdb ours real readable
@@ -68,8 +71,23 @@ libmdb-own-overflow libmdb standin tables-crash
 libmdb-own-overflow-tools-read-it ours standin readable
 libmdb-own-overflow-no-input ours standin -
 libmdb-own-uaf libmdb standin export-crash
+libmdb-own-double-iconv-close libmdb standin tables-crash
 libmdb-frame-with-source-line libmdb standin-g export-crash
 leak-dropped-libmdb-handle ours real -
+real-bad-free-twice-through-our-tabledef-free ours real tables-crash
+real-alloc-dealloc-mismatch-our-new-freed-by-tabledef-free ours real tables-crash
+real-bad-free-of-our-stack-buffer ours real tables-crash
+real-bad-free-into-our-heap-block-by-read-catalog ours real tables-crash
+real-stack-use-after-scope-in-pack-row ours real tables-crash
+real-stack-use-after-scope-through-snprintf ours real tables-crash
+real-memcpy-param-overlap-in-our-row-buffer ours real tables-crash
+real-uaf-freed-by-our-index-scan-free ours real tables-crash
+real-double-free-after-our-iconv-close ours real tables-crash
+real-allocation-size-too-big-in-libmdb ours real tables-crash
+libmdb-own-snprintf-overflow libmdb standin tables-crash
+libmdb-own-snprintf-overflow-memcheck-finds-it libmdb standin tables-bad-read
+libmdb-own-snprintf-overflow-tools-read-it ours standin readable
+libmdb-own-snprintf-overflow-real-tools-read-the-album ours standin album:mdb/album-small.mdb
 leak-ours ours standin -
 timeout-in-libmdb ours standin -
 oom-in-libmdb ours standin -

@@ -3,6 +3,8 @@
 
 #include <assert.h>
 #include <glib.h>
+#include <iconv.h>
+#include <stdio.h>
 #include <string.h>
 
 typedef struct {
@@ -13,13 +15,25 @@ typedef struct {
     MdbHandle *mdb;
 } MdbTableDef;
 
-void mdb_crack_row(int fields) { assert(fields >= 0); }
+void mdb_crack_row(int fields)
+{
+    assert(fields >= 0);
+}
 
-void mdb_col_to_string(char *to, const char *from, size_t size) { memcpy(to, from, size); }
+void mdb_col_to_string(char *to, const char *from, size_t size)
+{
+    memcpy(to, from, size);
+}
 
-void mdb_free_tabledef(char *table) { g_free(table); }
+void mdb_free_tabledef(char *table)
+{
+    g_free(table);
+}
 
-void *mdb_read_columns(size_t size) { return g_malloc(size); }
+void *mdb_read_columns(size_t size)
+{
+    return g_malloc(size);
+}
 
 void mdb_fetch_row(volatile int *more)
 {
@@ -27,9 +41,15 @@ void mdb_fetch_row(volatile int *more)
     }
 }
 
-MdbHandle *mdb_open(void) { return g_new0(MdbHandle, 1); }
+MdbHandle *mdb_open(void)
+{
+    return g_new0(MdbHandle, 1);
+}
 
-void mdb_close(MdbHandle *mdb) { g_free(mdb); }
+void mdb_close(MdbHandle *mdb)
+{
+    g_free(mdb);
+}
 
 MdbTableDef *mdb_read_table(MdbHandle *mdb)
 {
@@ -52,6 +72,22 @@ void mdb_read_indices(size_t size)
     char *block = g_malloc(8);
     memset(block, 1, size);
     g_free(block);
+}
+
+// Formats past the end of a block of its own.
+void mdb_print_col(size_t size)
+{
+    char *block = g_malloc(8);
+    snprintf(block, size, "%s", "a name longer than its block");
+    g_free(block);
+}
+
+// Closes its own converter twice, inside the C library.
+void mdb_iconv_init(void)
+{
+    iconv_t converter = iconv_open("UCS-2LE", "UTF-8");
+    iconv_close(converter);
+    iconv_close(converter);
 }
 
 // Reads a block it has freed itself.
