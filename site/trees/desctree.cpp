@@ -243,12 +243,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             // its descendants stand where it was placed first, unless that
             // was a spouse's place.
             ctx.work.setDuplicatesAlreadyFound(id);
-            const bool spouseFirst = !m_chain.contains(id) && !ctx.work.placedAsDescendant(id);
-            if (spouseFirst) {
-                ctx.work.placeAsDescendant(id);
-                place.again = true;
-                place.families = FamiliesStillToWrite(ctx, id, gen, true);
-            }
+            const bool spouseFirst = PlaceAgainAsDescendant(ctx, id, gen, m_chain.contains(id), place);
             if (!spouseFirst || place.families.isEmpty()) {
                 put(*grid, c, next, desc::Duplicate, id);
                 if (spouseFirst)
@@ -322,8 +317,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
 
         // A partner met before does not hide the family's children unless
         // they were listed where the partner was.
-        if (gen >= ctx.intMaxTotalGens || continued || ctx.work.listedElsewhere(famId, place.id) ||
-            spouseHidden) {
+        if (continued || spouseHidden || !ListsChildrenHere(ctx, famId, famRow, id, gen, place)) {
             if (partner.row < 0 || spouseHidden)
                 continue;
             if (!ownPlaced) {
@@ -478,8 +472,8 @@ int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platf
 int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObserver &observer)
 {
     WorkTransaction transaction;
-    ctx.work.startTree();
     ctx.colAncestorChain.clear();
+    StartTree(ctx, lngTreeHeadId, TreeDisplay::DescTree);
     TreeHeadRow(ctx, lngTreeHeadId);
     PageWriter page(ctx.outputFolder, DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
     DescTreeGrid cells;

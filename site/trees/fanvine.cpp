@@ -63,10 +63,32 @@ QString pageTop(const BuildContext &ctx, const QString &headName)
                          {QStringLiteral("$TreeIconFile"), jsString(urlPath(ctx.strTreeIconFile))}});
 }
 
+// The name, the items and the anchor of a row; a repeated row, whose
+// person the page holds an anchor for already, has the link to the first
+// row in the anchor's place.
+void appendEntry(QString &out, const BuildContext &ctx, qint32 id, const QString &name, const QString &items,
+                 bool repeated, QLatin1String duplicate)
+{
+    if (!repeated) {
+        appendNameLink(out, ctx, id, name);
+        appendHtmlText(out, items);
+        AppendAnchor(out, id);
+        return;
+    }
+    appendHtmlText(out, name);
+    out += QLatin1String("</B> ");
+    appendHtmlText(out, items);
+    out += QLatin1String(" <A HREF=\"#");
+    appendNumber(out, id);
+    out += QLatin1String("\">");
+    out += duplicate;
+    out += QLatin1String("</A>");
+}
+
 } // namespace
 
 QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool blnHasFamilies,
-                       const QString &strName, const QString &strItems)
+                       const QString &strName, const QString &strItems, bool blnRepeated)
 {
     const int indent = intGen <= 1 ? 1 : (intGen - 2) * 12 + 7;
     QString row;
@@ -83,23 +105,21 @@ QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool b
     row += QLatin1String("<B>");
     appendNumber(row, intGen);
     row += Nbsp;
-    appendNameLink(row, ctx, lngId, strName);
-    appendHtmlText(row, strItems);
-    AppendAnchor(row, lngId);
+    appendEntry(row, ctx, lngId, strName, strItems, blnRepeated,
+                QLatin1String("(Duplicate: Go to the main entry of this person)"));
     return row;
 }
 
 QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const QString &strName,
-                       const QString &strItems)
+                       const QString &strItems, bool blnRepeated)
 {
     const int indent = intGen <= 1 ? 1 : (intGen - 1) * 12 + 1;
     QString row;
     row.reserve((indent + 4) * Nbsp.size() + strName.size() + strItems.size() + 200);
     appendNbsp(row, indent + 4);
     row += QLatin1String("<B>+ ");
-    appendNameLink(row, ctx, lngId, strName);
-    appendHtmlText(row, strItems);
-    AppendAnchor(row, lngId);
+    appendEntry(row, ctx, lngId, strName, strItems, blnRepeated,
+                QLatin1String("(Duplicate: go to the main entry of this person)"));
     return row;
 }
 
@@ -133,20 +153,16 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     if (work.placeAgain(lngPersonId) || onChain) {
         // Placed first as a spouse: the descent still shows, and the
         // families not written there follow the repeated row.
-        if (!onChain && !work.placedAsDescendant(lngPersonId)) {
-            work.placeAsDescendant(lngPersonId);
+        if (PlaceAgainAsDescendant(ctx, lngPersonId, intGen, onChain, place))
             work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText,
                                texts.strIndexName, texts.strItemText,
                                PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder),
                                BuildAncestorChain(colAncestorChain)});
-            place.again = true;
-            place.families = FamiliesStillToWrite(ctx, lngPersonId, intGen, false);
-        }
         const bool familiesFollow = !place.families.isEmpty();
-        writeRow(
-            tsPage,
-            CTreePersonRow(ctx, lngPersonId, intGen, familiesFollow, texts.strNameText, texts.strItemText),
-            QString());
+        writeRow(tsPage,
+                 CTreePersonRow(ctx, lngPersonId, intGen, familiesFollow, texts.strNameText,
+                                texts.strItemText, true),
+                 QString());
         if (!familiesFollow)
             return result::Written;
     }
@@ -205,16 +221,16 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
                     PlacementLinks(ctx, spouse.lngSpouseId, spouse.strNameText, strFolder);
                 work.addIndi2Page({spouse.lngSpouseId, head, tree, head, GenDisplayType, spouse.strNameText,
                                    spouse.strIndexName, spouse.strItemText, spouseLinks, QString()});
-                writeRow(
-                    tsPage,
-                    CTreeSpouseRow(ctx, spouse.lngSpouseId, intGen, spouse.strNameText, spouse.strItemText),
-                    spouseLinks);
+                writeRow(tsPage,
+                         CTreeSpouseRow(ctx, spouse.lngSpouseId, intGen, spouse.strNameText,
+                                        spouse.strItemText, spousePlaced),
+                         spouseLinks);
             }
         }
 
         // A spouse placed before does not hide the family's children unless
         // they were listed where the spouse was.
-        if (intGen >= ctx.intMaxTotalGens || work.listedElsewhere(famId, place.id))
+        if (!ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place))
             continue;
         work.list(famId, place.id);
         const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
@@ -252,7 +268,7 @@ QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId)
 int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
 {
     WorkTransaction transaction;
-    ctx.work.startTree();
+    StartTree(ctx, lngTreeHeadId, TreeDisplay::Fanvine);
     TreeHeadRow(ctx, lngTreeHeadId);
     PageWriter page(ctx.outputFolder, CTreePageName(ctx, lngTreeHeadId));
     QList<qint32> chain;

@@ -11,12 +11,14 @@
 
 namespace site {
 
-// The row of a descendant; strName and strItems are plain texts.
+// The row of a descendant; strName and strItems are plain texts. A
+// repeated row, of a person placed before on the page, carries no anchor
+// but a link to the first row.
 QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool blnHasFamilies,
-                       const QString &strName, const QString &strItems);
+                       const QString &strName, const QString &strItems, bool blnRepeated = false);
 // The row of a spouse; intGen is the generation of the descendant.
 QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const QString &strName,
-                       const QString &strItems);
+                       const QString &strItems, bool blnRepeated = false);
 
 // Writes the person at generation intGen and, below, the person's families;
 // generation 1 begins the page with its template. Results: 0 done,

@@ -158,14 +158,11 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     if (duplicate) {
         // Placed first as a spouse: the descent still shows, and the
         // families not written there follow the duplicate line.
-        if (!onChain && !work.placedAsDescendant(lngPersonId)) {
-            work.placeAsDescendant(lngPersonId);
+        if (PlaceAgainAsDescendant(ctx, lngPersonId, intGen, onChain, place)) {
             links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
             work.addIndi2Page({lngPersonId, ctx.colPageOwnerIds.first(), treeNumber, mainOwner, Outline,
                                texts.strNameText, texts.strIndexName, texts.strItemText, links,
                                BuildAncestorChain(ctx.colAncestorChain)});
-            place.again = true;
-            place.families = FamiliesStillToWrite(ctx, lngPersonId, intGen, true);
         }
         if (!place.again || place.families.isEmpty()) {
             tsPage.write(BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
@@ -263,8 +260,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
 
         // A spouse met before does not hide the family's children unless
         // they were listed where the spouse was.
-        if (intGen < ctx.intMaxTotalGens && !blnPageSplit && !work.listedElsewhere(famId, place.id) &&
-            !blnSpouseHidden) {
+        if (!blnPageSplit && !blnSpouseHidden &&
+            ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place)) {
             work.list(famId, place.id);
             const family::RowList children = family.childRowsOf(famId);
             for (const int childRow : children) {
@@ -311,7 +308,7 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     ctx.colPageOwnerNames.clear();
     ctx.colAncestorChain.clear();
     WorkTransaction transaction;
-    ctx.work.startTree();
+    StartTree(ctx, treeHeadId, TreeDisplay::Outline);
     TreeHeadRow(ctx, treeHeadId);
     PageWriter first(ctx.outputFolder, outlinePage(ctx, treeHeadId));
     const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);

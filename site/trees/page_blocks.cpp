@@ -386,44 +386,4 @@ int ReportMissingFamily(qint64 lngFamId)
     return result::MissingFamily;
 }
 
-QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, int intGen,
-                                   bool blnHiddenSpouseHidesChildren)
-{
-    const FamilyTables &family = ctx.family;
-    const auto shown = [&](qint64 id) {
-        const int row = family.indiRow(id);
-        return row >= 0 && !(ctx.intHideLiving == 1 && IsLiving(ctx, row));
-    };
-    QList<qint64> families;
-    for (const int spouseToFamily : family.familyRowsOf(lngPersonId)) {
-        const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
-        if (ctx.work.listed(famId))
-            continue;
-        const int famRow = family.famRow(famId);
-        if (famRow < 0) {
-            families << famId; // for the writer to report
-            continue;
-        }
-        const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
-        const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
-        const bool hasSpouse = !husband.isNull() && !wife.isNull();
-        const qint64 spouseId =
-            husband.toLongLong() == lngPersonId ? wife.toLongLong() : husband.toLongLong();
-        const bool spouseShown = hasSpouse && shown(spouseId);
-        const bool spouseHidden = hasSpouse && !spouseShown && family.indiRow(spouseId) >= 0;
-        bool childrenNow = intGen < ctx.intMaxTotalGens && !(spouseHidden && blnHiddenSpouseHidesChildren);
-        if (childrenNow) {
-            childrenNow = false;
-            for (const int childRow : family.childRowsOf(famId))
-                if (shown(family.Fam2Child.value(childRow, QStringLiteral("ChildId")).toLongLong())) {
-                    childrenNow = true;
-                    break;
-                }
-        }
-        if (childrenNow || (spouseShown && !ctx.work.reached(famId)))
-            families << famId;
-    }
-    return families;
-}
-
 } // namespace site

@@ -88,11 +88,4 @@ int ReportMissingFamily(qint64 lngFamId);
 // of the tree is begun.
 int TreeHeadRow(const BuildContext &ctx, qint32 lngTreeHeadId);
 
-// The families written after the duplicate line of a descendant whose main
-// entry in the tree is a spouse's line: those that listed their children
-// nowhere yet and either were not shown yet or can list children now. A
-// family record that is not there is kept, for the writer to report.
-QList<qint64> FamiliesStillToWrite(const BuildContext &ctx, qint32 lngPersonId, int intGen,
-                                   bool blnHiddenSpouseHidesChildren);
-
 } // namespace site

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace family {
 struct FamilyTables;
@@ -21,6 +22,11 @@ struct FamilyTables;
 namespace site {
 
 using family::FamilyTables;
+
+struct BuildContext;
+
+// The tree displays, where their rules for the work tables differ.
+enum class TreeDisplay { Outline, DescTree, Fanvine };
 
 // One place where a descendant's families are written: a continuation page
 // goes on with the place of the line it continues.
@@ -82,6 +88,17 @@ public:
     bool placedAsDescendant(qint32 id) const { return m_descendants.contains(id); }
     void placeAsDescendant(qint32 id) { m_descendants.insert(id); }
 
+    // The tree's display, and the generation of each descendant of its
+    // head by his shortest line, as that display lists children.
+    void measureTree(TreeDisplay display, QHash<qint32, int> generations)
+    {
+        m_display = display;
+        m_shortest = std::move(generations);
+    }
+    TreeDisplay display() const { return m_display; }
+    bool descends(qint32 id) const { return m_shortest.contains(id); }
+    int shortestGeneration(qint32 id, int otherwise) const { return m_shortest.value(id, otherwise); }
+
     // Indi2Page of the build.
     void addIndi2Page(const Indi2PageRow &row);
     // Links2Info of the person's first row of this build, or nullptr.
@@ -112,10 +129,34 @@ private:
     QHash<qint64, int> m_listedAt;
     QSet<qint64> m_reached;
     QSet<qint32> m_descendants;
+    TreeDisplay m_display = TreeDisplay::Outline;
+    QHash<qint32, int> m_shortest;
     QHash<qint32, QString> m_firstLinks;
     int m_indi2PageRows = 0;
     std::shared_ptr<Held> m_held;
 };
+
+// Starts the work tables on the display's tree of the head (startTree),
+// with every descendant's shortest line from the head measured.
+void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display);
+
+// Whether the family, met at this place of the person in generation intGen,
+// lists its children here. It lists them once in the tree, at the place of
+// its parent nearer the head when that parent's place as a descendant is
+// still to come, so that they stand in the generation of their shortest
+// line; and while that parent is within the generation limit.
+bool ListsChildrenHere(const BuildContext &ctx, qint64 famId, int famRow, qint32 lngPersonId, int intGen,
+                       const FamilyPlace &place);
+
+// A descendant met again, not along his own line of ancestors: when his
+// main entry in the tree is a spouse's line, this is his first place as a
+// descendant. Then he is placed as one, and place names the families
+// written after his repeated line: those that listed their children
+// nowhere yet and either were not shown yet or list their children here
+// (a family record that is not there is named too, for the writer to
+// report). Otherwise false, and nothing follows the repeated line.
+bool PlaceAgainAsDescendant(BuildContext &ctx, qint32 lngPersonId, int intGen, bool blnOnChain,
+                            FamilyPlace &place);
 
 // Runs a tree's writes to the work tables in one transaction, unless the
 // build holds one already; rolled back unless committed.

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QStringList>
 
+#include <cctype>
+
 namespace sitetest {
 
 site::ItemRecord item(const QString &code, const QString &kind, const QString &table, const QString &before,
@@ -99,6 +101,76 @@ void SiteTest::addCousinWithASecondFamily()
     addChild(30, 7);
     addFamily(31, 6, 8);
     addChild(31, 9);
+}
+
+void SiteTest::addUncleMarriedToNiece()
+{
+    addFamily(1, 1, 2);
+    addChild(1, 3);
+    addChild(1, 7);
+    addFamily(2, 3, 4);
+    addChild(2, 10);
+    addFamily(3, 7, 10);
+    addChild(3, 13);
+    addFamily(4, 13, 16);
+    addChild(4, 19);
+}
+
+void SiteTest::addChildOfTwoFamilies()
+{
+    addFamily(10, 1, 2);
+    addChild(10, 3);
+    addChild(10, 4);
+    addFamily(11, 3, 30);
+    addChild(11, 5);
+    addFamily(12, 5, 50);
+    addChild(12, 6);
+    addFamily(13, 4, 40);
+    addChild(13, 6);
+    addFamily(14, 6, 60);
+    addChild(14, 7);
+}
+
+const std::vector<DeepFirstShape> &DeepFirstShapes()
+{
+    static const std::vector<DeepFirstShape> shapes = {
+        // The family is written below the uncle, his generation plus one.
+        {"an uncle married to his niece",
+         &SiteTest::addUncleMarriedToNiece,
+         {1, 2, 3, 4, 7, 10, 13, 16, 19},
+         4,
+         {{7, QStringLiteral("7|1")},
+          {10, QStringLiteral("10|3|1")},
+          {13, QStringLiteral("13|7|1")},
+          {19, QStringLiteral("19|13|7|1")}},
+         {7}},
+        // Met first below 5, 6 stands in generation 4; his son is within
+        // the limit counted from 6's shortest line, and stands below him.
+        {"a child of two families",
+         &SiteTest::addChildOfTwoFamilies,
+         {1, 2, 3, 4, 5, 6, 7, 30, 40, 50, 60},
+         4,
+         {{6, QStringLiteral("6|5|3|1")}, {7, QStringLiteral("7|6|5|3|1")}},
+         {}},
+    };
+    return shapes;
+}
+
+std::string ShapeName(const ::testing::TestParamInfo<DeepFirstShape> &info)
+{
+    std::string name;
+    for (const char *c = info.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+QStringList SiteTest::chainsOf(qint32 id) const
+{
+    QStringList chains;
+    for (const site::Indi2PageRow &row : indi2PageRows())
+        if (row.IndiId == id && !row.AncestorChain.isEmpty())
+            chains << row.AncestorChain;
+    return chains;
 }
 
 std::vector<site::Indi2PageRow> SiteTest::indi2PageRows() const

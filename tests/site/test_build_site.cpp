@@ -1362,11 +1362,68 @@ TEST_F(BuildSiteTest, TheSamplesSetupsBuildIntoTheProgramsFolder)
                                     program + QStringLiteral("/fampages/Default")}));
 }
 
+// A family of our own beside the test data's: 7 marries his niece 10, and
+// their family is met first below her, a generation deeper than below him.
+const char *const UncleMarriedToNiece = "uncle-married-to-niece.ged";
+const char *const UncleMarriedToNieceText = "0 HEAD\n1 CHAR UTF-8\n"
+                                            "0 @I1@ INDI\n1 NAME Head /Berg/\n1 FAMS @F1@\n"
+                                            "0 @I2@ INDI\n1 NAME Wife /Berg/\n1 FAMS @F1@\n"
+                                            "0 @I3@ INDI\n1 NAME Son /Berg/\n1 FAMC @F1@\n1 FAMS @F2@\n"
+                                            "0 @I4@ INDI\n1 NAME Daughter-in-law /Vale/\n1 FAMS @F2@\n"
+                                            "0 @I7@ INDI\n1 NAME Uncle /Berg/\n1 FAMC @F1@\n1 FAMS @F3@\n"
+                                            "0 @I10@ INDI\n1 NAME Niece /Berg/\n1 FAMC @F2@\n1 FAMS @F3@\n"
+                                            "0 @I13@ INDI\n1 NAME Grandson /Berg/\n1 FAMC @F3@\n1 FAMS @F4@\n"
+                                            "0 @I16@ INDI\n1 NAME Wife /Kay/\n1 FAMS @F4@\n"
+                                            "0 @I19@ INDI\n1 NAME Great-grandson /Berg/\n1 FAMC @F4@\n"
+                                            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I7@\n"
+                                            "0 @F2@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n1 CHIL @I10@\n"
+                                            "0 @F3@ FAM\n1 HUSB @I7@\n1 WIFE @I10@\n1 CHIL @I13@\n"
+                                            "0 @F4@ FAM\n1 HUSB @I13@\n1 WIFE @I16@\n1 CHIL @I19@\n"
+                                            "0 TRLR\n";
+
+// The names and ids that a tree page gives two elements.
+QStringList RepeatedIds(const QString &folder)
+{
+    static const QRegularExpression tag(QStringLiteral("<[A-Za-z][^>]*>"));
+    static const QRegularExpression name(QStringLiteral("\\b(?:NAME|ID)\\s*=\\s*\"([^\"]*)\""),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QStringList repeated;
+    ForEachPage(
+        folder,
+        {QStringLiteral("Outline_*.html"), QStringLiteral("DescTree_*.html"), QStringLiteral("CTree_*.html")},
+        [&](const QString &page, QString text) {
+            removeScriptBodies(text);
+            QSet<QString> seen;
+            for (auto t = tag.globalMatch(text); t.hasNext();)
+                for (auto m = name.globalMatch(t.next().captured(0)); m.hasNext();) {
+                    const QString id = m.next().captured(1);
+                    if (seen.contains(id))
+                        repeated << page + QStringLiteral(": ") + id;
+                    seen.insert(id);
+                }
+        });
+    repeated.sort();
+    return repeated;
+}
+
 // Families of the test data, each imported into a new file and built with
 // one tree of each display over the ancestor with the most descendants,
 // three generations a page so that the trees run over many pages.
 class FamousSite : public BuildSiteTest, public ::testing::WithParamInterface<const char *> {
 protected:
+    static bool ownFamily() { return QLatin1String(GetParam()) == QLatin1String(UncleMarriedToNiece); }
+    void importFamily()
+    {
+        ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
+        QString path;
+        if (ownFamily())
+            path = scratch.write(QLatin1String(UncleMarriedToNiece), UncleMarriedToNieceText);
+        else
+            path = testsupport::testDataPath(QStringLiteral("gedcom/") + QLatin1String(GetParam()));
+        ASSERT_TRUE(import::ImportGedcom(path));
+        ui->clear();
+    }
+
     static qint32 largestLine()
     {
         platform::ado::Recordset rst;
@@ -1384,10 +1441,7 @@ protected:
 
 TEST_P(FamousSite, BuildsWithNoBrokenLinkOrAnchor)
 {
-    ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
-    ASSERT_TRUE(import::ImportGedcom(
-        testsupport::testDataPath(QStringLiteral("gedcom/") + QLatin1String(GetParam()))));
-    ui->clear();
+    importFamily();
     const qint32 head = largestLine();
     store::session().cnnFamilyFile->execute(
         QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 3 WHERE SetupName = 'Default'"));
@@ -1397,9 +1451,10 @@ TEST_P(FamousSite, BuildsWithNoBrokenLinkOrAnchor)
     const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
     ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
     EXPECT_EQ(outcome.atBuiltTrees.size(), 3u);
-    EXPECT_GT(files().filter(QStringLiteral("PersPage_")).size(), 10);
+    EXPECT_GT(files().filter(QStringLiteral("PersPage_")).size(), ownFamily() ? 8 : 10);
     EXPECT_GT(files().filter(QStringLiteral("Outline_1_")).size(), 1);
     EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "");
+    EXPECT_EQ(RepeatedIds(site).join(u'\n').toStdString(), "");
 }
 
 // Every descendant of the head within the generation limit and every
@@ -1407,15 +1462,12 @@ TEST_P(FamousSite, BuildsWithNoBrokenLinkOrAnchor)
 // give them: the head's line followed through every child of every family.
 TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
 {
-    ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
-    ASSERT_TRUE(import::ImportGedcom(
-        testsupport::testDataPath(QStringLiteral("gedcom/") + QLatin1String(GetParam()))));
-    ui->clear();
+    importFamily();
     const qint32 head = largestLine();
     addTree(1, head, QStringLiteral("First"), 1, QStringLiteral("Outline"));
     addTree(2, head, QStringLiteral("First"), 2, QStringLiteral("Descendant Tree"));
     addTree(3, head, QStringLiteral("First"), 3, Fanvine);
-    for (const int generations : {99, 4}) {
+    for (const int generations : {99, 4, 6}) {
         store::session().cnnFamilyFile->execute(
             QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 3, MaxTotalGens = ?, HideLiving = 0, "
                            "PersPages = 0 WHERE SetupName = 'Default'"),
@@ -1440,7 +1492,7 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
             store::session().cnnFamilyFile, platform::ado::CursorType::Static,
             platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {head, generations});
         const int persons = expected.value(QStringLiteral("Persons")).toInt();
-        EXPECT_GT(persons, 10);
+        EXPECT_GT(persons, ownFamily() ? 8 : 10);
         for (const char *tree : {"1", "2", "3"}) {
             platform::ado::Recordset placed;
             placed.open(QStringLiteral("SELECT COUNT(DISTINCT IndiId) AS Persons FROM Indi2Page "
@@ -1458,7 +1510,7 @@ INSTANTIATE_TEST_SUITE_P(Famous, FamousSite,
                          ::testing::Values("famous/bourbon.ged", "famous/EnglishTudorRoyalFamily.ged",
                                            "large/5.5.1-sample-3.ged", "synthetic/synthetic-3k.ged",
                                            // a wife with the id 0 (@I0000@)
-                                           "small/gramps-5.1.5-example-sample.ged"));
+                                           "small/gramps-5.1.5-example-sample.ged", UncleMarriedToNiece));
 
 } // namespace
 } // namespace sitetest

@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <functional>
+
 namespace sitetest {
 
 // Leaves a page's SCRIPT tags and takes out what stands between them.
@@ -101,6 +103,20 @@ inline QStringList BrokenLinks(const QString &folder)
     return broken;
 }
 
+// The text of every page of the folder (not its subfolders) that the name
+// patterns name, with the page's file name.
+inline void ForEachPage(const QString &folder, const QStringList &names,
+                        const std::function<void(const QString &name, const QString &text)> &each)
+{
+    QDirIterator it(folder, names, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            each(QFileInfo(path).fileName(), QString::fromUtf8(file.readAll()));
+    }
+}
+
 // The tree links that a line of a page gives twice: each tree link leads to
 // the person's entry in one tree page, and a line carries one person's.
 inline QStringList RepeatedTreeLinks(const QString &folder)
@@ -108,23 +124,17 @@ inline QStringList RepeatedTreeLinks(const QString &folder)
     static const QRegularExpression treeLink(
         QStringLiteral("<A HREF=\"([^\"]*#[^\"]*)\" TARGET=\"frmCenter\" TITLE=\"This person"));
     QStringList repeated;
-    QDirIterator it(folder, {QStringLiteral("*.html")}, QDir::Files);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-        for (const QString &line : lines) {
+    ForEachPage(folder, {QStringLiteral("*.html")}, [&](const QString &name, const QString &text) {
+        for (const QString &line : text.split(QStringLiteral("\r\n"))) {
             QSet<QString> seen;
             for (auto m = treeLink.globalMatch(line); m.hasNext();) {
                 const QString target = m.next().captured(1);
                 if (seen.contains(target))
-                    repeated << QFileInfo(path).fileName() + QStringLiteral(" -> ") + target;
+                    repeated << name + QStringLiteral(" -> ") + target;
                 seen.insert(target);
             }
         }
-    }
+    });
     repeated.sort();
     return repeated;
 }

@@ -608,6 +608,34 @@ TEST_F(DescTreeTest, ADescendantFirstPlacedAsAPartnerGetsHisOtherFamiliesAfterHi
     EXPECT_EQ(ctx.family.Indi.text(row(6), QStringLiteral("PageOwnerId")), QStringLiteral("1"));
 }
 
+// Every descendant within the limit by his shortest line has his box, in
+// the column of the generation where his family stands.
+class DescTreeDeepFirst : public DescTreeTest,
+                          public ::testing::WithParamInterface<sitetest::DeepFirstShape> {};
+
+TEST_P(DescTreeDeepFirst, PlacesEveryDescendantWithinTheLimitWhereHisFamilyStands)
+{
+    const sitetest::DeepFirstShape &shape = GetParam();
+    addShape(shape, [&](qint32 id) { person(id); });
+    ctx.intMaxGenOnPage = 9;
+    ctx.intMaxTotalGens = shape.intMaxTotalGens;
+    ASSERT_EQ(build(1), 0);
+    const QStringList grid = pages.value(QStringLiteral("1"));
+    for (const auto &[id, chain] : shape.chains) {
+        EXPECT_EQ(chainsOf(id), QStringList({chain})) << id;
+        QList<qsizetype> columns;
+        for (const QString &row : grid)
+            if (const qsizetype at = row.split(u' ').indexOf(
+                    (shape.placedFirstAsSpouse(id) ? QStringLiteral("D%1") : QStringLiteral("P%1")).arg(id));
+                at >= 0)
+                columns << at;
+        EXPECT_EQ(columns, QList<qsizetype>({2 * (sitetest::GenerationOf(chain) - 1)})) << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DescTreeDeepFirst, ::testing::ValuesIn(sitetest::DeepFirstShapes()),
+                         sitetest::ShapeName);
+
 TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)
 {
     // 3 continues on a page of his own; his second wife 6 is met there

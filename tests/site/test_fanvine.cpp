@@ -256,7 +256,8 @@ TEST_F(FanvineTest, APersonReachedTwiceIsWrittenOnceWithHisFamilies)
 
     const QStringList got = rows();
     EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"7\">")).size(), 1);
-    EXPECT_TRUE(got.contains(nb(19) + nb(5) + QStringLiteral("<B>3&nbsp; Cousin Six</B> ") + named(6)));
+    EXPECT_TRUE(got.contains(nb(19) + nb(5) + QStringLiteral("<B>3&nbsp; Cousin Six</B> ") + toMainEntry(6)));
+    EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"6\">")).size(), 1);
     EXPECT_FALSE(page().contains(QStringLiteral("ID=\"OUT6")));
     EXPECT_TRUE(uniqueIds().value(6));
     // Her place as a spouse, and her descent from 4 for her personal page.
@@ -317,9 +318,10 @@ TEST_F(FanvineTest, EveryFamilyReachedListsItsChildrenOnce)
         QStringLiteral(
             R"x(_______<IMG ID="OUT4" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>2_ Son B</B> <A NAME="4"></A><BR>)x"),
         QStringLiteral(R"x(<DIV ID="OUT4D" STYLE="display: none">)x"),
-        QStringLiteral(R"x(_________________<B>+  Wife Both</B> <A NAME="9"></A><BR>)x"),
         QStringLiteral(
-            R"x(___________________<IMG ID="OUT6" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>3_ Cousin Six</B> <A NAME="6"></A><BR>)x"),
+            R"x(_________________<B>+  Wife Both</B>  <A HREF="#9">(Duplicate: go to the main entry of this person)</A><BR>)x"),
+        QStringLiteral(
+            R"x(___________________<IMG ID="OUT6" SRC="graphics/expand.gif" onclick = "clickExpander(this)">__<B>3_ Cousin Six</B>  <A HREF="#6">(Duplicate: Go to the main entry of this person)</A><BR>)x"),
         QStringLiteral(R"x(<DIV ID="OUT6D" STYLE="display: none">)x"),
         QStringLiteral(R"x(_____________________________<B>+  Wife Eight</B> <A NAME="8"></A><BR>)x"),
         QStringLiteral(R"x(____________________________________<B>4_ Child Ten</B> <A NAME="10"></A><BR>)x"),
@@ -339,6 +341,35 @@ TEST_F(FanvineTest, EveryFamilyReachedListsItsChildrenOnce)
     EXPECT_EQ(chainsOf6, QStringList({QString(), QStringLiteral("6|4|1")}));
 }
 
+// Every descendant within the limit by his shortest line has his row,
+// numbered and indented where his family stands.
+class FanvineDeepFirst : public FanvineTest,
+                         public ::testing::WithParamInterface<sitetest::DeepFirstShape> {};
+
+TEST_P(FanvineDeepFirst, PlacesEveryDescendantWithinTheLimitWhereHisFamilyStands)
+{
+    const sitetest::DeepFirstShape &shape = GetParam();
+    addShape(shape, [&](qint32 id) { person(id, QStringLiteral("N%1").arg(id), QStringLiteral("Berg")); });
+    ctx.intMaxTotalGens = shape.intMaxTotalGens;
+    ASSERT_EQ(build(), 0);
+    const QStringList got = rows();
+    for (const auto &[id, chain] : shape.chains) {
+        EXPECT_EQ(chainsOf(id), QStringList({chain})) << id;
+        const int gen = sitetest::GenerationOf(chain);
+        const QRegularExpression row(
+            QStringLiteral("^(&nbsp;)*(<IMG ID=\"OUT%1\"[^>]*>)?(&nbsp;)*<B>%2&nbsp; N%1 Berg</B>")
+                .arg(id)
+                .arg(gen));
+        const QStringList found = got.filter(row);
+        ASSERT_EQ(found.size(), 1) << id << "\n" << got.join(u'\n').toStdString();
+        const QString mark = found[0].contains(QStringLiteral("<IMG")) ? expander(id) : nb(5);
+        EXPECT_TRUE(found[0].startsWith(nb((gen - 2) * 12 + 7) + mark)) << found[0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FanvineDeepFirst, ::testing::ValuesIn(sitetest::DeepFirstShapes()),
+                         sitetest::ShapeName);
+
 TEST_F(FanvineTest, AnAncestorLoopEndsTheBranch)
 {
     // 3 is named a child of 1 and 1 a child of 3.
@@ -352,9 +383,12 @@ TEST_F(FanvineTest, AnAncestorLoopEndsTheBranch)
     addChild(11, 1);
     addChild(11, 3);
     ASSERT_EQ(build(), 0);
+    // Each repeated row leads to the one anchor of its person.
     const QStringList got = rows();
-    EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"1\">")).size(), 2);
-    EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"3\">")).size(), 2);
+    for (const int id : {1, 3}) {
+        EXPECT_EQ(got.filter(QStringLiteral("<A NAME=\"%1\">").arg(id)).size(), 1) << id;
+        EXPECT_EQ(got.filter(toMainEntry(id)).size(), 1) << id;
+    }
     EXPECT_EQ(got.last(), QStringLiteral("</HTML>"));
     EXPECT_TRUE(uniqueIds().value(1));
     EXPECT_TRUE(uniqueIds().value(3));
@@ -379,5 +413,6 @@ TEST_F(FanvineTest, AFatherListedAsHisOwnChildStaysOnTheChainOfTheLaterChildren)
         if (p.indiId == 5)
             chainOfFive = p.chain;
     EXPECT_EQ(chainOfFive, QStringLiteral("5|3|1"));
-    EXPECT_EQ(rows().filter(QStringLiteral("<A NAME=\"3\">")).size(), 2);
+    EXPECT_EQ(rows().filter(QStringLiteral("<A NAME=\"3\">")).size(), 1);
+    EXPECT_EQ(rows().filter(toMainEntry(3)).size(), 1);
 }

@@ -202,3 +202,24 @@ TEST_F(FanvineBrowserTest, TheOpenPageFollowsASecondTreeLink)
     EXPECT_FALSE(inView(9));
     EXPECT_TRUE(page.errors.isEmpty()) << page.errors.join(u'\n').toStdString();
 }
+
+// Awan, Cain's wife, marries Abel too: her repeated row below Abel leads to
+// her first row, opening Cain's block, and again once that block is closed.
+TEST_F(FanvineBrowserTest, ARepeatedRowLeadsToTheFirstRowOfItsPerson)
+{
+    addFamily(14, 4, 6);
+    open();
+    click(1);
+    click(4);
+    ASSERT_FALSE(shown(6));
+    const auto follow = [&] {
+        sitetest::evaluate(page, QStringLiteral("document.querySelector('a[href=\"#6\"]').click(); true"));
+        return sitetest::waitFor(page, inViewScript(6));
+    };
+    EXPECT_EQ(follow(), QStringLiteral("shown"));
+    EXPECT_EQ(display(3), QStringLiteral("block"));
+    click(3);
+    ASSERT_FALSE(shown(6));
+    EXPECT_EQ(follow(), QStringLiteral("shown")) << "the address names her row already";
+    EXPECT_TRUE(page.errors.isEmpty()) << page.errors.join(u'\n').toStdString();
+}

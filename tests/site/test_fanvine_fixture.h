@@ -41,6 +41,14 @@ inline QString named(int id)
     return QStringLiteral("<A NAME=\"%1\"></A><BR>").arg(id);
 }
 
+// What a repeated row carries in place of the anchor, and its line break.
+inline QString toMainEntry(int id, bool spouse = false)
+{
+    return QStringLiteral(" <A HREF=\"#%1\">(Duplicate: %2 to the main entry of this person)</A><BR>")
+        .arg(id)
+        .arg(spouse ? QStringLiteral("go") : QStringLiteral("Go"));
+}
+
 struct Placement {
     qint32 indiId;
     QString name;

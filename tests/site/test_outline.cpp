@@ -261,6 +261,33 @@ TEST_F(Outline, ASpouseOfTwoDescendantsOnTwoPagesLeadsToHerMainEntry)
               QStringList({QStringLiteral("9 1"), QStringLiteral("9 1")}));
 }
 
+// Every descendant within the limit by his shortest line is on the page,
+// numbered and indented where his family stands.
+class OutlineDeepFirst : public Outline, public ::testing::WithParamInterface<sitetest::DeepFirstShape> {};
+
+TEST_P(OutlineDeepFirst, PlacesEveryDescendantWithinTheLimitWhereHisFamilyStands)
+{
+    const sitetest::DeepFirstShape &shape = GetParam();
+    addShape(shape, [&](qint32 id) { addPerson(id, person(QStringLiteral("N%1").arg(id))); });
+    ctx.intMaxGenOnPage = 9;
+    ctx.intMaxTotalGens = shape.intMaxTotalGens;
+    ASSERT_EQ(buildTree(1), 0);
+    const QString text = page(QStringLiteral("Outline_5_1.html"));
+    for (const auto &[id, chain] : shape.chains) {
+        EXPECT_EQ(chainsOf(id), QStringList({chain})) << id;
+        const int gen = sitetest::GenerationOf(chain);
+        const QString line = QString((gen - 1) * 8 + 1, u'.') +
+                             QStringLiteral("<B>%1</B>&nbsp;&nbsp;%2<B> N%3 Berg</B>")
+                                 .arg(gen)
+                                 .arg(shape.placedFirstAsSpouse(id) ? QString() : QStringLiteral(" "))
+                                 .arg(id);
+        EXPECT_EQ(count(text, line), 1) << id << "\n" << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OutlineDeepFirst, ::testing::ValuesIn(sitetest::DeepFirstShapes()),
+                         sitetest::ShapeName);
+
 TEST_F(Outline, ALoopOrAChildListedTwiceEndsAsADuplicate)
 {
     addPerson(1, person(QStringLiteral("Head")));
