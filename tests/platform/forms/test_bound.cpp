@@ -524,9 +524,9 @@ TEST_F(BoundTest, AFittedColumnFindsItsWidestValueExactly)
          QStringLiteral("ABT 1800")},
         testsupport::longDates(),
     };
+    ado::Recordset places;
     DataGrid grid;
     grid.resize(300, 200);
-    ado::Recordset places;
     places.open(QStringLiteral("SELECT Place FROM Places ORDER BY rowid"), connection,
                 ado::CursorType::Static, ado::LockType::ReadOnly, ado::Source::Text);
     grid.setRecordset(&places);
