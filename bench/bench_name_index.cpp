@@ -8,7 +8,8 @@
 // index itself included; then the contact index and the Matching Names table
 // are opened the same way, the latter on every individual. Typing a name into
 // the picker is timed per key. Prints, as its last line, the individuals and
-// the times in seconds (the per key time in milliseconds).
+// the times in seconds, with what the opening of the index took of them (the
+// per key time in milliseconds).
 
 #include "bench/bench_support.h"
 #include "dialogs/frmIndex4Addr.h"
