@@ -224,11 +224,9 @@ double medianRun(album::frmAlbum &window, const QString &query)
 
 int main(int argc, char **argv)
 {
-    bench::useOffscreenByDefault();
     QTemporaryDir scratch;
-    if (!scratch.isValid())
+    if (!bench::startIn(scratch))
         return 1;
-    bench::useUserFoldersIn(scratch.path());
     QApplication app(argc, argv);
     if (app.arguments().size() != 1) {
         std::fprintf(stderr, "usage: bench_piclist\n");

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -38,6 +39,17 @@ inline void useUserFoldersIn(const QString &folder)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+}
+
+// Before the QApplication: the offscreen platform unless another is asked
+// for, and the user's folders in scratch; false when scratch is not there.
+inline bool startIn(const QTemporaryDir &scratch)
+{
+    useOffscreenByDefault();
+    if (!scratch.isValid())
+        return false;
+    useUserFoldersIn(scratch.path());
+    return true;
 }
 
 // The peak resident memory of the process in MB, as the kernel counts it

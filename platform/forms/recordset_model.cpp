@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -16,7 +17,10 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
+#include <vector>
 
 namespace platform::forms {
 
@@ -31,6 +35,81 @@ bool isNumber(ado::DataType type)
 {
     return type == ado::DataType::Integer || type == ado::DataType::BigInt || type == ado::DataType::Double;
 }
+
+// What texts need in one font. A text of letters that take no shaping but
+// kerning is as wide as its letters and the kerning of each pair of them,
+// each measured once; any other text is measured whole.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont &font) : m_metrics(font) {}
+
+    qreal measure(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+
+    // None for a text that has to be measured whole.
+    std::optional<qreal> estimate(const QString &text)
+    {
+        qreal width = 0;
+        char16_t previous = 0;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            const qreal letter = c < SimpleEnd ? advance(c) : NotSimple;
+            if (letter == NotSimple)
+                return std::nullopt;
+            width += letter;
+            if (previous)
+                width += kerning(previous, c);
+            previous = c;
+        }
+        return width;
+    }
+
+private:
+    // Latin, Greek, Cyrillic and Armenian letters, signs and digits.
+    static constexpr char16_t SimpleEnd = 0x0590;
+    // Pairs of these are kept in a table, others in a hash.
+    static constexpr char16_t TableEnd = 0x0180;
+
+    static constexpr qreal NotSimple = -1;
+
+    // NotSimple for controls, the soft hyphen and marks.
+    qreal advance(char16_t c)
+    {
+        if (m_advances.empty())
+            m_advances.assign(SimpleEnd, std::numeric_limits<qreal>::quiet_NaN());
+        qreal &advance = m_advances[c];
+        if (std::isnan(advance)) {
+            const bool simple = c >= 0x20 && !(c >= 0x7F && c < 0xA0) && c != 0xAD && !QChar::isMark(c);
+            advance = simple ? m_metrics.horizontalAdvance(QString(QChar(c))) : NotSimple;
+        }
+        return advance;
+    }
+
+    qreal kerning(char16_t a, char16_t b)
+    {
+        const auto measured = [&] {
+            const QChar pair[] = {QChar(a), QChar(b)};
+            return m_metrics.horizontalAdvance(QString(pair, 2)) - advance(a) - advance(b);
+        };
+        if (a < TableEnd && b < TableEnd) {
+            if (m_table.empty())
+                m_table.assign(std::size_t(TableEnd) * TableEnd, std::numeric_limits<qreal>::quiet_NaN());
+            qreal &kerning = m_table[std::size_t(a) * TableEnd + b];
+            if (std::isnan(kerning))
+                kerning = measured();
+            return kerning;
+        }
+        const quint32 key = quint32(a) << 16 | b;
+        auto it = m_hash.constFind(key);
+        if (it == m_hash.cend())
+            it = m_hash.insert(key, measured());
+        return *it;
+    }
+
+    QFontMetricsF m_metrics;
+    std::vector<qreal> m_advances; // NaN: not measured yet
+    std::vector<qreal> m_table;
+    QHash<quint32, qreal> m_hash;
+};
 
 } // namespace
 
@@ -424,24 +503,27 @@ GridColumn RecordsetTableModel::column(int column) const
     return m_columns.value(column);
 }
 
-void RecordsetTableModel::changeColumn(int column, const std::function<void(GridColumn &)> &change)
+void RecordsetTableModel::changeColumn(int column, const std::function<void(GridColumn &)> &change,
+                                       bool newTexts)
 {
     if (column < 0 || column >= m_columns.size()) {
         qWarning("RecordsetTableModel: no column %d", column);
         return;
     }
     change(m_columns[column]);
-    if (column < columnCount()) {
+    // The grid shows its cells anew itself: a dataChanged over every row
+    // would have each view read them all.
+    if (column < columnCount())
         emit headerDataChanged(Qt::Horizontal, column, column);
-        if (rowCount() > 0)
-            emit dataChanged(index(0, column), index(rowCount() - 1, column));
-    }
-    emit columnsChanged();
+    emit columnChanged(column, newTexts);
 }
 
 void RecordsetTableModel::setColumn(int column, const GridColumn &setup)
 {
-    changeColumn(column, [&](GridColumn &c) { c = setup; });
+    const bool newTexts =
+        column >= 0 && column < m_columns.size() && (m_columns.at(column).format || setup.format);
+    changeColumn(
+        column, [&](GridColumn &c) { c = setup; }, newTexts);
 }
 
 void RecordsetTableModel::setCaption(int column, const QString &caption)
@@ -476,7 +558,8 @@ void RecordsetTableModel::setAlignment(int column, Qt::Alignment alignment)
 
 void RecordsetTableModel::setFormatter(int column, Formatter format)
 {
-    changeColumn(column, [&](GridColumn &c) { c.format = std::move(format); });
+    changeColumn(
+        column, [&](GridColumn &c) { c.format = std::move(format); }, true);
 }
 
 void RecordsetTableModel::setRowStyle(RowStyle style)
@@ -557,11 +640,21 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new RecordsetT
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { gridRowChanged(current); });
     connect(m_model, &RecordsetModel::currentMoved, this, &DataGrid::followRecordset);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumns);
-    connect(m_model, &RecordsetTableModel::columnsChanged, this, &DataGrid::applyColumns);
-    // Values that come, go or change can make a fitted column wider or narrower.
+    // Values that come, go or change can make a fitted column wider or
+    // narrower; what was measured of them is forgotten first.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        forgetWidest();
+        applyColumns();
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { forgetWidest(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { forgetWidest(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                forgetWidest(topLeft.column(), bottomRight.column());
+                fitColumns();
+            });
     connect(m_model, &RecordsetModel::rowsSettled, this, &DataGrid::fitColumns);
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &DataGrid::fitColumns);
+    connect(m_model, &RecordsetTableModel::columnChanged, this, &DataGrid::columnChanged);
     // Views move their current row when rows come and go; the record stays.
     connect(m_model, &RecordsetModel::rowsSettled, this, [this] { followRecordset(m_model->currentRow()); });
 }
@@ -586,6 +679,37 @@ void DataGrid::setAllowEdits(bool allow)
 
 void DataGrid::applyColumns()
 {
+    setUpColumns();
+    fitColumns();
+}
+
+void DataGrid::columnChanged(int column, bool newTexts)
+{
+    // Other texts can have another widest; the caption is measured with
+    // every fit.
+    if (newTexts)
+        forgetWidest(column, column);
+    setUpColumns();
+    viewport()->update();
+    fitColumnsLater();
+}
+
+void DataGrid::fitColumnsLater()
+{
+    if (m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_fitQueued)
+                fitColumns();
+        },
+        Qt::QueuedConnection);
+}
+
+void DataGrid::setUpColumns()
+{
     // Shares of the grid's width less its row selector and a scroll bar that
     // is always shown, not of a viewport that narrows with the frame.
     int width = this->width();
@@ -604,7 +728,6 @@ void DataGrid::applyColumns()
         if (setup.widthShare > 0)
             setColumnWidth(column, qRound(setup.widthShare * width));
     }
-    fitColumns();
 }
 
 bool DataGrid::hasFittedColumns() const
@@ -617,8 +740,15 @@ bool DataGrid::hasFittedColumns() const
     return false;
 }
 
+void DataGrid::forgetWidest(int first, int last)
+{
+    for (int column = std::max(first, 0); column <= last && column < m_widest.size(); ++column)
+        m_widest[column].reset();
+}
+
 void DataGrid::fitColumns()
 {
+    m_fitQueued = false;
     if (m_fitting || !hasFittedColumns())
         return;
     QScopedValueRollback guard(m_fitting, true);
@@ -640,28 +770,68 @@ void DataGrid::fitColumns()
         setColumnWidth(stretched, std::max(widthOfValues(stretched), viewport()->width() - others));
 }
 
-int DataGrid::widthOfValues(int column) const
+int DataGrid::widthOfValues(int column)
+{
+    if (m_widest.size() < m_model->columnCount())
+        m_widest.resize(m_model->columnCount());
+    std::optional<Widest> &widest = m_widest[column];
+    if (!widest)
+        widest = widestValue(column);
+    return cellWidth(column, widest->text, widest->font);
+}
+
+DataGrid::Widest DataGrid::widestValue(int column) const
 {
     // The widest text in its own font, then the cell's margins around it once.
     const QFont font = this->font();
-    const QFontMetrics metrics(font);
-    QString widest;
-    QFont widestFont = font;
-    int widestAdvance = -1;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QModelIndex index = m_model->index(row, column);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        const QVariant rowFont = index.data(Qt::FontRole);
-        const QFont cellFont = rowFont.isValid() ? rowFont.value<QFont>() : font;
-        const int advance = rowFont.isValid() ? QFontMetrics(cellFont).horizontalAdvance(text)
-                                              : metrics.horizontalAdvance(text);
+    TextWidths widths(font);
+    Widest widest{QString(), font};
+    qreal widestAdvance = -1;
+    const auto take = [&](const QString &text, const QFont &cellFont, qreal advance) {
         if (advance > widestAdvance) {
             widestAdvance = advance;
-            widest = text;
-            widestFont = cellFont;
+            widest = {text, cellFont};
+        }
+    };
+    // Rows in the grid's font are first told apart by what their letters and
+    // pairs of letters need; only those that may be wider than the widest
+    // found are measured whole.
+    const int rows = m_model->rowCount();
+    std::vector<qreal> estimates(rows, -1);
+    const bool rowFonts = m_model->hasRowStyle();
+    int likelyWidest = -1;
+    QString likelyText;
+    for (int row = 0; row < rows; ++row) {
+        const QString text = m_model->text(row, column);
+        if (rowFonts) {
+            const QVariant rowFont = m_model->index(row, column).data(Qt::FontRole);
+            if (rowFont.isValid()) {
+                const QFont cellFont = rowFont.value<QFont>();
+                take(text, cellFont, QFontMetricsF(cellFont).horizontalAdvance(text));
+                continue;
+            }
+        }
+        if (const std::optional<qreal> estimate = widths.estimate(text)) {
+            estimates[row] = *estimate;
+            if (likelyWidest < 0 || *estimate > estimates[likelyWidest]) {
+                likelyWidest = row;
+                likelyText = text;
+            }
+        } else {
+            take(text, font, widths.measure(text));
         }
     }
-    return cellWidth(column, widest, widestFont);
+    if (likelyWidest >= 0) {
+        take(likelyText, font, widths.measure(likelyText));
+        estimates[likelyWidest] = -1;
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (estimates[row] > widestAdvance) {
+            const QString text = m_model->text(row, column);
+            take(text, font, widths.measure(text));
+        }
+    }
+    return widest;
 }
 
 int DataGrid::widthForText(int column, const QString &text) const
@@ -688,6 +858,16 @@ void DataGrid::resizeEvent(QResizeEvent *event)
     QTableView::resizeEvent(event);
     // A scroll bar that comes or goes changes what the stretched column has.
     fitColumns();
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // Another font or style makes other texts the widest.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        forgetWidest();
+        fitColumns();
+    }
 }
 
 void DataGrid::keyboardSearch(const QString &)

@@ -148,8 +148,12 @@ public:
     // The text a cell shows.
     QString text(int row, int column) const;
 
+    bool hasRowStyle() const { return bool(m_rowStyle); }
+
 signals:
-    void columnsChanged();
+    // The set-up of the column changed: its cells may show otherwise, and
+    // with newTexts show other texts (a new format).
+    void columnChanged(int column, bool newTexts);
     void editFailed(int number, const QString &description);
 
 protected:
@@ -157,7 +161,7 @@ protected:
 
 private:
     bool isBinary(int column) const;
-    void changeColumn(int column, const std::function<void(GridColumn &)> &change);
+    void changeColumn(int column, const std::function<void(GridColumn &)> &change, bool newTexts = false);
 
     QList<GridColumn> m_columns;
     QStringList m_columnNames; // the fields the settings belong to
@@ -208,7 +212,9 @@ public:
     bool allowEdits() const { return m_model->isEditable(); }
 
     // Hidden flags and widths of the model's columns, shares taken of the
-    // grid's width now.
+    // grid's width now. A column's set-up changed on its own shows at once,
+    // but its fitted width follows only after the events of the moment, so
+    // that columns set up one by one are fitted once.
     void applyColumns();
     // What a cell of the column needs to show the text on one line, without
     // cutting it, in the grid's font; at least what its caption needs.
@@ -216,6 +222,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 signals:
     void headClick(int colIndex);
@@ -225,17 +232,35 @@ protected:
     void keyboardSearch(const QString &search) override;
 
 private:
+    // The widest text of a column and the font it shows in.
+    struct Widest {
+        QString text;
+        QFont font;
+    };
+
     void gridRowChanged(const QModelIndex &current);
     void followRecordset(int row);
-    // The widths of the columns that follow their values, measured anew.
+    void columnChanged(int column, bool newTexts);
+    // Hidden flags, resize modes and shares of the model's columns.
+    void setUpColumns();
+    // The widths of the columns that follow their values, from the widest
+    // values known or, where they are not, measured anew.
     void fitColumns();
+    // Fits the columns once the columns being set up one by one are done.
+    void fitColumnsLater();
     bool hasFittedColumns() const;
-    int widthOfValues(int column) const;
+    // Their widest values are measured again at the next fit.
+    void forgetWidest(int first, int last);
+    void forgetWidest() { forgetWidest(0, int(m_widest.size()) - 1); }
+    int widthOfValues(int column);
+    Widest widestValue(int column) const;
     int cellWidth(int column, const QString &text, const QFont &font) const;
 
     RecordsetTableModel *m_model;
     bool m_syncing = false;
     bool m_fitting = false;
+    bool m_fitQueued = false;
+    QList<std::optional<Widest>> m_widest; // by column; none: not measured
 };
 
 // The data list: its row source's list field. A selection made by code does

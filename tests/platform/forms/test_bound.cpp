@@ -448,6 +448,127 @@ TEST_F(BoundTest, ColumnsFollowTheirValuesAndTheStretchedOneTakesTheRest)
     EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
 }
 
+// Setting up the columns one by one tells the views nothing about the rows:
+// the values of a fitted column are read once, when the set-up is applied,
+// and neither the show nor a new size reads them again.
+TEST_F(BoundTest, ColumnsSetUpOneByOneMeasureTheirValuesOnce)
+{
+    DataGrid grid;
+    grid.resize(600, 200);
+    grid.verticalHeader()->hide();
+    grid.setRecordset(&rs);
+    RecordsetTableModel &model = *grid.tableModel();
+    QSignalSpy dataChanges(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy headerChanges(&model, &QAbstractItemModel::headerDataChanged);
+    int reads = 0;
+    platform::forms::GridColumn place;
+    place.caption = QStringLiteral("Where");
+    place.fitValues = true;
+    place.format = [&reads](const ado::Value &value) {
+        ++reads;
+        return value.toString();
+    };
+    model.setColumn(Place, place);
+    platform::forms::GridColumn title;
+    title.stretch = true;
+    model.setColumn(Title, title);
+    for (const int col : {PicId, Rectangle, Modified, PicDescr, Thumb})
+        model.setColumnHidden(col, true);
+    EXPECT_EQ(reads, 0);
+    grid.applyColumns();
+    EXPECT_EQ(reads, model.rowCount());
+    EXPECT_EQ(dataChanges.count(), 0);
+    EXPECT_EQ(headerChanges.count(), 7);
+    EXPECT_EQ(model.headerData(Place, Qt::Horizontal).toString(), QStringLiteral("Where"));
+    EXPECT_TRUE(grid.isColumnHidden(Thumb));
+    EXPECT_EQ(grid.columnWidth(Place), grid.widthForText(Place, QStringLiteral("Bergen")));
+
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    reads = 0;
+    grid.resize(400, 200);
+    EXPECT_EQ(reads, 0) << "a new size measures nothing";
+    model.setCaption(Place, QStringLiteral("Town"));
+    model.setAlignment(Place, Qt::AlignRight);
+    grid.applyColumns();
+    EXPECT_EQ(reads, 0) << "nor does a new caption";
+    EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
+
+    // A new format is measured again, once the set-up is done.
+    model.setFormatter(Place, [](const ado::Value &value) { return value.toString().repeated(3); });
+    EXPECT_EQ(dataChanges.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(Place), grid.widthForText(Place, QStringLiteral("BergenBergenBergen")));
+    EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
+}
+
+// A fitted column is as wide as exactly its widest value, whatever the
+// letters: kerned pairs, ligatures, marks, other scripts, a row font of its
+// own. Each case is a column of competing values.
+TEST_F(BoundTest, AFittedColumnFindsItsWidestValueExactly)
+{
+    const QList<QStringList> cases = {
+        {QStringLiteral("AVAVAVAVAVAV"), QStringLiteral("AXAXAXAXAXAX"), QStringLiteral("VAVAVAVAVAVA")},
+        {QStringLiteral("Tomasz To\u0142\u00f3d\u017a"), QStringLiteral("Tomasz Tolodz"),
+         QStringLiteral("WAWAWA")},
+        {QStringLiteral("ffiffiffiffi"), QStringLiteral("ffjffjffjffj"), QStringLiteral("fififififi")},
+        {QStringLiteral("e\u0301e\u0301e\u0301e\u0301"), QStringLiteral("eeee"),
+         QStringLiteral("e\u0301e\u0301e\u0301")},
+        {QStringLiteral("\u0391\u03b8\u03b7\u03bd\u03ac"),
+         QStringLiteral("\u041c\u043e\u0441\u043a\u0432\u0430"), QStringLiteral("Athina")},
+        {QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd"),
+         QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+         QStringLiteral("\u6f22\u5b57\u6f22\u5b57"), QStringLiteral("Shalom olam")},
+        {QStringLiteral("1 JAN 1900"), QStringLiteral("11 NOV 1911"), QStringLiteral("28 MAY 1888"),
+         QStringLiteral("ABT 1800")},
+        testsupport::longDates(),
+    };
+    ado::Recordset places;
+    DataGrid grid;
+    grid.resize(300, 200);
+    places.open(QStringLiteral("SELECT Place FROM Places ORDER BY rowid"), connection,
+                ado::CursorType::Static, ado::LockType::ReadOnly, ado::Source::Text);
+    grid.setRecordset(&places);
+    grid.tableModel()->setFitValues(0, true);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    for (const QStringList &texts : cases) {
+        for (const bool bigRow : {false, true}) {
+            SCOPED_TRACE(texts.join(QStringLiteral(" | ")).toStdString() + (bigRow ? " big row" : ""));
+            connection->execute(QStringLiteral("DELETE FROM Places"));
+            for (const QString &text : texts)
+                connection->execute(QStringLiteral("INSERT INTO Places (Place) VALUES (?)"), {text});
+            QFont big = grid.font();
+            big.setPointSize(big.pointSize() * 2);
+            // The last row shows in a bigger font: it is measured in that font.
+            grid.tableModel()->setRowStyle([&texts, bigRow, big](int row, int role) -> QVariant {
+                if (!bigRow || role != Qt::FontRole || row != texts.size() - 1)
+                    return {};
+                return big;
+            });
+            places.requery();
+            QString widest;
+            QFont widestFont;
+            qreal widestAdvance = -1;
+            for (qsizetype row = 0; row < texts.size(); ++row) {
+                const QFont font = bigRow && row == texts.size() - 1 ? big : grid.font();
+                const qreal advance = QFontMetricsF(font).horizontalAdvance(texts.at(row));
+                if (advance > widestAdvance) {
+                    widestAdvance = advance;
+                    widest = texts.at(row);
+                    widestFont = font;
+                }
+            }
+            if (widestFont == grid.font())
+                EXPECT_EQ(grid.columnWidth(0), grid.widthForText(0, widest)) << widest.toStdString();
+            else
+                EXPECT_GE(grid.columnWidth(0), QFontMetrics(big).horizontalAdvance(widest));
+            testsupport::expectCellsWhole(grid, {0});
+        }
+    }
+}
+
 TEST_F(BoundTest, SortingTheRecordsetReordersTheGridAndHeaderClicksAreReported)
 {
     DataGrid grid;
