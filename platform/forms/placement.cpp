@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QLayout>
 #include <QMainWindow>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
@@ -18,16 +17,14 @@
 
 namespace platform::forms {
 
-WindowPlace FitIntoArea(const WindowPlace &window, const QMargins &frame, const QRect &available)
+QRect FitIntoArea(const QRect &client, const QMargins &frame, const QRect &available)
 {
     const QSize room = available.size().shrunkBy(frame).expandedTo(QSize(1, 1));
-    WindowPlace fitted{window.place, window.size.boundedTo(room)};
-    const QSize outer = fitted.size.grownBy(frame);
-    fitted.place.setX(
-        std::clamp(fitted.place.x(), available.left(), available.left() + available.width() - outer.width()));
-    fitted.place.setY(
-        std::clamp(fitted.place.y(), available.top(), available.top() + available.height() - outer.height()));
-    return fitted;
+    const QRect inside = available.marginsRemoved(frame);
+    const QSize size = client.size().boundedTo(room);
+    const int x = std::clamp(client.x(), inside.left(), inside.left() + inside.width() - size.width());
+    const int y = std::clamp(client.y(), inside.top(), inside.top() + inside.height() - size.height());
+    return {QPoint(x, y), size};
 }
 
 QSize ScrolledSize(QSize content, QSize room, int bar)
@@ -139,11 +136,11 @@ void FitToScreen(QWidget *window)
         return;
     const QRect available = screen->availableGeometry();
     const QMargins frame = frameOf(window);
-    const WindowPlace fitted = FitIntoArea({window->pos(), window->size()}, frame, available);
-    if (fitted.size != window->size()) {
+    const QRect fitted = FitIntoArea(window->geometry(), frame, available);
+    if (fitted.size() != window->size()) {
         // The main window lays its parts out anew at any size.
-        if (fits(window->minimumSize(), fitted.size) || qobject_cast<QMainWindow *>(window))
-            window->resize(fitted.size);
+        if (fits(window->minimumSize(), fitted.size()) || qobject_cast<QMainWindow *>(window))
+            window->resize(fitted.size());
         else
             showThroughScrollBars(window, available.size().shrunkBy(frame));
     }
@@ -151,9 +148,9 @@ void FitToScreen(QWidget *window)
     // keep it on the screen.
     if (!window->testAttribute(Qt::WA_Moved))
         return;
-    const QPoint place = FitIntoArea({window->pos(), window->size()}, frame, available).place;
-    if (place != window->pos())
-        window->move(place);
+    const QRect placed = FitIntoArea(window->geometry(), frame, available);
+    if (placed.topLeft() != window->geometry().topLeft())
+        window->setGeometry(placed);
 }
 
 namespace {
@@ -198,8 +195,10 @@ private:
         } else {
             window->setProperty(PlacedProperty, true);
             const auto last = m_places.constFind(window->property(KindProperty).toByteArray());
+            // By its client area: before the window manager has framed a
+            // window, Qt cannot tell where a frame's corner puts it.
             if (last != m_places.cend() && framedNormally(window))
-                window->move(*last);
+                window->setGeometry(QRect(*last, window->size()));
         }
         FitToScreen(window);
     }
@@ -207,7 +206,7 @@ private:
     void remember(const QWidget *window)
     {
         if (window->property(PlacedProperty).toBool() && framedNormally(window))
-            m_places.insert(window->property(KindProperty).toByteArray(), window->pos());
+            m_places.insert(window->property(KindProperty).toByteArray(), window->geometry().topLeft());
     }
 
     QHash<QByteArray, QPoint> m_places;

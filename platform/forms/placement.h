@@ -13,14 +13,10 @@ class QWidget;
 
 namespace platform::forms {
 
-struct WindowPlace {
-    QPoint place; // the frame's top left, as QWidget::move takes it
-    QSize size;   // the client area inside the frame
-};
-
-// The window made to keep its whole frame inside `available`: no larger than
-// the room there is, and moved in where it stands out.
-WindowPlace FitIntoArea(const WindowPlace &window, const QMargins &frame, const QRect &available);
+// The client area of a window made to keep its whole frame inside
+// `available`: no larger than the room there is, and moved in where it
+// stands out.
+QRect FitIntoArea(const QRect &client, const QMargins &frame, const QRect &available);
 
 // The client size of a window that shows `content` through scroll bars
 // `bar` pixels thick within `room`: a bar takes room only across a side that

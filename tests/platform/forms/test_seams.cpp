@@ -482,8 +482,6 @@ TEST(ModalWindows, ComeBackWhereTheyWere)
 
 TEST(WindowPlaces, AWindowIsMadeToFitTheFreeAreaOfItsScreen)
 {
-    using platform::forms::FitIntoArea;
-    using platform::forms::WindowPlace;
     const QMargins frame(4, 30, 4, 4);
     const QRect small(0, 0, 800, 600);
     // 1280 x 800 at 150 %, above a panel of 32 pixels.
@@ -491,27 +489,24 @@ TEST(WindowPlaces, AWindowIsMadeToFitTheFreeAreaOfItsScreen)
     const QRect right(1920, 24, 1280, 1000);
     const struct {
         const char *name;
-        QRect available;
-        WindowPlace window;
-        WindowPlace fitted;
+        QRect available, client, fitted;
     } cases[] = {
-        {"fits as it is", small, {{100, 50}, {400, 300}}, {{100, 50}, {400, 300}}},
-        {"fits exactly", small, {{0, 0}, {792, 566}}, {{0, 0}, {792, 566}}},
-        {"the Index of Names", small, {{0, 100}, {932, 400}}, {{0, 100}, {792, 400}}},
-        {"out on the right", small, {{500, 100}, {400, 300}}, {{392, 100}, {400, 300}}},
-        {"out at the bottom", small, {{10, 400}, {400, 300}}, {{10, 266}, {400, 300}}},
-        {"above and left of the screen", small, {{-50, -20}, {400, 300}}, {{0, 0}, {400, 300}}},
-        {"moved up on the scaled screen", laptop, {{100, 10}, {662, 462}}, {{100, 5}, {662, 462}}},
-        {"taller than the scaled screen", laptop, {{100, 10}, {662, 480}}, {{100, 0}, {662, 467}}},
-        {"wider and taller", laptop, {{0, 0}, {932, 500}}, {{0, 0}, {845, 467}}},
-        {"on a second screen", right, {{1900, 0}, {400, 300}}, {{1920, 24}, {400, 300}}},
+        {"fits as it is", small, {104, 80, 400, 300}, {104, 80, 400, 300}},
+        {"fits exactly", small, {4, 30, 792, 566}, {4, 30, 792, 566}},
+        {"the Index of Names", small, {4, 130, 932, 400}, {4, 130, 792, 400}},
+        {"out on the right", small, {504, 130, 400, 300}, {396, 130, 400, 300}},
+        {"out at the bottom", small, {14, 430, 400, 300}, {14, 296, 400, 300}},
+        {"above and left of the screen", small, {-46, 10, 400, 300}, {4, 30, 400, 300}},
+        {"moved up on the scaled screen", laptop, {104, 40, 662, 462}, {104, 35, 662, 462}},
+        {"taller than the scaled screen", laptop, {104, 40, 662, 480}, {104, 30, 662, 467}},
+        {"wider and taller", laptop, {4, 30, 932, 500}, {4, 30, 845, 467}},
+        {"on a second screen", right, {1904, 30, 400, 300}, {1924, 54, 400, 300}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const WindowPlace fitted = FitIntoArea(c.window, frame, c.available);
-        EXPECT_EQ(fitted.place, c.fitted.place);
-        EXPECT_EQ(fitted.size, c.fitted.size);
-        EXPECT_TRUE(c.available.contains(QRect(fitted.place, fitted.size.grownBy(frame))));
+        const QRect fitted = platform::forms::FitIntoArea(c.client, frame, c.available);
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_TRUE(c.available.contains(fitted.marginsAdded(frame)));
     }
 }
 
