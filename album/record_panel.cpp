@@ -422,8 +422,8 @@ void RecordPanel::StoreNames()
     if (names.recordCount() > 0) {
         // The grid keeps its selection, so the names go back to its row:
         // the marker drawn next is that person's.
-        const std::optional<platform::ado::Bookmark> selected =
-            atRecord(names) && !names.isCurrentDeleted() ? std::optional(names.bookmark()) : std::nullopt;
+        const platform::ado::Bookmark selected =
+            atRecord(names) && !names.isCurrentDeleted() ? names.bookmark() : 0;
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
             names.setValue(QStringLiteral("PicId"), picId);
             if (!rectangle) {
@@ -434,8 +434,8 @@ void RecordPanel::StoreNames()
                 names.setValue(QStringLiteral("Height"), height);
             }
         }
-        if (selected)
-            names.setBookmark(*selected);
+        if (selected != 0)
+            names.setBookmark(selected);
         else
             names.moveFirst();
     }
