@@ -51,9 +51,11 @@ QMargins frameOf(const QWidget *window)
     if (const QWindow *handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
         return handle->frameMargins();
     // A window not shown yet has no frame yet: the window manager gives it
-    // the one it gave the others.
+    // the one it gave the others, but for a maximised one, often without
+    // its borders.
     for (const QWidget *top : QApplication::topLevelWidgets()) {
-        if (top == window || !top->isVisible() || !top->windowHandle())
+        if (top == window || !top->isVisible() || !top->windowHandle() ||
+            (top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
             continue;
         const QMargins frame = top->windowHandle()->frameMargins();
         if (!frame.isNull())
