@@ -4,7 +4,7 @@
 #include "album/frmAlbum.h"
 #include "platform/forms/hourglass.h"
 #include "platform/forms/registry.h"
-#include "site/wizard/frmSiteWizard.h"
+#include "platform/forms/ui.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -43,9 +43,8 @@ QWidget *ownerOf(store::ProgressOwner owner)
     QWidget *starter = nullptr;
     if (owner == store::ProgressOwner::MainWindow && platform::forms::IsLoaded<frmAlbum>())
         starter = &platform::forms::Get<frmAlbum>();
-    else if (owner == store::ProgressOwner::SiteWizard &&
-             platform::forms::IsLoaded<site::wizard::frmSiteWizard>())
-        starter = &platform::forms::Get<site::wizard::frmSiteWizard>();
+    else if (owner == store::ProgressOwner::SiteWizard)
+        starter = platform::forms::WorkOwner::window();
     QWidget *shown = starter;
     while (shown && !shown->isVisible())
         shown = widgetOf(shown->windowHandle() ? shown->windowHandle()->transientParent() : nullptr);

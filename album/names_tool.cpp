@@ -352,6 +352,9 @@ void NamesTool::cmdOKName_Click()
     } else {
         bool add = true;
         if (store::lngSelIndiId > 0 && RecordsOf(rst) > 0) {
+            // The search moves the names; a duplicate refused leaves them on
+            // the row the grid shows selected, whose marker is drawn.
+            const platform::ado::Bookmark selected = hasCurrentRow(rst) ? rst.bookmark() : 0;
             rst.moveFirst();
             if (rst.find(platform::ado::Criterion::equals(QStringLiteral("PersId"), store::lngSelIndiId))) {
                 using namespace platform;
@@ -360,6 +363,8 @@ void NamesTool::cmdOKName_Click()
                              mb::YesNo + mb::Question + mb::DefaultButton2,
                              QStringLiteral("Confirm Duplicate Entry")) == Answer::Yes;
             }
+            if (!add && selected != 0)
+                rst.setBookmark(selected);
         }
         if (add && rst.isOpen()) {
             rst.addNew();

@@ -420,6 +420,10 @@ void RecordPanel::StoreNames()
     const QString height =
         QString::number(wholeNumber(double(m_album.names().pointerHeight()) / store::TwipsPerPixel));
     if (names.recordCount() > 0) {
+        // The grid keeps its selection, so the names go back to its row:
+        // the marker drawn next is that person's.
+        const platform::ado::Bookmark selected =
+            atRecord(names) && !names.isCurrentDeleted() ? names.bookmark() : 0;
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
             names.setValue(QStringLiteral("PicId"), picId);
             if (!rectangle) {
@@ -430,7 +434,10 @@ void RecordPanel::StoreNames()
                 names.setValue(QStringLiteral("Height"), height);
             }
         }
-        names.moveFirst();
+        if (selected != 0)
+            names.setBookmark(selected);
+        else
+            names.moveFirst();
     }
     names.updateBatch();
 }

@@ -1,5 +1,7 @@
 #include "platform/forms/registry.h"
 
+#include "platform/forms/placement.h"
+
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,7 @@ void remember(std::type_index type, QWidget *window)
 {
     forget(type);
     windows().emplace_back(type, window);
+    KeepPlace(window, type.name());
 }
 
 void forget(std::type_index type)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Windows load on first use, keep their state while hidden and lose it when
-// unloaded; the next use loads them again.
+// unloaded; the next use loads them again, where the last one stood
+// (platform/forms/placement.h).
 
 #include <QPointer>
 #include <QWidget>

@@ -294,6 +294,27 @@ void forms::standAbove(QWidget *window, QWidget *owner)
     window->setProperty(ShownBefore, true);
 }
 
+namespace {
+
+forms::WorkOwner *innermostOwner = nullptr;
+
+} // namespace
+
+forms::WorkOwner::WorkOwner(QWidget *window) : m_window(window), m_outer(innermostOwner)
+{
+    innermostOwner = this;
+}
+
+forms::WorkOwner::~WorkOwner()
+{
+    innermostOwner = m_outer;
+}
+
+QWidget *forms::WorkOwner::window()
+{
+    return innermostOwner ? innermostOwner->m_window.data() : nullptr;
+}
+
 std::unique_ptr<Ui> forms::makeQtUi()
 {
     return std::make_unique<QtUi>();

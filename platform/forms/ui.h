@@ -4,6 +4,7 @@
 
 #include "platform/ui/prompts.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class QWidget;
@@ -29,6 +30,23 @@ int titleWidth(const QWidget *window);
 // so that any window manager keeps it above the window that opened it; from
 // its second showing on, the window keeps the place it had.
 void standAbove(QWidget *window, QWidget *owner);
+
+// While it lives, names the window that started the long work now running,
+// so that the progress window can stand above it without knowing its class.
+class WorkOwner {
+public:
+    explicit WorkOwner(QWidget *window);
+    ~WorkOwner();
+    WorkOwner(const WorkOwner &) = delete;
+    WorkOwner &operator=(const WorkOwner &) = delete;
+
+    // The innermost one's window; null when none is named or it is gone.
+    static QWidget *window();
+
+private:
+    QPointer<QWidget> m_window;
+    WorkOwner *m_outer;
+};
 
 } // namespace forms
 

@@ -710,6 +710,7 @@ void frmSiteWizard::FinishSetup()
         request.strOutputFolder = m_form->txtWebPageFolder->text();
         request.strEmblemFile = strEmblemFile;
         request.storeSetup = [this] { cmdNav_Click(2); };
+        const platform::forms::WorkOwner builder(this);
         try {
             how = RunSiteBuild(request);
         } catch (const platform::Error &e) {

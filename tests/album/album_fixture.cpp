@@ -10,7 +10,9 @@
 #include "store/familyfile.h"
 #include "store/session.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace albumtest {
 
@@ -57,6 +59,17 @@ QString AlbumTest::newFamilyFile(const QString &name)
     store::session().strOpenFamilyFilePath.clear();
     store::session().strFamilyFilePath.clear();
     return path;
+}
+
+QString AlbumTest::startProgramOnCopyOf(const QString &familyFile)
+{
+    const QString copy = scratch.file(QFileInfo(familyFile).fileName());
+    EXPECT_TRUE(QFile::copy(familyFile, copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    album::setCommandLine(copy);
+    album::Main();
+    QCoreApplication::processEvents();
+    return copy;
 }
 
 void AlbumTest::addPictures(const QString &path, int count)

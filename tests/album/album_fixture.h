@@ -21,6 +21,9 @@ protected:
 
     // A new family file in the scratch folder, closed again.
     QString newFamilyFile(const QString &name = QStringLiteral("family.kvx"));
+    // The program started, as a user starts it, on a copy of the family file
+    // in the scratch folder; returns the copy.
+    QString startProgramOnCopyOf(const QString &familyFile);
     // Adds picture records through a connection of the test's own.
     static void addPictures(const QString &path, int count);
     static QVariant scalar(const QString &path, const QString &sql);

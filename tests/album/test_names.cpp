@@ -158,6 +158,27 @@ TEST_F(NamesPanel, PickingAPersonAlreadyInThePictureAsks)
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM Pic2Person WHERE PersId = 7")).toInt(), 2);
 }
 
+// Refusing the duplicate leaves the names on the person selected in the
+// grid: the marker drawn is still that person's.
+TEST_F(NamesPanel, ARefusedDuplicateLeavesTheMarkerOfTheSelectedPerson)
+{
+    addName(1, QStringLiteral("Ann Jones"), 9, QStringLiteral("10"), QStringLiteral("10"));
+    addName(1, QStringLiteral("Tom Smith"), 7, QStringLiteral("200"), QStringLiteral("150"));
+    startOnPicture();
+    w().EditPicRec();
+    f().hfgPersons->setRow(0);
+    const QRect annsMarker = pointerPixels();
+    pickPerson(QStringLiteral("Smith"));
+    ui->answer(Answer::No);
+    f().cmdShowIndex->click();
+    f().cmdOKName->click();
+    ASSERT_EQ(ui->last().title, QStringLiteral("Confirm Duplicate Entry"));
+    QApplication::processEvents();
+    EXPECT_EQ(f().hfgPersons->row(), 0);
+    EXPECT_EQ(names().value(QStringLiteral("Name")).toString(), QStringLiteral("Ann Jones"));
+    EXPECT_EQ(pointerPixels(), annsMarker);
+}
+
 TEST_F(NamesPanel, TypedNameEqualToAListedOneAsksNothing)
 {
     addName(1, QStringLiteral("Tom"), -1);

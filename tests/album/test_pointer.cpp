@@ -5,6 +5,7 @@
 #include "album/pointer_geometry.h"
 
 #include <cmath>
+#include <functional>
 
 namespace albumtest {
 namespace {
@@ -474,6 +475,46 @@ TEST_F(PointerTool, DroppedArrowIsStoredByApplyAndShownThereAgain)
     window().ShowPointerFromRecord();
     EXPECT_NEAR(pointerPixels().x(), placed.x(), 1);
     EXPECT_NEAR(pointerPixels().y(), placed.y(), 1);
+}
+
+// Apply stores every name of the picture; the marker drawn afterwards is
+// still the one of the person selected in the grid, however the panel is
+// come back to.
+TEST_F(PointerTool, AfterApplyTheMarkerIsTheSelectedPersons)
+{
+    addName(1, QStringLiteral("Ann"), -1, QStringLiteral("10"), QStringLiteral("10"));
+    addName(1, QStringLiteral("Bob"), -1, QStringLiteral("200"), QStringLiteral("150"));
+    startOnPicture();
+    Ui::frmAlbum &f = form();
+    const auto markerOf = [](int x, int y) {
+        return QPoint(photoPixels().x() + int(std::lround(x * scale())),
+                      photoPixels().y() + int(std::lround(y * scale())));
+    };
+    const struct {
+        const char *comeBack;
+        std::function<void()> step;
+    } ways[] = {
+        {"the Individuals tab", [&f] { f.tabPicRec->setCurrentWidget(f.tabPicRec_1); }},
+        {"the grid's focus", [&f] { f.hfgPersons->setFocus(Qt::MouseFocusReason); }},
+        {"a click on the selected person", [&f] { f.hfgPersons->setRow(1); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.comeBack);
+        f.tabPicRec->setCurrentWidget(f.tabPicRec_1);
+        editAndSelect(1);
+        ASSERT_EQ(pointerPixels().topLeft(), markerOf(200, 150));
+        f.tabPicRec->setCurrentWidget(f.tabPicRec_0);
+        f.cmdApply->click();
+        QApplication::processEvents();
+        way.step();
+        QApplication::processEvents();
+        EXPECT_EQ(f.hfgPersons->row(), 1);
+        EXPECT_EQ(names().value(QStringLiteral("Name")).toString(), QStringLiteral("Bob"));
+        EXPECT_TRUE(f.imgPointer->isVisible());
+        EXPECT_EQ(pointerPixels().topLeft(), markerOf(200, 150));
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT X || ',' || Y FROM Pic2Person WHERE Name = 'Bob'")).toString(),
+              QStringLiteral("200,150"));
 }
 
 TEST_F(PointerTool, ResizeUndoesAMoveNotYetStoredIntoTheRow)

@@ -55,12 +55,7 @@ protected:
         for (const char *dir : {"html", "graphics", "BgStyles"})
             testsupport::copyTree(QStringLiteral(KELVORAN_SOURCE_DIR "/") + QLatin1String(dir),
                                   platform::app::programFolder() + u'/' + QLatin1String(dir));
-        sample = scratch.file(QStringLiteral("dododiro.kvx"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SAMPLE_FILE), sample));
-        QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
-        album::setCommandLine(sample);
-        album::Main();
-        QCoreApplication::processEvents();
+        sample = startProgramOnCopyOf(QStringLiteral(KV_SAMPLE_FILE));
         ASSERT_TRUE(store::session().blnFamilyFileOpen);
     }
     void TearDown() override
@@ -182,8 +177,8 @@ protected:
         emit setups->click();
         ui->modal([&](QWidget *wizardWindow) {
             auto &wizard = static_cast<frmSiteWizard &>(*wizardWindow);
-            EXPECT_EQ(wizard.windowTitle(),
-                      QStringLiteral("Create Web Pages Wizard - ") + setup + QStringLiteral(" - Introduction"));
+            EXPECT_EQ(wizard.windowTitle(), QStringLiteral("Create Web Pages Wizard - ") + setup +
+                                                QStringLiteral(" - Introduction"));
             for (int step = 0; step < 3 && wizard.intCurStep < 3; ++step)
                 click(&wizard, "cmdNav_4");
             ASSERT_EQ(wizard.intCurStep, 3);

@@ -1,4 +1,5 @@
 #include "platform/forms/hourglass.h"
+#include "platform/forms/placement.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "tests/support/scratch.h"
@@ -14,6 +15,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -310,7 +316,8 @@ TEST(InputBox, IsWideEnoughForItsTitleAndAnswersWhatIsTyped)
             bold.setBold(true);
             // Centred on the frame, clear of minimise, maximise and close on
             // either side, buttons a little smaller than the title bar.
-            const int button = dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog) * 3 / 4;
+            const int button =
+                dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog) * 3 / 4;
             needed = QFontMetrics(bold).horizontalAdvance(title) + 2 * 3 * button;
             if (c.typed) {
                 dialog->setTextValue(QLatin1String(c.typed));
@@ -319,8 +326,8 @@ TEST(InputBox, IsWideEnoughForItsTitleAndAnswersWhatIsTyped)
                 dialog->reject();
             }
         });
-        const QString answer = platform::ui().inputBox(QStringLiteral("Enter an ID and click OK:"),
-                                                       QLatin1String(c.title));
+        const QString answer =
+            platform::ui().inputBox(QStringLiteral("Enter an ID and click OK:"), QLatin1String(c.title));
         EXPECT_EQ(answer, c.typed ? QLatin1String(c.typed) : QString());
         EXPECT_EQ(title, QLatin1String(c.title));
         EXPECT_GE(width, needed);
@@ -410,6 +417,19 @@ private:
     std::function<void(QWidget *)> m_step;
 };
 
+// The program's own prompts, for as long as it lives, over a main window.
+struct QtPromptsOverAMainWindow {
+    QtPromptsOverAMainWindow() : scripted(platform::installUi(platform::forms::makeQtUi()))
+    {
+        main.setGeometry(100, 100, 600, 400);
+        main.show();
+    }
+    ~QtPromptsOverAMainWindow() { platform::installUi(std::move(scripted)); }
+
+    std::unique_ptr<platform::Ui> scripted;
+    QWidget main;
+};
+
 } // namespace
 
 // A reused dialog shown again comes back where it was, where Qt placed it or
@@ -417,10 +437,8 @@ private:
 // client places are those it had.
 TEST(ModalWindows, ComeBackWhereTheyWere)
 {
-    std::unique_ptr<platform::Ui> scripted = platform::installUi(platform::forms::makeQtUi());
-    QWidget main;
-    main.setGeometry(100, 100, 600, 400);
-    main.show();
+    QtPromptsOverAMainWindow prompts;
+    QWidget &main = prompts.main;
     for (const bool userMoves : {false, true}) {
         SCOPED_TRACE(userMoves ? "moved by the user" : "placed by Qt");
         main.move(100, 100);
@@ -460,6 +478,235 @@ TEST(ModalWindows, ComeBackWhereTheyWere)
             EXPECT_EQ(dialog.pos(), frame.topLeft()) << again;
         }
     }
-    platform::installUi(std::move(scripted));
 }
 
+TEST(WindowPlaces, AWindowIsMadeToFitTheFreeAreaOfItsScreen)
+{
+    const QMargins frame(4, 30, 4, 4);
+    const QRect small(0, 0, 800, 600);
+    // 1280 x 800 at 150 %, above a panel of 32 pixels.
+    const QRect laptop(0, 0, 853, 501);
+    const QRect right(1920, 24, 1280, 1000);
+    const struct {
+        const char *name;
+        QRect available, client, fitted;
+    } cases[] = {
+        {"fits as it is", small, {104, 80, 400, 300}, {104, 80, 400, 300}},
+        {"fits exactly", small, {4, 30, 792, 566}, {4, 30, 792, 566}},
+        {"the Index of Names", small, {4, 130, 932, 400}, {4, 130, 792, 400}},
+        {"out on the right", small, {504, 130, 400, 300}, {396, 130, 400, 300}},
+        {"out at the bottom", small, {14, 430, 400, 300}, {14, 296, 400, 300}},
+        {"above and left of the screen", small, {-46, 10, 400, 300}, {4, 30, 400, 300}},
+        {"moved up on the scaled screen", laptop, {104, 40, 662, 462}, {104, 35, 662, 462}},
+        {"taller than the scaled screen", laptop, {104, 40, 662, 480}, {104, 30, 662, 467}},
+        {"wider and taller", laptop, {4, 30, 932, 500}, {4, 30, 845, 467}},
+        {"on a second screen", right, {1904, 30, 400, 300}, {1924, 54, 400, 300}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect fitted = platform::forms::FitIntoArea(c.client, frame, c.available);
+        EXPECT_EQ(fitted, c.fitted);
+        EXPECT_TRUE(c.available.contains(fitted.marginsAdded(frame)));
+    }
+}
+
+TEST(WindowPlaces, ScrollBarsTakeRoomOnlyAcrossASideThatDoesNotFit)
+{
+    const struct {
+        QSize content, room, size;
+    } cases[] = {
+        {{400, 300}, {800, 600}, {400, 300}},
+        {{932, 400}, {792, 566}, {792, 416}}, // a bar along the bottom
+        {{300, 700}, {792, 566}, {316, 566}}, // a bar down the side
+        {{900, 700}, {792, 566}, {792, 566}},
+        {{932, 560}, {792, 566}, {792, 566}}, // the bottom bar leaves too little height
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::forms::ScrolledSize(c.content, c.room, 16), c.size) << c.content.width();
+}
+
+namespace {
+
+// A fixed window wider than the offscreen screen of 800 x 600 pixels, its
+// buttons down the right edge and its own tab order.
+class frmWide : public QDialog {
+public:
+    frmWide()
+    {
+        setObjectName(QStringLiteral("frmWide"));
+        const auto place = [this](QWidget *w, const char *name, QRect geometry) {
+            w->setObjectName(QLatin1String(name));
+            w->setGeometry(geometry);
+            return w;
+        };
+        txtName = static_cast<QLineEdit *>(place(new QLineEdit(this), "txtName", {8, 8, 300, 24}));
+        cmdFind = static_cast<QPushButton *>(
+            place(new QPushButton(QStringLiteral("Find"), this), "cmdFind", {840, 8, 84, 28}));
+        cmdCancel = static_cast<QPushButton *>(
+            place(new QPushButton(QStringLiteral("Cancel"), this), "cmdCancel", {840, 328, 84, 28}));
+        cmdOK = static_cast<QPushButton *>(
+            place(new QPushButton(QStringLiteral("OK"), this), "cmdOK", {840, 364, 84, 28}));
+        cmdHidden = static_cast<QPushButton *>(
+            place(new QPushButton(QStringLiteral("Hidden"), this), "cmdHidden", {700, 364, 84, 28}));
+        cmdHidden->hide();
+        cmdOK->setDefault(true);
+        setTabOrder(txtName, cmdOK);
+        setTabOrder(cmdOK, cmdFind);
+        setTabOrder(cmdFind, cmdCancel);
+        connect(cmdOK, &QPushButton::clicked, this, [this] { ++oks; });
+        resize(932, 400);
+        setFixedSize(size());
+    }
+
+    QLineEdit *txtName;
+    QPushButton *cmdFind, *cmdCancel, *cmdOK, *cmdHidden;
+    int oks = 0;
+};
+
+// The same controls in a window the user may make smaller.
+class frmWideSizable : public frmWide {
+public:
+    frmWideSizable()
+    {
+        setMinimumSize(200, 100);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+};
+
+QStringList tabOrderFrom(QWidget *first)
+{
+    QStringList order;
+    QWidget *w = first;
+    do {
+        if (w->focusPolicy() & Qt::TabFocus && !w->objectName().isEmpty())
+            order << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != first);
+    return order;
+}
+
+} // namespace
+
+TEST(WindowPlaces, AFixedWindowLargerThanTheScreenShowsAllItsControlsThroughScrollBars)
+{
+    ScriptedUiScope ui;
+    frmWide &window = platform::forms::Get<frmWide>();
+    const QStringList order = tabOrderFrom(window.txtName);
+    const QRect available = window.screen()->availableGeometry();
+    ASSERT_LT(available.width(), window.width());
+    ui->modal([&](QWidget *shown) {
+        QApplication::processEvents();
+        EXPECT_TRUE(available.contains(shown->frameGeometry())) << shown->frameGeometry().width();
+        EXPECT_EQ(shown->minimumSize(), shown->maximumSize()) << "still of a fixed size";
+        auto *scroller = shown->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller"));
+        ASSERT_NE(scroller, nullptr);
+        EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(scroller->verticalScrollBar()->isVisible()) << "the bar along the bottom has its room";
+        const QWidget *viewport = scroller->viewport();
+        for (const char *name : {"txtName", "cmdFind", "cmdCancel", "cmdOK"}) {
+            SCOPED_TRACE(name);
+            auto *control = shown->findChild<QWidget *>(QLatin1String(name));
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(control->isVisible());
+            scroller->ensureWidgetVisible(control, 0, 0);
+            const QRect seen(control->mapTo(viewport, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(viewport->rect().contains(seen));
+        }
+        EXPECT_TRUE(window.cmdHidden->isHidden());
+        EXPECT_EQ(tabOrderFrom(window.txtName), order);
+        // Tab reaches OK, and the view follows.
+        window.txtName->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), window.cmdOK);
+        EXPECT_TRUE(viewport->rect().contains(
+            QRect(window.cmdOK->mapTo(viewport, QPoint(0, 0)), window.cmdOK->size())));
+        window.txtName->setFocus();
+        QTest::keyClick(window.txtName, Qt::Key_Return);
+        EXPECT_EQ(window.oks, 1) << "Enter presses the default button";
+        shown->hide();
+    });
+    platform::ui().showModal(&window);
+    platform::forms::Unload<frmWide>();
+}
+
+TEST(WindowPlaces, ASizableWindowLargerThanTheScreenIsMadeSmaller)
+{
+    ScriptedUiScope ui;
+    frmWideSizable &window = platform::forms::Get<frmWideSizable>();
+    const QRect available = window.screen()->availableGeometry();
+    ui->modal([&](QWidget *shown) {
+        QApplication::processEvents();
+        EXPECT_TRUE(available.contains(shown->frameGeometry()));
+        EXPECT_EQ(shown->height(), 400);
+        EXPECT_EQ(shown->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller")), nullptr);
+        shown->hide();
+    });
+    platform::ui().showModal(&window);
+    platform::forms::Unload<frmWideSizable>();
+}
+
+namespace {
+
+class frmSmallDialog : public QDialog {
+public:
+    frmSmallDialog() { setFixedSize(300, 200); }
+};
+
+class frmSmallWindow : public QWidget {
+public:
+    frmSmallWindow() : QWidget(nullptr, Qt::Window) { resize(300, 200); }
+};
+
+} // namespace
+
+// A window moved by hand, unloaded and loaded again comes back where it was
+// moved, kept inside the screen; one never moved comes back where it was.
+TEST(WindowPlaces, AWindowLoadedAgainComesBackWhereItWas)
+{
+    QtPromptsOverAMainWindow prompts;
+    QWidget &main = prompts.main;
+    const QRect available = main.screen()->availableGeometry();
+    const auto showing = [&main]<typename T>(T *, std::function<void(QWidget *)> step) {
+        QRect frame;
+        OnShow watch([&](QWidget *w) {
+            step(w);
+            frame = w->frameGeometry();
+        });
+        T &window = platform::forms::Get<T>();
+        window.installEventFilter(&watch);
+        platform::ui().showModal(&window, &main);
+        window.removeEventFilter(&watch);
+        platform::forms::Unload<T>();
+        return frame;
+    };
+    const auto moveTo = [](QPoint place) {
+        return [place](QWidget *w) {
+            // As a window manager moves it: the widget only hears of it.
+            w->windowHandle()->setFramePosition(place);
+            QApplication::processEvents();
+        };
+    };
+    const auto stay = [](QWidget *) {};
+    const auto both = [&]<typename T>(T *kind) {
+        const QRect first = showing(kind, stay);
+        EXPECT_EQ(showing(kind, stay), first) << "never moved";
+        const QRect moved = showing(kind, moveTo({37, 215}));
+        EXPECT_EQ(moved.topLeft(), QPoint(37, 215));
+        main.move(300, 150);
+        EXPECT_EQ(showing(kind, stay), moved);
+        EXPECT_EQ(showing(kind, stay), moved) << "a second time";
+        showing(kind, moveTo(available.bottomRight() - QPoint(100, 80)));
+        const QRect partlyOff = showing(kind, stay);
+        EXPECT_TRUE(available.contains(partlyOff));
+        EXPECT_EQ(partlyOff.bottomRight(), available.bottomRight());
+        main.move(100, 100);
+    };
+    {
+        SCOPED_TRACE("dialog");
+        both(static_cast<frmSmallDialog *>(nullptr));
+    }
+    {
+        SCOPED_TRACE("window");
+        both(static_cast<frmSmallWindow *>(nullptr));
+    }
+}
