@@ -289,12 +289,14 @@ int WriteTreePageHead(const BuildContext &ctx, platform::app::TextWriter &tsPage
         TAB + TAB + TAB + QStringLiteral("}"),
         TAB + TAB + TAB + QStringLiteral("catch (e)"),
         TAB + TAB + TAB + QStringLiteral("{"),
-        TAB + TAB + TAB + TAB +
-            QStringLiteral("// Opened from disk, the title frame counts as another site: the frame set"),
-        TAB + TAB + TAB + TAB + QStringLiteral("// passes the page's place on."),
-        TAB + TAB + TAB + TAB + QStringLiteral("if (parent != window)"),
-        TAB + TAB + TAB + TAB + TAB + QStringLiteral("parent.postMessage({kvWhere: kvWhere}, \"*\");"),
         TAB + TAB + TAB + QStringLiteral("}"),
+        TAB + TAB + TAB +
+            QStringLiteral("// From disk the title frame counts as another site and only the frame set"),
+        TAB + TAB + TAB +
+            QStringLiteral("// can pass the page's place on; told either way, its last word to the title"),
+        TAB + TAB + TAB + QStringLiteral("// frame is this page's place."),
+        TAB + TAB + TAB + QStringLiteral("if (parent != window)"),
+        TAB + TAB + TAB + TAB + QStringLiteral("parent.postMessage({kvWhere: kvWhere}, \"*\");"),
         TAB + TAB + QStringLiteral("}"),
         TAB + QStringLiteral("}"),
         TAB + QStringLiteral("// The frame set asks each page it shows where the reader is."),

@@ -31,6 +31,18 @@ protected:
         return browserPage->errors;
     }
     QString run(const QString &script) { return evaluate(*browserPage, script).toString(); }
+    // A busy machine may run the title frame's script late: the script's
+    // answer once it has one, or "" at the end of the wait.
+    QString runOnceReady(const QString &script)
+    {
+        QString answer;
+        for (int i = 0; i < 100 && answer.isEmpty(); ++i) {
+            answer = run(script);
+            if (answer.isEmpty())
+                pause(100);
+        }
+        return answer;
+    }
 
     // The site's frame set holding the page in its centre frame, as a tree
     // link opens it there, loaded from the folder's address; its errors once
@@ -49,6 +61,8 @@ protected:
         browserPage = std::make_unique<ConsolePage>();
         if (watchingTitleFrame)
             watchTitleFrame(*browserPage);
+        if (hearingCentre)
+            hearCentre(*browserPage);
         EXPECT_TRUE(loadInto(view, *browserPage, folder.resolved(QUrl(name)))) << file.toStdString();
         pause(300);
         return browserPage->errors;
@@ -98,6 +112,27 @@ protected:
             })"));
         page.scripts().insert(watcher);
     }
+    // The owners the centre page tells the frame set, in the order told.
+    static void hearCentre(QWebEnginePage &page)
+    {
+        QWebEngineScript hearer;
+        hearer.setWorldId(QWebEngineScript::ApplicationWorld);
+        hearer.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        hearer.setRunsOnSubFrames(false);
+        hearer.setSourceCode(QStringLiteral(R"(
+            window.kvHeard = [];
+            window.addEventListener("message", function (event) {
+                if (event.source === frames["frmCenter"] && event.data && event.data.kvWhere)
+                    window.kvHeard.push(event.data.kvWhere.owner);
+            });)"));
+        page.scripts().insert(hearer);
+    }
+    QString heardFromCentre()
+    {
+        return evaluate(*browserPage, QStringLiteral("window.kvHeard.join(' | ')"),
+                        QWebEngineScript::ApplicationWorld)
+            .toString();
+    }
     // The title frame once it shows what is expected, or at the end of the
     // wait.
     QString titleFrameShows(const QString &expected)
@@ -135,6 +170,7 @@ protected:
         return QStringLiteral("no answer");
     }
     bool watchingTitleFrame = false;
+    bool hearingCentre = false;
 
     // A line of descendants, each with a wife and one child: the tree head
     // 1 and its descendants 2 to generations, in trees of two generations a
@@ -382,6 +418,40 @@ TEST_F(BuiltSiteInBrowser, TheTitleFrameShowsThePageOwnerFromDiskAsOverAServerAn
               QStringLiteral("/DescTree_2_1.html"));
 }
 
+// Told by the frame set what to show after it reset the title frame for a
+// new centre page, the title frame ends on the page's place, however late the
+// engine hands it that reset: a page that can reach the title frame and
+// writes it tells the frame set too.
+TEST_F(BuiltSiteInBrowser, ATreePageInReachOfTheTitleFrameTellsTheFrameSetItsPlaceToo)
+{
+    deepLine(6);
+    ASSERT_EQ(site::BuildSite(QStringLiteral("Default")).end, BuildEnd::Built);
+    hearingCentre = true;
+    const std::pair<QString, QString> pages[] = {
+        {deepestPage(QStringLiteral("Outline")),
+         QStringLiteral("Descendants of  Bartholomew4  Longfellow-Whitaker")},
+        {deepestPage(QStringLiteral("DescTree")),
+         QStringLiteral("Descendants of  Bartholomew5  Longfellow-Whitaker")},
+        {QStringLiteral("CTree_3_1.html"),
+         QStringLiteral("Descendants of Bartholomew1  Longfellow-Whitaker")},
+    };
+    for (const auto &[file, owner] : pages) {
+        EXPECT_EQ(loadInFrames(file, onDisk()).join(u'\n').toStdString(), "") << file.toStdString();
+        ASSERT_EQ(
+            run(QStringLiteral("frames['frmTopLeft'].document.getElementById('DocOwner') ? 'in reach' : ''")),
+            QStringLiteral("in reach"));
+        QString heard;
+        for (int i = 0; i < 50 && heard.isEmpty(); ++i) {
+            heard = heardFromCentre();
+            if (heard.isEmpty())
+                pause(100);
+        }
+        // Asked again once it has loaded, it tells again.
+        EXPECT_TRUE(heard == owner || heard == owner + QStringLiteral(" | ") + owner)
+            << file.toStdString() << ": " << heard.toStdString();
+    }
+}
+
 // A tree without an icon number has the icon without digits: from disk its
 // pages fill the title frame as they do over a web server.
 TEST_F(BuiltSiteInBrowser, ATreeWithoutAnIconNumberShowsItsOwnerInTheTitleFrameFromDisk)
@@ -492,10 +562,12 @@ TEST_F(BuiltSiteInBrowser, TheNearestPageOwnersStayInViewOnADeepTree)
         for (const QString &prefix : {QStringLiteral("Outline"), QStringLiteral("DescTree")}) {
             const QString file = deepestPage(prefix);
             EXPECT_EQ(loadInFrames(file, onDisk()).join(u'\n').toStdString(), "") << file.toStdString();
-            const QString where = run(QStringLiteral(
+            const QString where = runOnceReady(QStringLiteral(
                 "(function () {"
-                "  var doc = frames['frmTopLeft'].document;"
-                "  var links = doc.getElementById('DocRoots').getElementsByTagName('A');"
+                "  var doc = frames['frmTopLeft'] && frames['frmTopLeft'].document;"
+                "  var roots = doc && doc.getElementById('DocRoots');"
+                "  var links = roots ? roots.getElementsByTagName('A') : [];"
+                "  if (!links.length) return '';"
                 "  var box = doc.getElementById('DocRoots').parentNode.getBoundingClientRect();"
                 "  var first = links[0].getBoundingClientRect();"
                 "  var last = links[links.length - 1].getBoundingClientRect();"
