@@ -115,8 +115,21 @@ void showThroughScrollBars(QWidget *window, QSize room)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(area);
 
-    const QSize size = ScrolledSize(designed, room, window->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize size = ScrolledSize(designed, room, bar);
     if (fixed) {
+        // A window manager that sizes in steps (on a scaled screen) can make
+        // the window a pixel smaller: a side that fits gets no bar for it.
+        bool across = false;
+        bool down = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            across = size.width() < designed.width() + (down ? bar : 0);
+            down = size.height() < designed.height() + (across ? bar : 0);
+        }
+        if (!across)
+            area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (!down)
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         window->setFixedSize(size);
     } else {
         window->setMinimumSize(window->minimumSize().boundedTo(size));

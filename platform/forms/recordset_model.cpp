@@ -4,16 +4,19 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QRawFont>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
 #include <QtDebug>
 
 #include <algorithm>
@@ -38,10 +41,12 @@ bool isNumber(ado::DataType type)
 
 // What texts need in one font. A text of letters that take no shaping but
 // kerning is as wide as its letters and the kerning of each pair of them,
-// each measured once; any other text is measured whole.
+// each measured once; any other text, one with a pair the font joins or
+// replaces (a ligature, whose neighbours kern against it) among them, is
+// measured whole.
 class TextWidths {
 public:
-    explicit TextWidths(const QFont &font) : m_metrics(font) {}
+    explicit TextWidths(const QFont &font) : m_font(font), m_metrics(font) {}
 
     qreal measure(const QString &text) const { return m_metrics.horizontalAdvance(text); }
 
@@ -56,8 +61,12 @@ public:
             if (letter == NotSimple)
                 return std::nullopt;
             width += letter;
-            if (previous)
-                width += kerning(previous, c);
+            if (previous) {
+                const qreal pair = kerning(previous, c);
+                if (pair == Shaped)
+                    return std::nullopt;
+                width += pair;
+            }
             previous = c;
         }
         return width;
@@ -70,6 +79,8 @@ private:
     static constexpr char16_t TableEnd = 0x0180;
 
     static constexpr qreal NotSimple = -1;
+    // The kerning of a pair whose glyphs are not the letters' own.
+    static constexpr qreal Shaped = std::numeric_limits<qreal>::infinity();
 
     // NotSimple for controls, the soft hyphen and marks.
     qreal advance(char16_t c)
@@ -87,8 +98,11 @@ private:
     qreal kerning(char16_t a, char16_t b)
     {
         const auto measured = [&] {
-            const QChar pair[] = {QChar(a), QChar(b)};
-            return m_metrics.horizontalAdvance(QString(pair, 2)) - advance(a) - advance(b);
+            const QChar letters[] = {QChar(a), QChar(b)};
+            const QString pair(letters, 2);
+            if (substitutes(pair))
+                return Shaped;
+            return m_metrics.horizontalAdvance(pair) - advance(a) - advance(b);
         };
         if (a < TableEnd && b < TableEnd) {
             if (m_table.empty())
@@ -105,6 +119,18 @@ private:
         return *it;
     }
 
+    bool substitutes(const QString &pair) const
+    {
+        QTextLayout layout(pair, m_font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        return runs.size() != 1 ||
+               runs.at(0).glyphIndexes() != runs.at(0).rawFont().glyphIndexesForString(pair);
+    }
+
+    QFont m_font;
     QFontMetricsF m_metrics;
     std::vector<qreal> m_advances; // NaN: not measured yet
     std::vector<qreal> m_table;

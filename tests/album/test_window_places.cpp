@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <functional>
@@ -104,6 +105,16 @@ TEST_F(WindowPlaces, TheIndexOfNamesFitsTheScreenAndEachOfItsButtonsCanBeReached
             << picker->frameGeometry().width() << " x " << picker->frameGeometry().height();
         for (const char *name : {"cmdFind", "cmdNext", "cmdPrevious", "cmdOK", "cmdCancel"})
             expectReachable(picker, name);
+        // Both screens are tall enough for it: only its width scrolls, also
+        // when the window manager rounds the height down to its size steps,
+        // as it does on a screen scaled by half.
+        if (auto *scroller = picker->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller"))) {
+            picker->windowHandle()->resize(picker->width(), picker->height() - 1);
+            QApplication::processEvents();
+            EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(scroller->verticalScrollBar()->isVisible())
+                << scroller->viewport()->height() << " of " << scroller->widget()->minimumHeight();
+        }
         picker->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
     });
     dialogs::PickPerson(&window());

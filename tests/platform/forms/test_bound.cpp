@@ -503,6 +503,28 @@ TEST_F(BoundTest, ColumnsSetUpOneByOneMeasureTheirValuesOnce)
     EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
 }
 
+// Letters kerned against a ligature ("A" before "ff") are wider than their
+// pairs say, and a plain text just narrower than they are competes.
+QStringList ligatureBeside()
+{
+    QStringList joined;
+    for (int word = 0; word < 20; ++word)
+        joined.append(QStringLiteral("Aff"));
+    const QString ligatures = joined.join(QLatin1Char(' '));
+    const QFontMetricsF metrics{QFont()};
+    const qreal width = metrics.horizontalAdvance(ligatures);
+    QString plain;
+    for (int ms = 0; ms < 80; ++ms) {
+        for (int dots = 0; dots < 4; ++dots) {
+            const QString text = QString(ms, QLatin1Char('m')) + QString(dots, QLatin1Char('.'));
+            const qreal advance = metrics.horizontalAdvance(text);
+            if (advance < width - 1 && advance > metrics.horizontalAdvance(plain))
+                plain = text;
+        }
+    }
+    return {ligatures, plain};
+}
+
 // A fitted column is as wide as exactly its widest value, whatever the
 // letters: kerned pairs, ligatures, marks, other scripts, a row font of its
 // own. Each case is a column of competing values.
@@ -523,6 +545,7 @@ TEST_F(BoundTest, AFittedColumnFindsItsWidestValueExactly)
         {QStringLiteral("1 JAN 1900"), QStringLiteral("11 NOV 1911"), QStringLiteral("28 MAY 1888"),
          QStringLiteral("ABT 1800")},
         testsupport::longDates(),
+        ligatureBeside(),
     };
     ado::Recordset places;
     DataGrid grid;
