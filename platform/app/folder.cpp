@@ -439,6 +439,20 @@ QString linkTarget(const QString &link)
     return to.startsWith(u'/') ? to : folderOf(link) + u'/' + to;
 }
 
+// The link that a path not found passes through to nothing, a disk gone
+// that a linked folder was kept on: the nearest entry of the path that is
+// there, when it is such a link; "" otherwise.
+QString linkToNothingOn(const QString &path)
+{
+    for (QString at = path; at != QLatin1String("/") && at != QLatin1String("."); at = folderOf(at)) {
+        struct stat entry {};
+        if (::lstat(encoded(at).constData(), &entry) != 0)
+            continue;
+        return S_ISLNK(entry.st_mode) && ::stat(encoded(at).constData(), &entry) != 0 ? at : QString();
+    }
+    return {};
+}
+
 // Whether the system itself would follow the link: in a folder that
 // everybody may write and only owners may empty (/tmp), only a link of the
 // one who follows it or of the folder's owner is, so that nobody can lead
@@ -621,8 +635,14 @@ Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durabilit
     const QString folderPath = folderOf(target);
     const qsizetype slash = target.lastIndexOf(u'/');
     const int fd = ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw ErrnoError(errno);
+    if (fd < 0) {
+        const int error = errno;
+        if (const QString link = error == ENOENT ? linkToNothingOn(folderPath) : QString(); !link.isEmpty())
+            throw platform::Error(
+                rterr::PathNotFound,
+                QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, linkTarget(link)));
+        throw ErrnoError(error);
+    }
     const Folder folder(std::make_shared<const Handle>(fd, folderPath, std::make_shared<Written>()));
     folder.put(target.mid(slash + 1), bytes, durability, startWriting);
     return folder;
