@@ -613,14 +613,21 @@ Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durabilit
     struct stat old {};
     const bool haveOld = ::lstat(encoded(target).constData(), &old) == 0;
     // A link that leads to something stands for it, at the end of a chain
-    // of links; one that leads nowhere is replaced itself.
+    // of links; one that leads nowhere is replaced itself. Another user's
+    // link that the system would not follow is neither, whatever it leads
+    // to and whether or not the system is set to guard such links.
+    const auto refuseUnfollowable = [&] {
+        if (!followable(target, old))
+            throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(target));
+    };
+    if (haveOld && S_ISLNK(old.st_mode))
+        refuseUnfollowable();
     struct stat led {};
     if (haveOld && S_ISLNK(old.st_mode) && ::stat(encoded(path).constData(), &led) == 0) {
         for (int hops = 0; S_ISLNK(old.st_mode); ++hops) {
             if (hops == MostLinks)
                 throw ErrnoError(ELOOP);
-            if (!followable(target, old))
-                throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(target));
+            refuseUnfollowable();
             target = linkTarget(target);
             if (::lstat(encoded(target).constData(), &old) != 0)
                 throw ErrnoError(errno);

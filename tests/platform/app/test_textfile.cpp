@@ -239,6 +239,7 @@ TEST(TextFile, AnotherUsersLinkInASharedFolderIsNotFollowed)
     constexpr uid_t Nobody = 65534;
     const std::tuple<const char *, QString, uid_t> links[] = {
         {"list.txt", mine, Nobody},
+        {"gone.txt", dir.file(QStringLiteral("home/gone.txt")), Nobody},
         {"hop.txt", mine, Nobody},
         {"chain.txt", shared + QStringLiteral("/hop.txt"), 0},
         {"own.txt", dir.file(QStringLiteral("home/own.txt")), 0},
@@ -248,7 +249,7 @@ TEST(TextFile, AnotherUsersLinkInASharedFolderIsNotFollowed)
         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
         ASSERT_EQ(::lchown(link.constData(), owner, owner), 0);
     }
-    for (const char *name : {"list.txt", "chain.txt"}) {
+    for (const char *name : {"list.txt", "chain.txt", "gone.txt"}) {
         SCOPED_TRACE(name);
         const QString path = shared + u'/' + QLatin1String(name);
         try {
@@ -262,6 +263,7 @@ TEST(TextFile, AnotherUsersLinkInASharedFolderIsNotFollowed)
         EXPECT_TRUE(QFileInfo(path).isSymLink());
     }
     EXPECT_EQ(dir.read(QStringLiteral("home/mine.txt")), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("home/gone.txt"))));
     EXPECT_EQ(errorOf([&] { WriteTextFile(shared + QStringLiteral("/own.txt"), QStringLiteral("list")); }),
               0);
     EXPECT_EQ(dir.read(QStringLiteral("home/own.txt")), QByteArray("list"));
