@@ -1,6 +1,5 @@
 #include "platform/app/folder.h"
 
-#include "platform/app/paths.h"
 #include "platform/app/runtime_errors.h"
 #include "platform/app/textfile.h"
 
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -416,6 +416,57 @@ QString joined(const QString &folder, const QString &name)
     return folder.isEmpty() ? name : folder + u'/' + name;
 }
 
+// The folder a path names its entry in.
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// As many links as the system follows in one path.
+constexpr int MostLinks = 40;
+
+// Where the link leads, named from the folder that holds it.
+QString linkTarget(const QString &link)
+{
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t size = ::readlink(encoded(link).constData(), buffer.data(), buffer.size());
+    if (size < 0)
+        throw ErrnoError(errno);
+    if (size_t(size) >= buffer.size())
+        throw ErrnoError(ENAMETOOLONG);
+    const QString to = QFile::decodeName(QByteArray(buffer.data(), size));
+    return to.startsWith(u'/') ? to : folderOf(link) + u'/' + to;
+}
+
+// The link that a path not found passes through to nothing, a disk gone
+// that a linked folder was kept on: the nearest entry of the path that is
+// there, when it is such a link; "" otherwise.
+QString linkToNothingOn(const QString &path)
+{
+    for (QString at = path; at != QLatin1String("/") && at != QLatin1String("."); at = folderOf(at)) {
+        struct stat entry {};
+        if (::lstat(encoded(at).constData(), &entry) != 0)
+            continue;
+        return S_ISLNK(entry.st_mode) && ::stat(encoded(at).constData(), &entry) != 0 ? at : QString();
+    }
+    return {};
+}
+
+// Whether the system itself would follow the link: in a folder that
+// everybody may write and only owners may empty (/tmp), only a link of the
+// one who follows it or of the folder's owner is, so that nobody can lead
+// another user's file there through a link put under a name he writes.
+bool followable(const QString &link, const struct stat &entry)
+{
+    if (entry.st_uid == ::geteuid())
+        return true;
+    struct stat folder {};
+    if (::stat(encoded(folderOf(link)).constData(), &folder) != 0)
+        return false;
+    return !((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH)) || folder.st_uid == entry.st_uid;
+}
+
 } // namespace
 
 // What was written through a folder and the folders of its own below it
@@ -562,12 +613,24 @@ Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durabilit
     struct stat old {};
     const bool haveOld = ::lstat(encoded(target).constData(), &old) == 0;
     // A link that leads to something stands for it, at the end of a chain
-    // of links; one that leads nowhere is replaced itself.
-    if (haveOld && S_ISLNK(old.st_mode)) {
-        struct stat led {};
-        if (::stat(encoded(path).constData(), &led) == 0) {
-            target = RealPath(path);
-            old = led;
+    // of links; one that leads nowhere is replaced itself. Another user's
+    // link that the system would not follow is neither, whatever it leads
+    // to and whether or not the system is set to guard such links.
+    const auto refuseUnfollowable = [&] {
+        if (!followable(target, old))
+            throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(target));
+    };
+    if (haveOld && S_ISLNK(old.st_mode))
+        refuseUnfollowable();
+    struct stat led {};
+    if (haveOld && S_ISLNK(old.st_mode) && ::stat(encoded(path).constData(), &led) == 0) {
+        for (int hops = 0; S_ISLNK(old.st_mode); ++hops) {
+            if (hops == MostLinks)
+                throw ErrnoError(ELOOP);
+            refuseUnfollowable();
+            target = linkTarget(target);
+            if (::lstat(encoded(target).constData(), &old) != 0)
+                throw ErrnoError(errno);
         }
     }
     if (haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) && !S_ISLNK(old.st_mode)) {
@@ -576,13 +639,17 @@ Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durabilit
     }
     // The folder too is where the path leads, through whatever links name
     // it: the user named it so. The file in it is still replaced whole.
+    const QString folderPath = folderOf(target);
     const qsizetype slash = target.lastIndexOf(u'/');
-    const QString folderPath = slash < 0    ? QStringLiteral(".")
-                               : slash == 0 ? QStringLiteral("/")
-                                            : target.left(slash);
     const int fd = ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw ErrnoError(errno);
+    if (fd < 0) {
+        const int error = errno;
+        if (const QString link = error == ENOENT ? linkToNothingOn(folderPath) : QString(); !link.isEmpty())
+            throw platform::Error(
+                rterr::PathNotFound,
+                QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, linkTarget(link)));
+        throw ErrnoError(error);
+    }
     const Folder folder(std::make_shared<const Handle>(fd, folderPath, std::make_shared<Written>()));
     folder.put(target.mid(slash + 1), bytes, durability, startWriting);
     return folder;

@@ -94,8 +94,9 @@ private:
     void put(const QString &name, const QByteArray &bytes, Durability durability, bool startWriting,
              int mode = -1) const;
     // A file the user names by its path: written where the path leads, links
-    // along it and in the file's own place followed; a device is written in
-    // place. Returns the folder that took the file, none for a device.
+    // along it and in the file's own place followed as the system follows
+    // them; a device is written in place. Returns the folder that took the
+    // file, none for a device.
     static Folder putAtPath(const QString &path, const QByteArray &bytes, Durability durability,
                             bool startWriting);
     // Notes a change of the folder's entries for sync(): a file written

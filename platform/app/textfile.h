@@ -48,8 +48,10 @@ private:
 // target is always either the old file or the whole new one, and a writer
 // destroyed without commit() leaves the disk as it was. Given by its path,
 // the file goes where the path leads, through the links along it and in its
-// own place (the file a link leads to is replaced, the link stays); a device
-// is written in place. Given in a Folder, the entry itself is replaced.
+// own place (the file a link leads to is replaced, the link stays), but for
+// another user's link in a folder everybody may write, such as /tmp, which
+// the system itself would not follow ("X is a link", 70); a device is
+// written in place. Given in a Folder, the entry itself is replaced.
 // Failures throw platform::Error with the runtime's numbers: 76 the folder
 // does not exist, 70 permission denied, 61 disk full, 75 any other path or
 // file access error; no temporary file is left behind.

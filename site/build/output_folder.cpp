@@ -50,6 +50,14 @@ QString parentOf(const QString &path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+// Each user's folder of the network shares and phones that the desktop
+// mounts for him (gvfs): /run/user/UID/gvfs.
+bool isUsersMounts(const QString &folder)
+{
+    return folder.endsWith(QLatin1String("/gvfs")) &&
+           SameEntry(parentOf(parentOf(folder)), QStringLiteral("/run/user"));
+}
+
 // The real folder and those that hold it, the nearest first.
 QStringList folderAndAbove(const QString &real)
 {
@@ -67,7 +75,8 @@ QString softwareFolderAbove(const QString &real)
     const QStringList systems = softwareFolders();
     for (const QString &folder : folderAndAbove(real)) {
         if (std::any_of(std::begin(OpenFolders), std::end(OpenFolders),
-                        [&](const char *open) { return SameEntry(folder, QLatin1String(open)); }))
+                        [&](const char *open) { return SameEntry(folder, QLatin1String(open)); }) ||
+            isUsersMounts(folder))
             return {};
         for (const QString &system : systems)
             if (SameEntry(folder, system))

@@ -219,6 +219,36 @@ TEST_F(ExportTest, AListIsExportedThroughALinkedFolderWhereTheLinkLeads)
     EXPECT_TRUE(documents.linksStay());
 }
 
+// With the disk its link leads to gone, a linked Documents folder, or one
+// further up, is named for what it is: the message says the link leads
+// nowhere, not just that the path is not found. The window stays.
+TEST_F(ExportTest, ALinkedFolderThatLeadsNowhereIsNamedAsALink)
+{
+    const testsupport::LinkedFolder documents(scratch, QStringLiteral("Documents"));
+    ASSERT_TRUE(documents.made());
+    ASSERT_TRUE(QDir(scratch.file(QStringLiteral("disk"))).removeRecursively());
+    const QString link = scratch.file(QStringLiteral("Documents"));
+    const QString up = scratch.file(QStringLiteral("up"));
+    const std::pair<QString, QString> cases[] = {
+        {link + QStringLiteral("/list.txt"), link + QStringLiteral(" is a link to ") + documents.real()},
+        {up + QStringLiteral("/Documents/list.txt"),
+         up + QStringLiteral(" is a link to ") + scratch.file(QStringLiteral("disk"))},
+    };
+    for (const auto &[path, named] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        ui->clear();
+        exportTable([&](queries::frmExportTableAsText &w) {
+            // The question to make the folder, then the message.
+            ui->answer(Answer::OK).answer(Answer::OK);
+            write(w, path);
+            EXPECT_TRUE(w.isVisible());
+            control<QPushButton>(&w, "cmdCancel")->click();
+        });
+        EXPECT_EQ(ui->last().text, named + QStringLiteral(", which does not exist."));
+    }
+    EXPECT_TRUE(documents.linksStay());
+}
+
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsReportedAndTheWindowStays)
 {
     // Root may write anywhere in its own folders, but never create files in /proc.

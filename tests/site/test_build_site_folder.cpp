@@ -571,6 +571,9 @@ TEST_F(SiteFolder, TheProgramsFolderTheSystemsSoftwareAndTheHiddenHomeFoldersAre
         {QStringLiteral("/opt/site"), inside(QStringLiteral("/opt/site"), "/opt")},
         {QStringLiteral("/run/site"), inside(QStringLiteral("/run/site"), "/run")},
         {QStringLiteral("/run/user/1000/site"), inside(QStringLiteral("/run/user/1000/site"), "/run")},
+        {QStringLiteral("/run/user/1000/gvfsx/site"),
+         inside(QStringLiteral("/run/user/1000/gvfsx/site"), "/run")},
+        {QStringLiteral("/run/gvfs/site"), inside(QStringLiteral("/run/gvfs/site"), "/run")},
         {QStringLiteral("/run/mediax/site"), inside(QStringLiteral("/run/mediax/site"), "/run")},
         {QStringLiteral("/opt/kelvoran/fampages/Default"),
          inside(QStringLiteral("/opt/kelvoran/fampages/Default"), "/opt")},
@@ -593,6 +596,8 @@ TEST_F(SiteFolder, TheProgramsFolderTheSystemsSoftwareAndTheHiddenHomeFoldersAre
         {QStringLiteral("/srv/www/family/site"), QString()},
         // Removable drives, and the users' folders of systems that keep them in /var.
         {QStringLiteral("/run/media/alice/STICK/site"), QString()},
+        // Network shares and phones the desktop mounts for a user.
+        {QStringLiteral("/run/user/1000/gvfs/smb-share:server=nas,share=web/family"), QString()},
         {QStringLiteral("/var/home/alice/site"), QString()},
         {QStringLiteral("/var/mnt/data/site"), QString()},
         {QStringLiteral("/var/srv/site"), QString()},

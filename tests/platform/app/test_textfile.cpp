@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +219,55 @@ TEST(TextFile, AFileNamedByItsPathIsWrittenWhereItsLinksLead)
     QDirIterator it(dir.path(), {QStringLiteral(".kvpart-*")}, QDir::AllEntries | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
+}
+
+// In a folder that everybody may write and only owners may empty, as /tmp
+// and /var/tmp are, a link of another user's is not followed, as the system
+// follows no such link: a link put there under the name a user writes, or
+// one hop of a chain, would otherwise have him replace a file of his own
+// elsewhere. The refusal names the link; his own links are still followed.
+TEST(TextFile, AnotherUsersLinkInASharedFolderIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    testsupport::ScratchDir dir;
+    const QString mine = dir.write(QStringLiteral("home/mine.txt"), "mine");
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    dir.write(QStringLiteral("home/own.txt"), "own");
+    constexpr uid_t Nobody = 65534;
+    const std::tuple<const char *, QString, uid_t> links[] = {
+        {"list.txt", mine, Nobody},
+        {"gone.txt", dir.file(QStringLiteral("home/gone.txt")), Nobody},
+        {"hop.txt", mine, Nobody},
+        {"chain.txt", shared + QStringLiteral("/hop.txt"), 0},
+        {"own.txt", dir.file(QStringLiteral("home/own.txt")), 0},
+    };
+    for (const auto &[name, target, owner] : links) {
+        const QByteArray link = QFile::encodeName(shared + u'/' + QLatin1String(name));
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
+        ASSERT_EQ(::lchown(link.constData(), owner, owner), 0);
+    }
+    for (const char *name : {"list.txt", "chain.txt", "gone.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = shared + u'/' + QLatin1String(name);
+        try {
+            WriteTextFile(path, QStringLiteral("list"));
+            ADD_FAILURE() << "written";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_TRUE(e.description().endsWith(QStringLiteral(" is a link")))
+                << e.description().toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(path).isSymLink());
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("home/mine.txt")), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("home/gone.txt"))));
+    EXPECT_EQ(errorOf([&] { WriteTextFile(shared + QStringLiteral("/own.txt"), QStringLiteral("list")); }),
+              0);
+    EXPECT_EQ(dir.read(QStringLiteral("home/own.txt")), QByteArray("list"));
+    EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/own.txt")).isSymLink());
 }
 
 // A folder opened by its real path is reached only through folders: one
