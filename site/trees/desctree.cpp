@@ -298,7 +298,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             } else {
                 if (!ctx.work.isUnique(partner.id)) {
                     registerPerson(ctx, partner.id, partner.row, ownerId);
-                } else if (pageRoot || (j > 1 && continued)) {
+                } else if (continuationRoot || (j > 1 && continued)) {
                     spouseDuplicate = ctx.work.duplicatesAlreadyFound(partner.id);
                 } else {
                     spouseDuplicate = true;

@@ -228,7 +228,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                 if (!work.isUnique(spouseId)) {
                     work.addUnique(spouseId);
                     work.setPageOwnerId(family, spouse.row, spouseId, strOwnerId);
-                } else if (blnPageRoot || (intMarriageNo > 1 && blnPageSplit)) {
+                } else if (continuationRoot || (intMarriageNo > 1 && blnPageSplit)) {
                     // Placed on the continuation page this person heads.
                     blnSpouseDuplicate = work.duplicatesAlreadyFound(spouseId);
                 } else {

@@ -631,6 +631,9 @@ TEST_P(DescTreeDeepFirst, PlacesEveryDescendantWithinTheLimitWhereHisFamilyStand
                 columns << at;
         EXPECT_EQ(columns, QList<qsizetype>({2 * (sitetest::GenerationOf(chain) - 1)})) << id;
     }
+    const QString html = page(QStringLiteral("1"));
+    for (const qint32 id : shape.persons)
+        EXPECT_EQ(html.count(QStringLiteral("<A NAME=\"%1\">").arg(id)), 1) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DescTreeDeepFirst, ::testing::ValuesIn(sitetest::DeepFirstShapes()),

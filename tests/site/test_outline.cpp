@@ -283,6 +283,8 @@ TEST_P(OutlineDeepFirst, PlacesEveryDescendantWithinTheLimitWhereHisFamilyStands
                                  .arg(id);
         EXPECT_EQ(count(text, line), 1) << id << "\n" << text.toStdString();
     }
+    for (const qint32 id : shape.persons)
+        EXPECT_EQ(count(text, QStringLiteral("<A NAME=\"%1\">").arg(id)), 1) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OutlineDeepFirst, ::testing::ValuesIn(sitetest::DeepFirstShapes()),
