@@ -143,6 +143,17 @@ void SiteTest::addGranddaughterMarriedToTheHead()
     addChild(4, 9);
 }
 
+void SiteTest::addWifeOfFatherAndSon()
+{
+    addFamily(1, 1, 2);
+    addChild(1, 7);
+    addFamily(2, 7, 10);
+    addChild(2, 13);
+    addFamily(3, 13, 14);
+    addFamily(4, 7, 14);
+    addChild(4, 22);
+}
+
 const std::vector<DeepFirstShape> &DeepFirstShapes()
 {
     static const std::vector<DeepFirstShape> shapes = {

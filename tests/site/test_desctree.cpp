@@ -665,6 +665,20 @@ TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)
               QStringList({QStringLiteral("4@1")}));
 }
 
+TEST_F(DescTreeTest, APartnerMetFirstOnAContinuationPageIsADuplicateThereTheSecondTime)
+{
+    // 7 continues on a page of his own, where 14 is met first as the wife
+    // of his son 13 and then as his own second wife.
+    for (const qint32 id : {1, 2, 7, 10, 13, 14, 22})
+        person(id);
+    addWifeOfFatherAndSon();
+    ctx.intMaxGenOnPage = 2;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(page(QStringLiteral("7")).count(QStringLiteral("<A NAME=\"14\">")), 1);
+    EXPECT_EQ(page(QStringLiteral("1")).count(QStringLiteral("<A NAME=\"14\">")), 1);
+}
+
 TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)
 {
     person(1);
