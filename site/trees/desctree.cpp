@@ -298,8 +298,12 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             } else {
                 if (!ctx.work.isUnique(partner.id)) {
                     registerPerson(ctx, partner.id, partner.row, ownerId);
-                } else if (pageRoot || (j > 1 && continued)) {
-                    spouseDuplicate = ctx.work.duplicatesAlreadyFound(partner.id);
+                } else if (continuationRoot || (j > 1 && continued)) {
+                    // Placed on the continuation page this person heads, or
+                    // on this page already.
+                    spouseDuplicate =
+                        ctx.work.duplicatesAlreadyFound(partner.id) ||
+                        ctx.family.Indi.text(partner.row, QStringLiteral("PageOwnerId")) == ownerId;
                 } else {
                     spouseDuplicate = true;
                     ctx.work.setDuplicatesAlreadyFound(partner.id);

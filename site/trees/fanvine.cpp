@@ -271,8 +271,8 @@ int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
     StartTree(ctx, lngTreeHeadId, TreeDisplay::Fanvine);
     TreeHeadRow(ctx, lngTreeHeadId);
     PageWriter page(ctx.outputFolder, CTreePageName(ctx, lngTreeHeadId));
-    QList<qint32> chain;
-    const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.outputFolder, chain);
+    ctx.colAncestorChain.clear();
+    const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.outputFolder, ctx.colAncestorChain);
     if (result == result::Written || result == result::FamilylessGoOn)
         page.commit();
     transaction.commit();

@@ -228,9 +228,12 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                 if (!work.isUnique(spouseId)) {
                     work.addUnique(spouseId);
                     work.setPageOwnerId(family, spouse.row, spouseId, strOwnerId);
-                } else if (blnPageRoot || (intMarriageNo > 1 && blnPageSplit)) {
-                    // Placed on the continuation page this person heads.
-                    blnSpouseDuplicate = work.duplicatesAlreadyFound(spouseId);
+                } else if (continuationRoot || (intMarriageNo > 1 && blnPageSplit)) {
+                    // Placed on the continuation page this person heads, or
+                    // on this page already.
+                    blnSpouseDuplicate =
+                        work.duplicatesAlreadyFound(spouseId) ||
+                        family.Indi.text(spouse.row, QStringLiteral("PageOwnerId")) == strOwnerId;
                 } else {
                     blnSpouseDuplicate = true;
                     work.setDuplicatesAlreadyFound(spouseId);

@@ -299,8 +299,10 @@ bool childrenDue(const BuildContext &ctx, int famRow, qint32 person, int intGen)
     if (partner.row >= 0 && work.descends(qint32(partner.id))) {
         const int other = work.shortestGeneration(qint32(partner.id), nearest);
         // Met first below the deeper parent (an uncle married to his
-        // niece): the children wait for the nearer one's place.
-        if (other < nearest && !work.placedAsDescendant(qint32(partner.id)))
+        // niece, or a descendant to his own ancestor): the children wait
+        // for the nearer one's place, to come or still open above.
+        if (other < nearest && (!work.placedAsDescendant(qint32(partner.id)) ||
+                                ctx.colAncestorChain.contains(qint32(partner.id))))
             return false;
         // Where the nearer parent's place has gone by, the limit is still
         // counted from him.

@@ -131,6 +131,29 @@ void SiteTest::addChildOfTwoFamilies()
     addChild(14, 7);
 }
 
+void SiteTest::addGranddaughterMarriedToTheHead()
+{
+    addFamily(1, 1, 2);
+    addChild(1, 3);
+    addFamily(2, 3, 4);
+    addChild(2, 5);
+    addFamily(3, 1, 5);
+    addChild(3, 6);
+    addFamily(4, 6, 8);
+    addChild(4, 9);
+}
+
+void SiteTest::addWifeOfFatherAndSon()
+{
+    addFamily(1, 1, 2);
+    addChild(1, 7);
+    addFamily(2, 7, 10);
+    addChild(2, 13);
+    addFamily(3, 13, 14);
+    addFamily(4, 7, 14);
+    addChild(4, 22);
+}
+
 const std::vector<DeepFirstShape> &DeepFirstShapes()
 {
     static const std::vector<DeepFirstShape> shapes = {
@@ -151,6 +174,14 @@ const std::vector<DeepFirstShape> &DeepFirstShapes()
          {1, 2, 3, 4, 5, 6, 7, 30, 40, 50, 60},
          4,
          {{6, QStringLiteral("6|5|3|1")}, {7, QStringLiteral("7|6|5|3|1")}},
+         {}},
+        // Met first below 5, whose line runs through the head's first
+        // family, the head's second family is written at the head's place.
+        {"a granddaughter married to the head",
+         &SiteTest::addGranddaughterMarriedToTheHead,
+         {1, 2, 3, 4, 5, 6, 8, 9},
+         3,
+         {{5, QStringLiteral("5|3|1")}, {6, QStringLiteral("6|1")}, {9, QStringLiteral("9|6|1")}},
          {}},
     };
     return shapes;

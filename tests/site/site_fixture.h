@@ -81,6 +81,13 @@ protected:
     // 4; 3 + 30 have 5; 6 is named a child of both 5 + 50 and 4 + 40, and
     // has 7 with 60. By his shortest line 6 stands in generation 3.
     void addChildOfTwoFamilies();
+    // The families of persons 1 to 6, 8 and 9: 1 + 2 have 3; 3 + 4 have 5,
+    // who has 6 with the head 1; 6 has 9 with 8. By his shortest line 6
+    // stands in generation 2.
+    void addGranddaughterMarriedToTheHead();
+    // The families of persons 1, 2, 7, 10, 13, 14 and 22: 1 + 2 have 7;
+    // 7 + 10 have 13, who marries 14; 7 and 14 have 22.
+    void addWifeOfFatherAndSon();
     // The shape's families; its persons made by person(id).
     void addShape(const DeepFirstShape &shape, const std::function<void(qint32)> &person)
     {

@@ -1477,8 +1477,8 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
         const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
         ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
 
-        platform::ado::Recordset expected;
-        expected.open(
+        // The persons to place, in Indi; ? the head and the generations.
+        const QString toPlace =
             QStringLiteral("WITH RECURSIVE Line(Id, Gen) AS (SELECT ?, 1 "
                            "UNION SELECT Fam2Child.ChildId, Line.Gen + 1 FROM Line "
                            "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
@@ -1488,9 +1488,10 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
                            "FROM Line JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
                            "JOIN Fam ON Fam.Id = Spouse2Fam.FamId "
                            "WHERE Fam.HusbandId IS NOT NULL AND Fam.WifeId IS NOT NULL) "
-                           "SELECT COUNT(*) AS Persons FROM Indi WHERE Id IN (SELECT Id FROM Placed)"),
-            store::session().cnnFamilyFile, platform::ado::CursorType::Static,
-            platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {head, generations});
+                           "SELECT COUNT(*) AS Persons FROM Indi WHERE Id IN (SELECT Id FROM Placed)");
+        platform::ado::Recordset expected;
+        expected.open(toPlace, store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+                      platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {head, generations});
         const int persons = expected.value(QStringLiteral("Persons")).toInt();
         EXPECT_GT(persons, ownFamily() ? 8 : 10);
         for (const char *tree : {"1", "2", "3"}) {
@@ -1501,6 +1502,15 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
                         platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
                         {QString::fromLatin1(tree)});
             EXPECT_EQ(placed.value(QStringLiteral("Persons")).toInt(), persons)
+                << "tree " << tree << ", " << generations << " generations";
+            // The same persons, not only as many.
+            platform::ado::Recordset missing;
+            missing.open(toPlace + QStringLiteral(
+                                       " AND Id NOT IN (SELECT IndiId FROM Indi2Page WHERE TreeNumber = ?)"),
+                         store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+                         platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
+                         {head, generations, QString::fromLatin1(tree)});
+            EXPECT_EQ(missing.value(QStringLiteral("Persons")).toInt(), 0)
                 << "tree " << tree << ", " << generations << " generations";
         }
     }

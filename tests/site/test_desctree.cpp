@@ -631,6 +631,9 @@ TEST_P(DescTreeDeepFirst, PlacesEveryDescendantWithinTheLimitWhereHisFamilyStand
                 columns << at;
         EXPECT_EQ(columns, QList<qsizetype>({2 * (sitetest::GenerationOf(chain) - 1)})) << id;
     }
+    const QString html = page(QStringLiteral("1"));
+    for (const qint32 id : shape.persons)
+        EXPECT_EQ(html.count(QStringLiteral("<A NAME=\"%1\">").arg(id)), 1) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DescTreeDeepFirst, ::testing::ValuesIn(sitetest::DeepFirstShapes()),
@@ -660,6 +663,20 @@ TEST_F(DescTreeTest, APartnerFirstMetOnAContinuationPageHasItsRowThere)
     // The first wife stands beside 3 on both pages and has her row from the first.
     EXPECT_EQ(placements().filter(QRegularExpression(QStringLiteral("^4@"))),
               QStringList({QStringLiteral("4@1")}));
+}
+
+TEST_F(DescTreeTest, APartnerMetFirstOnAContinuationPageIsADuplicateThereTheSecondTime)
+{
+    // 7 continues on a page of his own, where 14 is met first as the wife
+    // of his son 13 and then as his own second wife.
+    for (const qint32 id : {1, 2, 7, 10, 13, 14, 22})
+        person(id);
+    addWifeOfFatherAndSon();
+    ctx.intMaxGenOnPage = 2;
+    ASSERT_EQ(build(1), 0);
+
+    EXPECT_EQ(page(QStringLiteral("7")).count(QStringLiteral("<A NAME=\"14\">")), 1);
+    EXPECT_EQ(page(QStringLiteral("1")).count(QStringLiteral("<A NAME=\"14\">")), 1);
 }
 
 TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)

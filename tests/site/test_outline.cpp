@@ -283,10 +283,28 @@ TEST_P(OutlineDeepFirst, PlacesEveryDescendantWithinTheLimitWhereHisFamilyStands
                                  .arg(id);
         EXPECT_EQ(count(text, line), 1) << id << "\n" << text.toStdString();
     }
+    for (const qint32 id : shape.persons)
+        EXPECT_EQ(count(text, QStringLiteral("<A NAME=\"%1\">").arg(id)), 1) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OutlineDeepFirst, ::testing::ValuesIn(sitetest::DeepFirstShapes()),
                          sitetest::ShapeName);
+
+TEST_F(Outline, ASpouseMetFirstOnAContinuationPageIsADuplicateThereTheSecondTime)
+{
+    // 7 continues on a page of his own, where 14 is met first as the wife
+    // of his son 13 and then as his own second wife.
+    for (const qint32 id : {1, 2, 7, 10, 13, 14, 22})
+        addPerson(id, person(QStringLiteral("N%1").arg(id)));
+    addWifeOfFatherAndSon();
+    ctx.intMaxGenOnPage = 2;
+    ASSERT_EQ(buildTree(1), 0);
+
+    const QString continued = page(QStringLiteral("Outline_5_7.html"));
+    EXPECT_EQ(count(continued, QStringLiteral("<A NAME=\"14\">")), 1) << continued.toStdString();
+    EXPECT_EQ(count(continued, QStringLiteral("Outline_5_7.html#14\">(Duplicate: go to")), 1);
+    EXPECT_EQ(count(page(QStringLiteral("Outline_5_1.html")), QStringLiteral("<A NAME=\"14\">")), 1);
+}
 
 TEST_F(Outline, ALoopOrAChildListedTwiceEndsAsADuplicate)
 {
