@@ -69,16 +69,24 @@ protected:
     }
     QUrl onDisk() const { return QUrl::fromLocalFile(site + u'/'); }
 
+    // A script of the test's own, in a world the site's scripts don't see.
+    static void addTestScript(QWebEnginePage &page, QWebEngineScript::InjectionPoint point, bool subFrames,
+                              const QString &source)
+    {
+        QWebEngineScript script;
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setInjectionPoint(point);
+        script.setRunsOnSubFrames(subFrames);
+        script.setSourceCode(source);
+        page.scripts().insert(script);
+    }
+
     // What the title frame shows, seen from inside it, where no page of the
     // site may look from disk: a watcher in the frame reports each change of
     // its owner, line of owners and icon to the frame set's page.
     static void watchTitleFrame(QWebEnginePage &page)
     {
-        QWebEngineScript watcher;
-        watcher.setWorldId(QWebEngineScript::ApplicationWorld);
-        watcher.setInjectionPoint(QWebEngineScript::DocumentReady);
-        watcher.setRunsOnSubFrames(true);
-        watcher.setSourceCode(QStringLiteral(R"(
+        addTestScript(page, QWebEngineScript::DocumentReady, true, QStringLiteral(R"(
             if (window === top) {
                 window.kvSeen = "";
                 window.addEventListener("message", function (event) {
@@ -110,22 +118,16 @@ protected:
                     }
                 });
             })"));
-        page.scripts().insert(watcher);
     }
     // The owners the centre page tells the frame set, in the order told.
     static void hearCentre(QWebEnginePage &page)
     {
-        QWebEngineScript hearer;
-        hearer.setWorldId(QWebEngineScript::ApplicationWorld);
-        hearer.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        hearer.setRunsOnSubFrames(false);
-        hearer.setSourceCode(QStringLiteral(R"(
+        addTestScript(page, QWebEngineScript::DocumentCreation, false, QStringLiteral(R"(
             window.kvHeard = [];
             window.addEventListener("message", function (event) {
                 if (event.source === frames["frmCenter"] && event.data && event.data.kvWhere)
                     window.kvHeard.push(event.data.kvWhere.owner);
             });)"));
-        page.scripts().insert(hearer);
     }
     QString heardFromCentre()
     {
