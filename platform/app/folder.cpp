@@ -1,5 +1,6 @@
 #include "platform/app/folder.h"
 
+#include "platform/app/paths.h"
 #include "platform/app/runtime_errors.h"
 #include "platform/app/textfile.h"
 
@@ -416,35 +417,12 @@ QString joined(const QString &folder, const QString &name)
     return folder.isEmpty() ? name : folder + u'/' + name;
 }
 
-// The folder a path names its entry in.
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// As many links as the system follows in one path.
-constexpr int MostLinks = 40;
-
-// Where the link leads, named from the folder that holds it.
-QString linkTarget(const QString &link)
-{
-    std::vector<char> buffer(PATH_MAX);
-    const ssize_t size = ::readlink(encoded(link).constData(), buffer.data(), buffer.size());
-    if (size < 0)
-        throw ErrnoError(errno);
-    if (size_t(size) >= buffer.size())
-        throw ErrnoError(ENAMETOOLONG);
-    const QString to = QFile::decodeName(QByteArray(buffer.data(), size));
-    return to.startsWith(u'/') ? to : folderOf(link) + u'/' + to;
-}
-
 // The link that a path not found passes through to nothing, a disk gone
 // that a linked folder was kept on: the nearest entry of the path that is
 // there, when it is such a link; "" otherwise.
 QString linkToNothingOn(const QString &path)
 {
-    for (QString at = path; at != QLatin1String("/") && at != QLatin1String("."); at = folderOf(at)) {
+    for (QString at = path; at != QLatin1String("/") && at != QLatin1String("."); at = FolderOf(at)) {
         struct stat entry {};
         if (::lstat(encoded(at).constData(), &entry) != 0)
             continue;
@@ -462,7 +440,7 @@ bool followable(const QString &link, const struct stat &entry)
     if (entry.st_uid == ::geteuid())
         return true;
     struct stat folder {};
-    if (::stat(encoded(folderOf(link)).constData(), &folder) != 0)
+    if (::stat(encoded(FolderOf(link)).constData(), &folder) != 0)
         return false;
     return !((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH)) || folder.st_uid == entry.st_uid;
 }
@@ -628,8 +606,8 @@ Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durabilit
             if (hops == MostLinks)
                 throw ErrnoError(ELOOP);
             refuseUnfollowable();
-            target = linkTarget(target);
-            if (::lstat(encoded(target).constData(), &old) != 0)
+            target = LinkTarget(target);
+            if (target.isEmpty() || ::lstat(encoded(target).constData(), &old) != 0)
                 throw ErrnoError(errno);
         }
     }
@@ -639,7 +617,7 @@ Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durabilit
     }
     // The folder too is where the path leads, through whatever links name
     // it: the user named it so. The file in it is still replaced whole.
-    const QString folderPath = folderOf(target);
+    const QString folderPath = FolderOf(target);
     const qsizetype slash = target.lastIndexOf(u'/');
     const int fd = ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
@@ -647,7 +625,7 @@ Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durabilit
         if (const QString link = error == ENOENT ? linkToNothingOn(folderPath) : QString(); !link.isEmpty())
             throw platform::Error(
                 rterr::PathNotFound,
-                QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, linkTarget(link)));
+                QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, LinkTarget(link)));
         throw ErrnoError(error);
     }
     const Folder folder(std::make_shared<const Handle>(fd, folderPath, std::make_shared<Written>()));

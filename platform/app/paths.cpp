@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <cerrno>
 #include <climits>
 #include <deque>
 
@@ -13,15 +14,6 @@
 namespace platform::app {
 
 namespace {
-
-// As many links as the system follows in one path before it gives up.
-constexpr int MostLinks = 40;
-
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
 
 QString joined(const QString &folder, const QString &name)
 {
@@ -33,16 +25,6 @@ void pushFront(std::deque<QString> &parts, const QString &path)
     const QStringList names = path.split(u'/', Qt::SkipEmptyParts);
     for (auto name = names.crbegin(); name != names.crend(); ++name)
         parts.push_front(*name);
-}
-
-QString linkTarget(const QString &path)
-{
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), target.data(), target.size());
-    if (size <= 0 || size >= target.size())
-        return {};
-    target.truncate(size);
-    return QFile::decodeName(target);
 }
 
 // The real path split where it stops existing: the folder or file that is
@@ -59,7 +41,7 @@ Existing existingPart(const QString &path)
     while (part.path != QLatin1String("/") && ::stat(QFile::encodeName(part.path).constData(), &entry) != 0) {
         const QString name = part.path.mid(part.path.lastIndexOf(u'/') + 1);
         part.rest = part.rest.isEmpty() ? name : name + u'/' + part.rest;
-        part.path = parentOf(part.path);
+        part.path = FolderOf(part.path);
     }
     return part;
 }
@@ -85,7 +67,7 @@ QString RealPath(const QString &path)
         if (name == QLatin1String("..")) {
             // What is done is real, so its parent is the one the system goes
             // to; back from a part still to be made, it may be there again.
-            done = parentOf(done);
+            done = FolderOf(done);
             struct stat entry {};
             existing = ::lstat(QFile::encodeName(done).constData(), &entry) == 0;
             continue;
@@ -94,11 +76,10 @@ QString RealPath(const QString &path)
         struct stat entry {};
         if (existing && ::lstat(QFile::encodeName(next).constData(), &entry) == 0 && S_ISLNK(entry.st_mode) &&
             ++links <= MostLinks) {
-            const QString target = linkTarget(next);
+            const QString target = LinkTarget(next);
             if (!target.isEmpty()) {
                 pushFront(parts, target);
-                if (target.startsWith(u'/'))
-                    done = QStringLiteral("/");
+                done = QStringLiteral("/");
                 continue;
             }
         }
@@ -108,6 +89,26 @@ QString RealPath(const QString &path)
         done = next;
     }
     return done;
+}
+
+QString FolderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString LinkTarget(const QString &link)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target.data(), target.size());
+    if (size <= 0 || size >= target.size()) {
+        if (size >= target.size())
+            errno = ENAMETOOLONG;
+        return {};
+    }
+    target.truncate(size);
+    const QString to = QFile::decodeName(target);
+    return to.startsWith(u'/') ? to : joined(FolderOf(link), to);
 }
 
 bool SameEntry(const QString &a, const QString &b)

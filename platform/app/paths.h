@@ -21,4 +21,15 @@ QString RealPath(const QString &path);
 // existing folder.
 bool SameEntry(const QString &a, const QString &b);
 
+// The folder that holds what the path names: "/" for an entry at the top,
+// "." for a bare name.
+QString FolderOf(const QString &path);
+
+// Where the link leads, named from the folder that holds the link; "" when
+// the path is no link that can be read (errno says why).
+QString LinkTarget(const QString &link);
+
+// As many links as the system follows in one path before it gives up.
+constexpr int MostLinks = 40;
+
 } // namespace platform::app

@@ -15,6 +15,7 @@ namespace site {
 
 namespace {
 
+using platform::app::FolderOf;
 using platform::app::SameEntry;
 
 // The folders directly below the root that hold the system's own files.
@@ -44,18 +45,12 @@ QStringList softwareFolders()
     return folders;
 }
 
-QString parentOf(const QString &path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
 // Each user's folder of the network shares and phones that the desktop
 // mounts for him (gvfs): /run/user/UID/gvfs.
 bool isUsersMounts(const QString &folder)
 {
     return folder.endsWith(QLatin1String("/gvfs")) &&
-           SameEntry(parentOf(parentOf(folder)), QStringLiteral("/run/user"));
+           SameEntry(FolderOf(FolderOf(folder)), QStringLiteral("/run/user"));
 }
 
 // The real folder and those that hold it, the nearest first.
@@ -63,7 +58,7 @@ QStringList folderAndAbove(const QString &real)
 {
     QStringList path{real};
     while (path.last() != QLatin1String("/"))
-        path << parentOf(path.last());
+        path << FolderOf(path.last());
     return path;
 }
 
@@ -91,7 +86,7 @@ QString hiddenHomeFolder(const QString &real, const QString &home)
 {
     for (const QString &folder : folderAndAbove(real)) {
         const QString name = folder.mid(folder.lastIndexOf(u'/') + 1);
-        if (name.startsWith(u'.') && SameEntry(parentOf(folder), home))
+        if (name.startsWith(u'.') && SameEntry(FolderOf(folder), home))
             return folder;
     }
     return {};
@@ -108,7 +103,7 @@ QString familyFileIn(const QString &real)
         return {};
     const QString given = QFileInfo(open).absoluteFilePath();
     for (const QString &name : {given, platform::app::RealPath(given)})
-        if (SameEntry(parentOf(name), real))
+        if (SameEntry(FolderOf(name), real))
             return name;
     return {};
 }

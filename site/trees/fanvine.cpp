@@ -105,8 +105,7 @@ QString CTreePersonRow(const BuildContext &ctx, qint32 lngId, int intGen, bool b
     row += QLatin1String("<B>");
     appendNumber(row, intGen);
     row += Nbsp;
-    appendEntry(row, ctx, lngId, strName, strItems, blnRepeated,
-                QLatin1String("(Duplicate: Go to the main entry of this person)"));
+    appendEntry(row, ctx, lngId, strName, strItems, blnRepeated, DuplicatePersonLink);
     return row;
 }
 
@@ -118,8 +117,7 @@ QString CTreeSpouseRow(const BuildContext &ctx, qint32 lngId, int intGen, const 
     row.reserve((indent + 4) * Nbsp.size() + strName.size() + strItems.size() + 200);
     appendNbsp(row, indent + 4);
     row += QLatin1String("<B>+ ");
-    appendEntry(row, ctx, lngId, strName, strItems, blnRepeated,
-                QLatin1String("(Duplicate: go to the main entry of this person)"));
+    appendEntry(row, ctx, lngId, strName, strItems, blnRepeated, DuplicateSpouseLink);
     return row;
 }
 

@@ -126,7 +126,9 @@ QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strN
         appendHtmlText(line, strItemText);
         line += QLatin1String(" <A HREF=\"");
         line += placeLink(ctx.intTreeNumber, strOwnerId, lngPersonId);
-        line += QLatin1String("\">(Duplicate: Go to the main entry of this person)</A>");
+        line += QLatin1String("\">");
+        line += DuplicatePersonLink;
+        line += QLatin1String("</A>");
     } else {
         appendOwnEntry(line, ctx, strNameText, strItemText, lngPersonId, strLinks2Info);
     }
@@ -206,7 +208,9 @@ SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageN
         line += bold;
         line += QLatin1String(" <A HREF=\"");
         line += placeLink(ctx.intTreeNumber, indi.text(spouseRow, QStringLiteral("PageOwnerId")), id);
-        line += QLatin1String("\">(Duplicate: go to the main entry of this person)</A>");
+        line += QLatin1String("\">");
+        line += DuplicateSpouseLink;
+        line += QLatin1String("</A>");
     } else {
         if (ctx.blnPersPages) {
             line += QLatin1String("<A HREF=\"PersPage_");

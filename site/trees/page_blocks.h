@@ -25,6 +25,11 @@ QString IndentDots(int intGen, int intMaxGenOnPage, bool blnPageRoot);
 // "2nd", "3rd", "4th", "11th", "21st", "22nd", "23rd".
 QString Ordinal(int n);
 
+// The links of a person's line, and of a spouse's, to the person's first
+// place in the tree.
+inline constexpr QLatin1String DuplicatePersonLink("(Duplicate: Go to the main entry of this person)");
+inline constexpr QLatin1String DuplicateSpouseLink("(Duplicate: go to the main entry of this person)");
+
 // "<A NAME="{id}"></A>", where a link to the person's entry lands.
 void AppendAnchor(QString &out, qint32 id);
 // "<A HREF = "PersPage_{id}.html">", titled "This Individual's Personal
