@@ -73,7 +73,10 @@ frmWebBrowser::frmWebBrowser(QWidget *parent) : QWidget(parent), m_form(std::mak
     keepToLocalPages(page->profile());
     // A built site is a frame set of local pages.
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    connect(page, &QWebEnginePage::urlChanged, this, [this] { webWindow_CommandStateChange(); });
+    connect(page, &QWebEnginePage::urlChanged, this, [this] {
+        endStartIfCommitted();
+        webWindow_CommandStateChange();
+    });
     connect(page, &QWebEnginePage::loadFinished, this, [this] { webWindow_LoadFinished(); });
     // A page inside a frame changes neither the address nor the page's load,
     // but the engine's own Back and Forward follow every step of the history.
@@ -101,14 +104,24 @@ void frmWebBrowser::NavigateStart(const QUrl &url)
     webWindow_CommandStateChange();
 }
 
-void frmWebBrowser::webWindow_LoadFinished()
+void frmWebBrowser::endStartIfCommitted()
 {
-    // A load that ends before the start page commits (the page it replaced)
-    // must not clear the history yet, or the old page stays behind it.
-    if (!m_startPage.isEmpty() && m_form->webWindow->url() == m_startPage) {
-        m_form->webWindow->history()->clear();
+    // The history is cleared once the start page is its current step: a load
+    // that ends before (the page it replaced) would leave the old page behind
+    // it, and waiting for the start page's own load to end would never end
+    // when a link is followed first.
+    if (m_startPage.isEmpty())
+        return;
+    QWebEngineHistory *history = m_form->webWindow->history();
+    if (history->currentItem().url() == m_startPage) {
+        history->clear();
         m_startPage.clear();
     }
+}
+
+void frmWebBrowser::webWindow_LoadFinished()
+{
+    endStartIfCommitted();
     webWindow_CommandStateChange();
 }
 

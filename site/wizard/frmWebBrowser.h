@@ -39,6 +39,7 @@ private:
     void Form_Resize();
     void webWindow_CommandStateChange();
     void webWindow_LoadFinished();
+    void endStartIfCommitted();
     void cmdBack_Click();
     void cmdFwd_Click();
     void cmdClose_Click();
