@@ -137,9 +137,9 @@ void makeSetup(const QString &name)
 
 int main(int argc, char **argv)
 {
-    bench::useOffscreenByDefault();
     QTemporaryDir user;
-    bench::useUserFoldersIn(user.path());
+    if (!bench::startIn(user))
+        return 1;
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 && args.size() != 4) {

@@ -86,9 +86,9 @@ qint32 mostDescendants(const site::FamilyTables &family)
 
 int main(int argc, char **argv)
 {
-    bench::useOffscreenByDefault();
     QTemporaryDir scratch;
-    bench::useUserFoldersIn(scratch.path());
+    if (!bench::startIn(scratch))
+        return 1;
     QGuiApplication app(argc, argv);
     // The page templates stand beside the program, one folder up from here.
     const QDir up(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));

@@ -143,8 +143,9 @@ void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display);
 // Whether the family, met at this place of the person in generation intGen,
 // lists its children here. It lists them once in the tree, at the place of
 // its parent nearer the head when that parent's place as a descendant is
-// still to come or still open on ctx.colAncestorChain, so that they stand in the generation of their shortest
-// line; and while that parent is within the generation limit.
+// still to come or still open on ctx.colAncestorChain, so that they stand
+// in the generation of their shortest line; and while that parent is
+// within the generation limit.
 bool ListsChildrenHere(const BuildContext &ctx, qint64 famId, int famRow, qint32 lngPersonId, int intGen,
                        const FamilyPlace &place);
 
