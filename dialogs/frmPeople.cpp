@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace dialogs {
 
@@ -64,6 +65,14 @@ void NameIndexWindow::setColumns(std::initializer_list<ShownColumn> shown, std::
         columns.setColumn(i, column);
     }
     dtgNames->applyColumns();
+}
+
+void NameIndexWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Each showing starts at the first column, where the rows are told
+    // apart; the row in view stays the index's current one.
+    dtgNames->horizontalScrollBar()->setValue(dtgNames->horizontalScrollBar()->minimum());
 }
 
 void NameIndexWindow::savePosition()

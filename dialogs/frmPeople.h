@@ -79,6 +79,7 @@ protected:
     void setColumns(std::initializer_list<ShownColumn> shown, std::initializer_list<int> hidden);
     // Where the focus goes after a search.
     virtual QWidget *focusAfterSearch() const = 0;
+    void showEvent(QShowEvent *event) override;
 
     bool blnSettingText = false;
     bool blnFinding = false;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -40,6 +41,9 @@ QSize ScrolledSize(QSize content, QSize room, int bar)
 }
 
 namespace {
+
+// The scrolled area a window too large for its screen shows its controls in.
+const QString ScrollerName = QStringLiteral("kvWindowScroller");
 
 // Qt's own guess at a frame that is not known yet, where it places dialogs.
 const QMargins GuessedFrame(10, 40, 10, 10);
@@ -93,7 +97,7 @@ void showThroughScrollBars(QWidget *window, QSize room)
     QLayout *own = window->layout();
 
     auto *area = new QScrollArea(window);
-    area->setObjectName(QStringLiteral("kvWindowScroller"));
+    area->setObjectName(ScrollerName);
     area->setFrameShape(QFrame::NoFrame);
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidgetResizable(true);
@@ -158,6 +162,12 @@ void FitToScreen(QWidget *window)
             window->resize(fitted.size());
         else
             showThroughScrollBars(window, available.size().shrunkBy(frame));
+    }
+    // Shown again, the window starts where its controls start, as it did the
+    // first time, not where the user last scrolled to.
+    if (auto *area = window->findChild<QScrollArea *>(ScrollerName, Qt::FindDirectChildrenOnly)) {
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
     }
     // A window nobody placed is placed by Qt or the window manager, which
     // keep it on the screen.

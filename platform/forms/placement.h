@@ -25,7 +25,8 @@ QSize ScrolledSize(QSize content, QSize room, int bar);
 
 // Makes the window fit the free area of its screen before it is shown: a
 // window that can be made smaller is; one that cannot (a fixed size, or a
-// least size larger than the screen) shows its controls through scroll bars.
+// least size larger than the screen) shows its controls through scroll bars,
+// scrolled to their start at every showing.
 void FitToScreen(QWidget *window);
 
 // From now on the window fits its screen at every showing, and keeps its

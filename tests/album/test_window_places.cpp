@@ -7,6 +7,7 @@
 #include "album/frmProgress.h"
 #include "dialogs/frmIndex4Addr.h"
 #include "dialogs/frmPeople.h"
+#include "platform/forms/recordset_model.h"
 #include "platform/forms/registry.h"
 #include "platform/forms/ui.h"
 #include "queries/frmQueryDef.h"
@@ -20,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -37,6 +39,26 @@ QRect available()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+QScrollArea *scrollerOf(QWidget *window)
+{
+    return window->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller"));
+}
+
+// What of the window the user sees: the whole window, or what its scroll
+// bars let through.
+QWidget *seenPartOf(QWidget *window)
+{
+    QScrollArea *scroller = scrollerOf(window);
+    return scroller ? scroller->viewport() : window;
+}
+
+// The part of the control shows in its window as it stands now.
+bool inView(QWidget *window, const QWidget *control, const QRect &part)
+{
+    QWidget *seen = seenPartOf(window);
+    return seen->rect().contains(QRect(control->mapTo(seen, part.topLeft()), part.size()));
+}
+
 // The control can be brought into view inside its window.
 void expectReachable(QWidget *window, const char *name)
 {
@@ -44,12 +66,9 @@ void expectReachable(QWidget *window, const char *name)
     auto *control = window->findChild<QWidget *>(QLatin1String(name));
     ASSERT_NE(control, nullptr);
     EXPECT_TRUE(control->isVisible());
-    QWidget *seenIn = window;
-    if (auto *scroller = window->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller"))) {
+    if (QScrollArea *scroller = scrollerOf(window))
         scroller->ensureWidgetVisible(control, 0, 0);
-        seenIn = scroller->viewport();
-    }
-    EXPECT_TRUE(seenIn->rect().contains(QRect(control->mapTo(seenIn, QPoint(0, 0)), control->size())));
+    EXPECT_TRUE(inView(window, control, control->rect()));
 }
 
 class WindowPlaces : public AlbumTest {
@@ -108,7 +127,7 @@ TEST_F(WindowPlaces, TheIndexOfNamesFitsTheScreenAndEachOfItsButtonsCanBeReached
         // Both screens are tall enough for it: only its width scrolls, also
         // when the window manager rounds the height down to its size steps,
         // as it does on a screen scaled by half.
-        if (auto *scroller = picker->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller"))) {
+        if (QScrollArea *scroller = scrollerOf(picker)) {
             picker->windowHandle()->resize(picker->width(), picker->height() - 1);
             QApplication::processEvents();
             EXPECT_TRUE(scroller->horizontalScrollBar()->isVisible());
@@ -119,6 +138,62 @@ TEST_F(WindowPlaces, TheIndexOfNamesFitsTheScreenAndEachOfItsButtonsCanBeReached
     });
     dialogs::PickPerson(&window());
     EXPECT_FALSE(platform::forms::Get<dialogs::frmPeople>().isVisible());
+}
+
+// Scrolled to its far corner and closed, the Index of Names opens again at
+// its start: the name box with its caption, and the grid from its first
+// column, also when the grid itself was scrolled across.
+TEST_F(WindowPlaces, TheIndexOfNamesOpensAgainAtItsStart)
+{
+    // A name too long for the grid makes the grid scroll across.
+    execute(sample, QStringLiteral("UPDATE Indi SET GivenName = ? WHERE Id = (SELECT min(Id) FROM Indi)"),
+            {QStringLiteral("Wilhelmina Augusta Theodora Friederike Henriette Josephine Margarethe "
+                            "Karoline Elisabeth Dorothea Amalie")});
+    ASSERT_TRUE(store::OpenNameIndex());
+    const auto cancel = [](QWidget *picker) {
+        picker->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    };
+    ui->modal([&](QWidget *picker) {
+        QApplication::processEvents();
+        auto &grid = *static_cast<dialogs::frmPeople *>(picker)->dtgNames;
+        QScrollBar &gridAcross = *grid.horizontalScrollBar();
+        ASSERT_GT(gridAcross.maximum(), 0) << "the grid has columns to scroll to";
+        gridAcross.setValue(gridAcross.maximum());
+        if (QScrollArea *scroller = scrollerOf(picker)) {
+            scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->maximum());
+            scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+        }
+        QApplication::processEvents();
+        auto *caption = picker->findChild<QWidget *>(QStringLiteral("lblName"));
+        ASSERT_NE(caption, nullptr);
+        if (scrollerOf(picker)) {
+            ASSERT_FALSE(inView(picker, caption, caption->rect())) << "scrolled away from the name";
+        }
+        cancel(picker);
+    });
+    dialogs::PickPerson(&window());
+
+    ui->modal([&](QWidget *picker) {
+        QApplication::processEvents();
+        auto &grid = *static_cast<dialogs::frmPeople *>(picker)->dtgNames;
+        for (const char *name : {"lblName", "txtName"}) {
+            SCOPED_TRACE(name);
+            auto *control = picker->findChild<QWidget *>(QLatin1String(name));
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(inView(picker, control, QRect(0, 0, 1, control->height())));
+        }
+        // The first column, its caption and its cells: from the grid's left
+        // edge on, inside the grid and inside what the window shows.
+        const QRect firstColumn(grid.columnViewportPosition(0), 0, grid.columnWidth(0),
+                                grid.viewport()->height());
+        EXPECT_EQ(firstColumn.x(), 0);
+        EXPECT_TRUE(grid.viewport()->rect().contains(firstColumn));
+        EXPECT_TRUE(inView(picker, grid.viewport(), firstColumn));
+        QHeaderView &header = *grid.horizontalHeader();
+        EXPECT_TRUE(inView(picker, &header, QRect(header.sectionViewportPosition(0), 0, 1, header.height())));
+        cancel(picker);
+    });
+    dialogs::PickPerson(&window());
 }
 
 // The large dialogs, shown as each is on its own.

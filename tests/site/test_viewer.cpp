@@ -324,51 +324,6 @@ TEST_F(ViewerTest, SetupPickerAnswersForTheRowChosenWithTheKeys)
 
 // The built site is a frame set: a link followed inside a frame is a step of
 // the page's history as much as a new address is.
-// A link the user follows while the start page is still loading (a big
-// site's frame set): the start page's own load never ends, and Back must
-// still lead to it.
-TEST_F(ViewerTest, ALinkFollowedBeforeTheStartPageEndsLoadingLeadsBackToIt)
-{
-    const QString folder = writeSite(QStringLiteral("early"));
-    // A picture read from a pipe nobody writes to keeps the page loading.
-    const QString pipe = folder + QStringLiteral("/loading.png");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    const auto release = qScopeGuard([&] {
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    });
-    platform::app::WriteTextFile(
-        folder + QStringLiteral("/index.html"),
-        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Index</title></head><body>"
-                       "<a id=\"next\" href=\"two.html\" style=\"display:block;height:200px\">two</a>"
-                       "<img src=\"loading.png\"></body></html>"));
-    const QUrl index = QUrl::fromLocalFile(folder + QStringLiteral("/index.html"));
-    const QUrl two = QUrl::fromLocalFile(folder + QStringLiteral("/two.html"));
-    frmWebBrowser &browser = WebBrowser();
-    QWebEngineView &view = *browser.webWindow();
-    bool loaded = false;
-    QObject::connect(view.page(), &QWebEnginePage::loadFinished, &browser, [&] { loaded = true; });
-    ShowWebBrowser(index, nullptr, false);
-    ASSERT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
-    const QString linkPlaced =
-        QStringLiteral("document.getElementById('next').getBoundingClientRect().height");
-    for (int i = 0; i < 100 && sitetest::evaluate(*view.page(), linkPlaced).toInt() != 200; ++i)
-        sitetest::pause(100);
-    ASSERT_FALSE(loaded);
-
-    QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
-    for (int i = 0; i < 100 && (view.url() != two || !browser.form()->cmdBack->isEnabled()); ++i)
-        sitetest::pause(100);
-    EXPECT_EQ(view.url(), two);
-    EXPECT_TRUE(browser.form()->cmdBack->isEnabled());
-    EXPECT_EQ(view.history()->count(), 2);
-    browser.form()->cmdBack->click();
-    for (int i = 0; i < 100 && view.url() != index; ++i)
-        sitetest::pause(100);
-    EXPECT_EQ(view.url(), index);
-}
-
 TEST_F(ViewerTest, BackAndForwardFollowTheStepsTakenInsideFrames)
 {
     const QString folder = scratch.file(QStringLiteral("framed site"));
@@ -429,6 +384,51 @@ TEST_F(ViewerTest, BackAndForwardFollowTheStepsTakenInsideFrames)
     EXPECT_EQ(stepsAfter(QStringLiteral("main.html")), std::pair(false, true));
     f.cmdFwd->click();
     EXPECT_EQ(stepsAfter(QStringLiteral("pics.html")), std::pair(true, false));
+}
+
+// A link the user follows while the start page is still loading (a big
+// site's frame set): the start page's own load never ends, and Back must
+// still lead to it.
+TEST_F(ViewerTest, ALinkFollowedBeforeTheStartPageEndsLoadingLeadsBackToIt)
+{
+    const QString folder = writeSite(QStringLiteral("early"));
+    // A picture read from a pipe nobody writes to keeps the page loading.
+    const QString pipe = folder + QStringLiteral("/loading.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto release = qScopeGuard([&] {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    platform::app::WriteTextFile(
+        folder + QStringLiteral("/index.html"),
+        QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Index</title></head><body>"
+                       "<a id=\"next\" href=\"two.html\" style=\"display:block;height:200px\">two</a>"
+                       "<img src=\"loading.png\"></body></html>"));
+    const QUrl index = QUrl::fromLocalFile(folder + QStringLiteral("/index.html"));
+    const QUrl two = QUrl::fromLocalFile(folder + QStringLiteral("/two.html"));
+    frmWebBrowser &browser = WebBrowser();
+    QWebEngineView &view = *browser.webWindow();
+    bool loaded = false;
+    QObject::connect(view.page(), &QWebEnginePage::loadFinished, &browser, [&] { loaded = true; });
+    ShowWebBrowser(index, nullptr, false);
+    ASSERT_EQ(waitForTitle(browser, QStringLiteral("Index")), QStringLiteral("Index"));
+    const QString linkPlaced =
+        QStringLiteral("document.getElementById('next').getBoundingClientRect().height");
+    for (int i = 0; i < 100 && sitetest::evaluate(*view.page(), linkPlaced).toInt() != 200; ++i)
+        sitetest::pause(100);
+    ASSERT_FALSE(loaded);
+
+    QTest::mouseClick(view.focusProxy(), Qt::LeftButton, {}, QPoint(50, 50));
+    for (int i = 0; i < 100 && (view.url() != two || !browser.form()->cmdBack->isEnabled()); ++i)
+        sitetest::pause(100);
+    EXPECT_EQ(view.url(), two);
+    EXPECT_TRUE(browser.form()->cmdBack->isEnabled());
+    EXPECT_EQ(view.history()->count(), 2);
+    browser.form()->cmdBack->click();
+    for (int i = 0; i < 100 && view.url() != index; ++i)
+        sitetest::pause(100);
+    EXPECT_EQ(view.url(), index);
 }
 
 // Without its sandbox (as root) the browser window reaches no server: not
