@@ -5,7 +5,9 @@
 // and ancestors, the item list and the family read into memory.
 
 #include "family/family_tables.h"
+#include "site/trees/descent.h"
 #include "site/trees/item_list.h"
+#include "site/trees/page_writer.h"
 #include "site/trees/work_tables.h"
 #include "platform/app/textfile.h"
 
@@ -136,6 +138,10 @@ struct BuildContext {
     // Indi2Page, UniqueIds and Indi.PageOwnerId as the generators write them;
     // it lives for the whole build.
     WorkTables work;
+    // What the walk of the tree being built has met, and its pages that
+    // wait for a main entry still to come.
+    Descent descent;
+    TreePages treePages;
 
     // Filled while the index of names, the personal pages and the picture
     // pages are written; a cache, so writers holding the context read-only

@@ -107,8 +107,8 @@ public:
     {
     }
 
-    int branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool pageRoot, DescTreeGrid &cells,
-               int &nextRow, int &topRow, int &bottomRow);
+    int branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTreeGrid &cells, int &nextRow,
+               int &topRow, int &bottomRow);
 
 private:
     int column(int gen) const
@@ -185,8 +185,8 @@ void Layout::linePieces(DescTreeGrid &cells, int c, int first, int last, int bot
         put(cells, lines, last, desc::StubRight);
 }
 
-int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool pageRoot, DescTreeGrid &cells,
-                   int &nextRow, int &topRow, int &bottomRow)
+int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTreeGrid &cells, int &nextRow,
+                   int &topRow, int &bottomRow)
 {
     BuildContext &ctx = m_ctx;
     const int m = ctx.intMaxGenOnPage;
@@ -216,7 +216,8 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
     }
     const QString ownerId = ctx.colPageOwnerIds.last();
     const bool continuationRoot = pageRoot && ctx.colPageOwnerIds.size() > 1;
-    FamilyPlace place = continuationRoot ? ctx.work.takeHandedOn() : ctx.work.newPlace();
+    Descent &descent = ctx.descent;
+    FamilyPlace place = continuationRoot ? descent.takeHandedOn() : descent.newPlace();
     // The box of a person whose main entry is a spouse's stays a duplicate
     // box above the families written here.
     bool again = false;
@@ -235,9 +236,19 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
 
     if (ctx.work.noneUnique()) {
         registerPerson(ctx, id, personRow, ownerId);
-        ctx.work.placeAsDescendant(id);
+        descent.placeAsDescendant(id);
         scope.addToChain(id);
     } else if (!pageRoot) {
+        if (StandsNearer(ctx, id, gen)) {
+            // His line through a family nearer the head is still to come:
+            // the box leads there.
+            if (ctx.work.isUnique(id))
+                ctx.work.setDuplicatesAlreadyFound(id);
+            put(*grid, c, next, desc::Duplicate, id);
+            next += 2;
+            handBack();
+            return 0;
+        }
         if (ctx.work.isUnique(id)) {
             // Met again, also through a line that loops back on itself:
             // its descendants stand where it was placed first, unless that
@@ -256,11 +267,13 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             again = true;
         } else {
             registerPerson(ctx, id, personRow, ownerId);
-            ctx.work.placeAsDescendant(id);
+            descent.placeAsDescendant(id);
         }
         scope.addToChain(id);
     }
     const qint16 ownCode = again ? desc::Duplicate : desc::Person;
+    if (!again)
+        descent.anchor(ownerId, id);
 
     const family::RowList families = ctx.family.familyRowsOf(id);
     if (families.isEmpty()) {
@@ -296,19 +309,11 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             if (ctx.intHideLiving == 1 && ctx.blnIsLiving) {
                 spouseHidden = true;
             } else {
-                if (!ctx.work.isUnique(partner.id)) {
-                    registerPerson(ctx, partner.id, partner.row, ownerId);
-                } else if (continuationRoot || (j > 1 && continued)) {
-                    // Placed on the continuation page this person heads, or
-                    // on this page already.
-                    spouseDuplicate =
-                        ctx.work.duplicatesAlreadyFound(partner.id) ||
-                        ctx.family.Indi.text(partner.row, QStringLiteral("PageOwnerId")) == ownerId;
-                } else {
-                    spouseDuplicate = true;
-                    ctx.work.setDuplicatesAlreadyFound(partner.id);
-                }
-                ctx.work.reach(famId);
+                spouseDuplicate = SpouseIsDuplicate(ctx, partner.id, partner.row, ownerId,
+                                                    continuationRoot || (j > 1 && continued));
+                if (!spouseDuplicate)
+                    descent.anchor(ownerId, partner.id);
+                descent.reach(famId);
             }
         }
 
@@ -342,7 +347,7 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
             continue;
         }
 
-        ctx.work.list(famId, place.id);
+        descent.list(famId, place.id);
         int n = 0;
         int first = r;
         int last = r;
@@ -373,8 +378,9 @@ int Layout::branch(qint32 id, int gen, platform::app::TextWriter &tsPage, bool p
                 lastBottom = childBottom;
             } else {
                 continued = true;
-                PageWriter page(m_folder, DescTreePageName(ctx.intTreeNumber, QString::number(id)));
-                ctx.work.handOn(place);
+                TreePageFile page(ctx.treePages, m_folder,
+                                  DescTreePageName(ctx.intTreeNumber, QString::number(id)));
+                descent.handOn(place);
                 DescTreeGrid unused;
                 int unusedNext = 0;
                 int unusedTop = 0;
@@ -463,9 +469,9 @@ QString DescTreePageName(int intTreeNumber, const QString &ownerId)
     return QStringLiteral("DescTree_%1_%2.html").arg(intTreeNumber).arg(ownerId);
 }
 
-int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells,
-                        int &lngNextRow, int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
+int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePage &tsPage, bool blnPageRoot,
+                        const platform::app::Folder &strFolder, DescTreeGrid &atCells, int &lngNextRow,
+                        int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
                         QList<qint32> &colAncestorChain, const DescTreePageObserver &observer)
 {
     Layout layout(ctx, strFolder, strTreeName, colAncestorChain, observer);
@@ -479,7 +485,8 @@ int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObs
     ctx.colAncestorChain.clear();
     StartTree(ctx, lngTreeHeadId, TreeDisplay::DescTree);
     TreeHeadRow(ctx, lngTreeHeadId);
-    PageWriter page(ctx.outputFolder, DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
+    TreePageFile page(ctx.treePages, ctx.outputFolder,
+                      DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
     DescTreeGrid cells;
     int next = 0;
     int top = 0;
@@ -487,6 +494,7 @@ int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObs
     const int done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.outputFolder, cells, next,
                                          top, bottom, ctx.strSelIndiName, ctx.colAncestorChain, observer);
     page.commit();
+    EndTree(ctx);
     transaction.commit();
     return done;
 }

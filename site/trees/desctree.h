@@ -73,15 +73,15 @@ using DescTreePageObserver =
 // The tree head's call finds the tree's UniqueIds empty.
 // 0 done; 1 or 2 the tree head has no family (go on / stop); 3 a family
 // record is missing; else the page head's result.
-int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                        bool blnPageRoot, const platform::app::Folder &strFolder, DescTreeGrid &atCells,
-                        int &lngNextRow, int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
+int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePage &tsPage, bool blnPageRoot,
+                        const platform::app::Folder &strFolder, DescTreeGrid &atCells, int &lngNextRow,
+                        int &lngTopRow, int &lngBottomRow, const QString &strTreeName,
                         QList<qint32> &colAncestorChain, const DescTreePageObserver &observer = {});
 
 // Writes the page's table of rows 0 to lngLastRow, its Indi2Page rows and
 // the page's end.
-void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, DescTreeGrid &atCells,
-                        int lngLastRow, const QString &strPageOwnerId, const QString &strPageOwnerName,
+void WriteDescTreeTable(BuildContext &ctx, TreePage &tsPage, DescTreeGrid &atCells, int lngLastRow,
+                        const QString &strPageOwnerId, const QString &strPageOwnerName,
                         const platform::app::Folder &strFolder);
 
 // The whole Descendant Tree of ctx.intTreeNumber for its head, starting

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace site {
 
@@ -37,6 +38,8 @@ public:
     }
 
     void cell(QString &out, int column, int row, const QString &widths);
+    // Where the cells written since the last call wait for a page owner.
+    QList<OwnerAhead> takeAhead() { return std::exchange(m_ahead, {}); }
 
 private:
     void open(QString &out, const QString &widths)
@@ -113,6 +116,7 @@ private:
     QString m_fontOpen; // the box's text colour
     QString m_bg;       // behind the line pieces
     std::array<QString, PieceCodes> m_pieces;
+    QList<OwnerAhead> m_ahead;
 };
 
 void TableWriter::personBox(QString &out, DescTreeCell &cell, const QString &widths)
@@ -207,10 +211,17 @@ void TableWriter::duplicateBox(QString &out, const DescTreeCell &cell, const QSt
     // descent leads there.
     if (!cell.AncestorChain.isEmpty())
         addRow(id, texts, PlacementLinks(m_ctx, id, texts.strNameText, m_folder), cell.AncestorChain, owner);
-    out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><A HREF=\"");
-    // A link target is percent-encoded: nothing in it needs an entity.
-    appendUrlPath(out, DescTreePageName(m_ctx.intTreeNumber, owner));
-    out += QLatin1Char('#');
+    out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><A HREF=\"DescTree_");
+    appendNumber(out, m_ctx.intTreeNumber);
+    out += QLatin1Char('_');
+    // The main entry of a person not placed yet is still to come: its page
+    // is known once the tree is done.
+    if (m_ctx.work.isUnique(id))
+        // A link target is percent-encoded: nothing in it needs an entity.
+        appendUrlPath(out, owner);
+    else
+        m_ahead << OwnerAhead{out.size(), id};
+    out += QLatin1String(".html#");
     appendNumber(out, id);
     out += QLatin1String("\">Click here for main entry of this person.</A></DIV >\r\n");
     out += FontEnd;
@@ -348,8 +359,8 @@ int percent(int row, int lastRow)
 
 } // namespace
 
-void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, DescTreeGrid &atCells,
-                        int lngLastRow, const QString &strPageOwnerId, const QString &strPageOwnerName,
+void WriteDescTreeTable(BuildContext &ctx, TreePage &tsPage, DescTreeGrid &atCells, int lngLastRow,
+                        const QString &strPageOwnerId, const QString &strPageOwnerName,
                         const platform::app::Folder &strFolder)
 {
     store::Progress &progress = store::progress();
@@ -384,7 +395,10 @@ void WriteDescTreeTable(BuildContext &ctx, platform::app::TextWriter &tsPage, De
             out += CellEnd;
         }
         out += QLatin1String("\t</TR>\r\n");
-        tsPage.write(out);
+        if (const QList<OwnerAhead> ahead = writer.takeAhead(); ahead.isEmpty())
+            tsPage.write(out);
+        else
+            tsPage.write(out, ahead);
     }
     tsPage.write(QStringLiteral("</TABLE>\r\n</BASEFONT>\r\n</BODY>\r\n</HTML>\r\n"));
     progress.setBarVisible(false);

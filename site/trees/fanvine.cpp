@@ -147,7 +147,18 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
 
     const QString head = QString::number(headId);
     const QString tree = QString::number(ctx.intTreeNumber);
-    FamilyPlace place = work.newPlace();
+    Descent &descent = ctx.descent;
+    if (intGen > 1 && StandsNearer(ctx, lngPersonId, intGen)) {
+        // His line through a family nearer the head is still to come: the
+        // row leads there.
+        if (work.isUnique(lngPersonId))
+            work.setDuplicatesAlreadyFound(lngPersonId);
+        writeRow(tsPage,
+                 CTreePersonRow(ctx, lngPersonId, intGen, false, texts.strNameText, texts.strItemText, true),
+                 QString());
+        return result::Written;
+    }
+    FamilyPlace place = descent.newPlace();
     if (work.placeAgain(lngPersonId) || onChain) {
         // Placed first as a spouse: the descent still shows, and the
         // families not written there follow the repeated row.
@@ -168,7 +179,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     const QString links =
         place.again ? QString() : PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
     if (!place.again) {
-        work.placeAsDescendant(lngPersonId);
+        descent.placeAsDescendant(lngPersonId);
         work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText,
                            texts.strIndexName, texts.strItemText, links,
                            BuildAncestorChain(colAncestorChain)});
@@ -212,7 +223,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
             ctx.blnIsLiving = IsLiving(ctx, spouse.spouseRow);
             if (!(ctx.intHideLiving == 1 && ctx.blnIsLiving)) {
                 spousePlaced = work.placeAgain(spouse.lngSpouseId);
-                work.reach(famId);
+                descent.reach(famId);
                 if (!spousePlaced)
                     work.setPageOwnerId(family, spouse.spouseRow, spouse.lngSpouseId, head);
                 const QString spouseLinks =
@@ -230,7 +241,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
         // they were listed where the spouse was.
         if (!ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place))
             continue;
-        work.list(famId, place.id);
+        descent.list(famId, place.id);
         const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
         for (const int childRow : family.childRowsOf(famId)) {
             const qint32 childId = family.Fam2Child.value(childRow, childColumn).toInt();

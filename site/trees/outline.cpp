@@ -96,10 +96,29 @@ Spouse spouseOf(const FamilyTables &family, int famRow, qint64 person)
     return spouse;
 }
 
+// A child whose line through a family nearer the head is still to come,
+// met here: a duplicate line that leads to his main entry, whose page is
+// known once the tree is done unless he was placed already (as a spouse).
+void writeNearerPlaceLine(const BuildContext &ctx, TreePage &tsPage, int intGen, const PersonTexts &texts,
+                          qint32 lngPersonId)
+{
+    const bool placed = ctx.work.isUnique(lngPersonId);
+    const QString owner =
+        placed ? ctx.family.Indi.text(ctx.family.indiRow(lngPersonId), QStringLiteral("PageOwnerId"))
+               : QString();
+    qsizetype ownerAt = 0;
+    const QString line = BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
+                                         false, true, owner, QString(), NoLink, placed ? nullptr : &ownerAt);
+    if (placed)
+        tsPage.write(line);
+    else
+        tsPage.write(line, {{ownerAt, lngPersonId}});
+}
+
 } // namespace
 
-int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                       bool blnPageRoot, const platform::app::Folder &strFolder)
+int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePage &tsPage, bool blnPageRoot,
+                       const platform::app::Folder &strFolder)
 {
     FamilyTables &family = ctx.family;
     const int row = family.indiRow(lngPersonId);
@@ -135,7 +154,12 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     ShowTreeProgress(texts.strNameText);
 
     WorkTables &work = ctx.work;
-    FamilyPlace place = continuationRoot ? work.takeHandedOn() : work.newPlace();
+    Descent &descent = ctx.descent;
+    if (!blnPageRoot && StandsNearer(ctx, lngPersonId, intGen)) {
+        writeNearerPlaceLine(ctx, tsPage, intGen, texts, lngPersonId);
+        return 0;
+    }
+    FamilyPlace place = continuationRoot ? descent.takeHandedOn() : descent.newPlace();
     bool duplicate = false;
     if (work.noneUnique()) {
         work.addUnique(lngPersonId);
@@ -173,7 +197,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
         links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
     }
     if (!duplicate && !continuationRoot) {
-        work.placeAsDescendant(lngPersonId);
+        descent.placeAsDescendant(lngPersonId);
         work.addIndi2Page({lngPersonId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
                            texts.strNameText, texts.strIndexName, texts.strItemText, links,
                            BuildAncestorChain(ctx.colAncestorChain)});
@@ -185,6 +209,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
             scope.popOwner();
             return AskFamilyLessAncestor(ctx);
         }
+        descent.anchor(strOwnerId, lngPersonId);
         writeLine(tsPage, BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
                                           false, false, strOwnerId, links, NoLink));
         return 0;
@@ -194,6 +219,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
     bool blnPageSplit = false;
     QStringList colPendingSpouseLines;
     const auto writeOwnLine = [&](const QString &descLink) {
+        if (!duplicate)
+            descent.anchor(strOwnerId, lngPersonId);
         writeLine(tsPage,
                   duplicate ? BuildPersonLine(ctx, intGen, texts.strNameText, texts.strItemText, lngPersonId,
                                               blnPageRoot, true, mainOwner, QString(), descLink)
@@ -225,19 +252,11 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
             if (ctx.intHideLiving == 1 && ctx.blnIsLiving) {
                 blnSpouseHidden = true;
             } else {
-                if (!work.isUnique(spouseId)) {
-                    work.addUnique(spouseId);
-                    work.setPageOwnerId(family, spouse.row, spouseId, strOwnerId);
-                } else if (continuationRoot || (intMarriageNo > 1 && blnPageSplit)) {
-                    // Placed on the continuation page this person heads, or
-                    // on this page already.
-                    blnSpouseDuplicate =
-                        work.duplicatesAlreadyFound(spouseId) ||
-                        family.Indi.text(spouse.row, QStringLiteral("PageOwnerId")) == strOwnerId;
-                } else {
-                    blnSpouseDuplicate = true;
-                    work.setDuplicatesAlreadyFound(spouseId);
-                }
+                blnSpouseDuplicate =
+                    SpouseIsDuplicate(ctx, spouseId, spouse.row, strOwnerId,
+                                      continuationRoot || (intMarriageNo > 1 && blnPageSplit));
+                if (!blnSpouseDuplicate)
+                    descent.anchor(strOwnerId, spouseId);
                 const SpouseLine line =
                     BuildSpouseLine(ctx, intGen, intMarriageNo, spouse.role, texts.strNameText, blnPageRoot,
                                     blnSpouseDuplicate, spouse.row, famRow);
@@ -250,7 +269,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                     work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, rowOwner, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
                                        QString()});
-                work.reach(famId);
+                descent.reach(famId);
                 QString text = line.strLine;
                 text += spouseLinks;
                 text += CRLF;
@@ -265,7 +284,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
         // they were listed where the spouse was.
         if (!blnPageSplit && !blnSpouseHidden &&
             ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place)) {
-            work.list(famId, place.id);
+            descent.list(famId, place.id);
             const family::RowList children = family.childRowsOf(famId);
             for (const int childRow : children) {
                 const qint64 childId =
@@ -285,8 +304,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfo
                     inner = WriteOutlineBranch(ctx, qint32(childId), intGen + 1, tsPage, false, strFolder);
                 } else {
                     blnPageSplit = true;
-                    PageWriter page(strFolder, outlinePage(ctx, lngPersonId));
-                    work.handOn(place);
+                    TreePageFile page(ctx.treePages, strFolder, outlinePage(ctx, lngPersonId));
+                    descent.handOn(place);
                     inner = WriteOutlineBranch(ctx, lngPersonId, intGen, page, true, strFolder);
                     if (inner == 0) {
                         WriteTreePageTail(page);
@@ -313,13 +332,14 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     WorkTransaction transaction;
     StartTree(ctx, treeHeadId, TreeDisplay::Outline);
     TreeHeadRow(ctx, treeHeadId);
-    PageWriter first(ctx.outputFolder, outlinePage(ctx, treeHeadId));
+    TreePageFile first(ctx.treePages, ctx.outputFolder, outlinePage(ctx, treeHeadId));
     const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
     ctx.colAncestorChain.clear();
     if (code == 0 || code == result::FamilylessGoOn || code == result::FamilylessStop) {
         WriteTreePageTail(first);
         first.commit();
     }
+    EndTree(ctx);
     transaction.commit();
     return code;
 }

@@ -17,8 +17,8 @@ namespace site {
 // tsPage. Returns 0, or a result code of the build after its message.
 // Reads ctx.colAncestorChain and the page-owner lists, which it leaves as it
 // found them.
-int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platform::app::TextWriter &tsPage,
-                       bool blnPageRoot, const platform::app::Folder &strFolder);
+int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePage &tsPage, bool blnPageRoot,
+                       const platform::app::Folder &strFolder);
 
 // One Outline tree headed by treeHeadId: its first page
 // "Outline_{intTreeNumber}_{treeHeadId}.html" in ctx.outputFolder with

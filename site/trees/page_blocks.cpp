@@ -18,11 +18,21 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString TAB = QStringLiteral("\t");
 const QString LineStart = QStringLiteral("<BR><NOBR><FONT SIZE=\"-1\">");
 
-// The link to a person's entry on a page of the tree.
-QString placeLink(int treeNumber, const QString &ownerId, qint32 personId)
+// The link to a person's entry on a page of the tree; a page owner is a
+// number, which needs no escaping. With ownerAt the owner is left out, and
+// ownerAt is its place in out.
+void appendPlaceLink(QString &out, int treeNumber, const QString &ownerId, qint32 personId,
+                     qsizetype *ownerAt = nullptr)
 {
-    return htmlAttr(urlPath(QStringLiteral("Outline_%1_%2.html").arg(treeNumber).arg(ownerId))) +
-           QLatin1Char('#') + QString::number(personId);
+    out += QLatin1String("Outline_");
+    appendNumber(out, treeNumber);
+    out += QLatin1Char('_');
+    if (ownerAt)
+        *ownerAt = out.size();
+    else
+        out += htmlAttr(urlPath(ownerId));
+    out += QLatin1String(".html#");
+    appendNumber(out, personId);
 }
 
 // A name made safe for a script string that is put into the frame's markup.
@@ -109,7 +119,8 @@ void appendOwnEntry(QString &line, const BuildContext &ctx, const QString &strNa
 
 QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strNameText,
                         const QString &strItemText, qint32 lngPersonId, bool blnPageRoot, bool blnDuplicate,
-                        const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink)
+                        const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink,
+                        qsizetype *ownerAt)
 {
     const int dots = IndentCount(intGen, ctx.intMaxGenOnPage, blnPageRoot) * 8 + 1;
     QString line;
@@ -125,7 +136,7 @@ QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strN
         line += QLatin1String("</B>");
         appendHtmlText(line, strItemText);
         line += QLatin1String(" <A HREF=\"");
-        line += placeLink(ctx.intTreeNumber, strOwnerId, lngPersonId);
+        appendPlaceLink(line, ctx.intTreeNumber, strOwnerId, lngPersonId, ownerAt);
         line += QLatin1String("\">");
         line += DuplicatePersonLink;
         line += QLatin1String("</A>");
@@ -207,7 +218,7 @@ SpouseLine BuildSpouseLine(const BuildContext &ctx, int intGen, int intMarriageN
     if (blnDuplicate) {
         line += bold;
         line += QLatin1String(" <A HREF=\"");
-        line += placeLink(ctx.intTreeNumber, indi.text(spouseRow, QStringLiteral("PageOwnerId")), id);
+        appendPlaceLink(line, ctx.intTreeNumber, indi.text(spouseRow, QStringLiteral("PageOwnerId")), id);
         line += QLatin1String("\">");
         line += DuplicateSpouseLink;
         line += QLatin1String("</A>");

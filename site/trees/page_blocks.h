@@ -40,10 +40,13 @@ void AppendPersPageLink(QString &out, qint32 id, bool titled);
 // them); strLinks2Info is markup; strDescLink is the page of the person's
 // descendants or "NoLink". A duplicate's line links to the main entry on
 // strOwnerId's page; it carries the descendants icon too when the
-// families written after it go on to a page of their own.
+// families written after it go on to a page of their own. With ownerAt,
+// the owner of a main entry still to come is left out of the link, and
+// ownerAt is given its place in the line.
 QString BuildPersonLine(const BuildContext &ctx, int intGen, const QString &strNameText,
                         const QString &strItemText, qint32 lngPersonId, bool blnPageRoot, bool blnDuplicate,
-                        const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink);
+                        const QString &strOwnerId, const QString &strLinks2Info, const QString &strDescLink,
+                        qsizetype *ownerAt = nullptr);
 
 struct SpouseLine {
     QString strLine;

@@ -1,8 +1,6 @@
 #include "site/trees/work_tables.h"
 
 #include "family/family_tables.h"
-#include "site/trees/build_context.h"
-#include "site/trees/person_texts.h"
 #include "store/session.h"
 #include "store/schema.h"
 
@@ -100,18 +98,6 @@ void WorkTables::startTree()
         m_held->duplicatesFound.clear();
     }
     m_uniqueIds.clear();
-    m_handedOn = {};
-    m_listedAt.clear();
-    m_reached.clear();
-    m_descendants.clear();
-    m_shortest.clear();
-}
-
-FamilyPlace WorkTables::takeHandedOn()
-{
-    FamilyPlace place = m_handedOn.id != 0 ? m_handedOn : newPlace();
-    m_handedOn = {};
-    return place;
 }
 
 void WorkTables::addUnique(qint32 id)
@@ -210,151 +196,6 @@ void WorkTables::setPageOwnerId(FamilyTables &family, int indiRow, qint32 id, co
             QStringLiteral("UPDATE Indi SET PageOwnerId = ? WHERE Id = ?"), {ownerId, id});
     }
     family.Indi.setValue(indiRow, QStringLiteral("PageOwnerId"), ownerId);
-}
-
-namespace {
-
-// The family's other partner beside the person, as the displays take him:
-// none when the family names only one; row -1 for an id naming nobody.
-struct OtherParent {
-    qint64 id = 0;
-    int row = -1;
-};
-
-OtherParent otherParent(const FamilyTables &family, int famRow, qint64 person)
-{
-    const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
-    const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
-    if (husband.isNull() || wife.isNull())
-        return {};
-    const qint64 id = husband.toLongLong() == person ? wife.toLongLong() : husband.toLongLong();
-    return {id, family.indiRow(id)};
-}
-
-bool shown(const BuildContext &ctx, int indiRow)
-{
-    return indiRow >= 0 && !(ctx.intHideLiving == 1 && IsLiving(ctx, indiRow));
-}
-
-// A living partner who is left out takes the family's children with him in
-// the Outline and the Descendant Tree, which show a family only beside its
-// partner; the Fanvine lists them below the person, as for a family
-// without a partner.
-bool hidesChildren(const BuildContext &ctx, const OtherParent &partner)
-{
-    return ctx.work.display() != TreeDisplay::Fanvine && partner.row >= 0 && !shown(ctx, partner.row);
-}
-
-bool hasShownChild(const BuildContext &ctx, qint64 famId)
-{
-    const FamilyTables &family = ctx.family;
-    const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
-    for (const int childRow : family.childRowsOf(famId))
-        if (shown(ctx, family.indiRow(family.Fam2Child.value(childRow, childColumn).toLongLong())))
-            return true;
-    return false;
-}
-
-// The generation of every descendant by his shortest line from the head:
-// the head's families and then each generation's, through the children
-// the display lists, down to the generation limit.
-QHash<qint32, int> shortestLines(const BuildContext &ctx, qint32 head)
-{
-    const FamilyTables &family = ctx.family;
-    const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
-    const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
-    QHash<qint32, int> generations{{head, 1}};
-    std::vector<qint32> next{head};
-    for (size_t i = 0; i < next.size(); ++i) {
-        const qint32 person = next[i];
-        const int generation = generations.value(person);
-        if (generation >= ctx.intMaxTotalGens)
-            continue;
-        for (const int spouseToFamily : family.familyRowsOf(person)) {
-            const qint64 famId = family.Spouse2Fam.value(spouseToFamily, famIdColumn).toLongLong();
-            const int famRow = family.famRow(famId);
-            if (famRow < 0 || hidesChildren(ctx, otherParent(family, famRow, person)))
-                continue;
-            for (const int childRow : family.childRowsOf(famId)) {
-                const qint64 child = family.Fam2Child.value(childRow, childColumn).toLongLong();
-                if (generations.contains(qint32(child)) || !shown(ctx, family.indiRow(child)))
-                    continue;
-                generations.insert(qint32(child), generation + 1);
-                next.push_back(qint32(child));
-            }
-        }
-    }
-    return generations;
-}
-
-// Whether the family's children, not listed yet, are due at this place of
-// the person.
-bool childrenDue(const BuildContext &ctx, int famRow, qint32 person, int intGen)
-{
-    const WorkTables &work = ctx.work;
-    const OtherParent partner = otherParent(ctx.family, famRow, person);
-    if (hidesChildren(ctx, partner))
-        return false;
-    int nearest = work.shortestGeneration(person, intGen);
-    if (partner.row >= 0 && work.descends(qint32(partner.id))) {
-        const int other = work.shortestGeneration(qint32(partner.id), nearest);
-        // Met first below the deeper parent (an uncle married to his
-        // niece, or a descendant to his own ancestor): the children wait
-        // for the nearer one's place, to come or still open above.
-        if (other < nearest && (!work.placedAsDescendant(qint32(partner.id)) ||
-                                ctx.colAncestorChain.contains(qint32(partner.id))))
-            return false;
-        // Where the nearer parent's place has gone by, the limit is still
-        // counted from him.
-        nearest = std::min(nearest, other);
-    }
-    return nearest < ctx.intMaxTotalGens;
-}
-
-QList<qint64> familiesStillToWrite(const BuildContext &ctx, qint32 person, int intGen)
-{
-    const FamilyTables &family = ctx.family;
-    QList<qint64> families;
-    for (const int spouseToFamily : family.familyRowsOf(person)) {
-        const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
-        if (ctx.work.listed(famId))
-            continue;
-        const int famRow = family.famRow(famId);
-        if (famRow < 0) {
-            families << famId; // for the writer to report
-            continue;
-        }
-        const bool partnerShown = shown(ctx, otherParent(family, famRow, person).row);
-        if ((childrenDue(ctx, famRow, person, intGen) && hasShownChild(ctx, famId)) ||
-            (partnerShown && !ctx.work.reached(famId)))
-            families << famId;
-    }
-    return families;
-}
-
-} // namespace
-
-void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display)
-{
-    ctx.work.startTree();
-    ctx.work.measureTree(display, shortestLines(ctx, lngTreeHeadId));
-}
-
-bool ListsChildrenHere(const BuildContext &ctx, qint64 famId, int famRow, qint32 lngPersonId, int intGen,
-                       const FamilyPlace &place)
-{
-    return !ctx.work.listedElsewhere(famId, place.id) && childrenDue(ctx, famRow, lngPersonId, intGen);
-}
-
-bool PlaceAgainAsDescendant(BuildContext &ctx, qint32 lngPersonId, int intGen, bool blnOnChain,
-                            FamilyPlace &place)
-{
-    if (blnOnChain || ctx.work.placedAsDescendant(lngPersonId))
-        return false;
-    ctx.work.placeAsDescendant(lngPersonId);
-    place.again = true;
-    place.families = familiesStillToWrite(ctx, lngPersonId, intGen);
-    return true;
 }
 
 WorkTransaction::WorkTransaction()

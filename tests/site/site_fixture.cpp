@@ -167,13 +167,13 @@ const std::vector<DeepFirstShape> &DeepFirstShapes()
           {13, QStringLiteral("13|7|1")},
           {19, QStringLiteral("19|13|7|1")}},
          {7}},
-        // Met first below 5, 6 stands in generation 4; his son is within
-        // the limit counted from 6's shortest line, and stands below him.
+        // Met first below 5, a generation deeper, 6 stands with his son
+        // below 4, by his shortest line; below 5 he is a duplicate.
         {"a child of two families",
          &SiteTest::addChildOfTwoFamilies,
          {1, 2, 3, 4, 5, 6, 7, 30, 40, 50, 60},
          4,
-         {{6, QStringLiteral("6|5|3|1")}, {7, QStringLiteral("7|6|5|3|1")}},
+         {{6, QStringLiteral("6|4|1")}, {7, QStringLiteral("7|6|4|1")}},
          {}},
         // Met first below 5, whose line runs through the head's first
         // family, the head's second family is written at the head's place.

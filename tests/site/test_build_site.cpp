@@ -11,6 +11,9 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QMultiHash>
+
+#include <map>
 
 #include <cerrno>
 #include <csignal>
@@ -1381,6 +1384,122 @@ const char *const UncleMarriedToNieceText = "0 HEAD\n1 CHAR UTF-8\n"
                                             "0 @F4@ FAM\n1 HUSB @I13@\n1 WIFE @I16@\n1 CHIL @I19@\n"
                                             "0 TRLR\n";
 
+// 1 has 5 and 3; 5's line runs 5, 9, 11, and 17 is named a child of both
+// 11 (F4) and 3 (F5): met first below 11, he stands below 3, with his son
+// 19 and grandson 21.
+const char *const ChildOfTwoFamilies = "child-of-two-families.ged";
+const char *const ChildOfTwoFamiliesText = "0 HEAD\n1 CHAR UTF-8\n"
+                                           "0 @I1@ INDI\n1 NAME Head /Berg/\n1 FAMS @F1@\n"
+                                           "0 @I2@ INDI\n1 NAME Wife /Berg/\n1 FAMS @F1@\n"
+                                           "0 @I3@ INDI\n1 NAME Younger /Berg/\n1 FAMC @F1@\n1 FAMS @F5@\n"
+                                           "0 @I4@ INDI\n1 NAME Wife /Lund/\n1 FAMS @F5@\n"
+                                           "0 @I5@ INDI\n1 NAME Elder /Berg/\n1 FAMC @F1@\n1 FAMS @F2@\n"
+                                           "0 @I6@ INDI\n1 NAME Wife /Moss/\n1 FAMS @F2@\n"
+                                           "0 @I9@ INDI\n1 NAME Grandson /Berg/\n1 FAMC @F2@\n1 FAMS @F3@\n"
+                                           "0 @I10@ INDI\n1 NAME Wife /Nye/\n1 FAMS @F3@\n"
+                                           "0 @I11@ INDI\n1 NAME Great-grandson /Berg/\n1 FAMC @F3@\n"
+                                           "1 FAMS @F4@\n"
+                                           "0 @I12@ INDI\n1 NAME Wife /Orr/\n1 FAMS @F4@\n"
+                                           "0 @I17@ INDI\n1 NAME Twice /Berg/\n1 FAMC @F4@\n1 FAMC @F5@\n"
+                                           "1 FAMS @F6@\n"
+                                           "0 @I18@ INDI\n1 NAME Wife /Pike/\n1 FAMS @F6@\n"
+                                           "0 @I19@ INDI\n1 NAME Son /Berg/\n1 FAMC @F6@\n1 FAMS @F7@\n"
+                                           "0 @I20@ INDI\n1 NAME Wife /Quin/\n1 FAMS @F7@\n"
+                                           "0 @I21@ INDI\n1 NAME Grandchild /Berg/\n1 FAMC @F7@\n"
+                                           "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I5@\n1 CHIL @I3@\n"
+                                           "0 @F2@ FAM\n1 HUSB @I5@\n1 WIFE @I6@\n1 CHIL @I9@\n"
+                                           "0 @F3@ FAM\n1 HUSB @I9@\n1 WIFE @I10@\n1 CHIL @I11@\n"
+                                           "0 @F4@ FAM\n1 HUSB @I11@\n1 WIFE @I12@\n1 CHIL @I17@\n"
+                                           "0 @F5@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n1 CHIL @I17@\n"
+                                           "0 @F6@ FAM\n1 HUSB @I17@\n1 WIFE @I18@\n1 CHIL @I19@\n"
+                                           "0 @F7@ FAM\n1 HUSB @I19@\n1 WIFE @I20@\n1 CHIL @I21@\n"
+                                           "0 TRLR\n";
+
+// 3's line runs 3, 5, 9, and 9, who has 11 with 10, is also the second
+// wife of 3, her great-grandfather, and has 12 with him.
+const char *const MarriedToOwnDescendant = "married-to-own-descendant.ged";
+const char *const MarriedToOwnDescendantText =
+    "0 HEAD\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME Head /Berg/\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Wife /Berg/\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Son /Berg/\n1 FAMC @F1@\n1 FAMS @F2@\n1 FAMS @F5@\n"
+    "0 @I4@ INDI\n1 NAME Wife /Lund/\n1 FAMS @F2@\n"
+    "0 @I5@ INDI\n1 NAME Grandson /Berg/\n1 FAMC @F2@\n1 FAMS @F3@\n"
+    "0 @I6@ INDI\n1 NAME Wife /Moss/\n1 FAMS @F3@\n"
+    "0 @I9@ INDI\n1 NAME Great-granddaughter /Berg/\n1 FAMC @F3@\n1 FAMS @F4@\n1 FAMS @F5@\n"
+    "0 @I10@ INDI\n1 NAME Husband /Nye/\n1 FAMS @F4@\n"
+    "0 @I11@ INDI\n1 NAME Child /Nye/\n1 FAMC @F4@\n"
+    "0 @I12@ INDI\n1 NAME Child /Berg/\n1 FAMC @F5@\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
+    "0 @F2@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n1 CHIL @I5@\n"
+    "0 @F3@ FAM\n1 HUSB @I5@\n1 WIFE @I6@\n1 CHIL @I9@\n"
+    "0 @F4@ FAM\n1 HUSB @I10@\n1 WIFE @I9@\n1 CHIL @I11@\n"
+    "0 @F5@ FAM\n1 HUSB @I3@\n1 WIFE @I9@\n1 CHIL @I12@\n"
+    "0 TRLR\n";
+
+// The families of our own, by file name.
+const std::map<QLatin1String, const char *> OwnFamilies = {
+    {QLatin1String(UncleMarriedToNiece), UncleMarriedToNieceText},
+    {QLatin1String(ChildOfTwoFamilies), ChildOfTwoFamiliesText},
+    {QLatin1String(MarriedToOwnDescendant), MarriedToOwnDescendantText},
+};
+
+// The generations a tree's pages show: the number of an Outline line or a
+// Fanvine row, and the column of a Descendant Tree box counted on from the
+// pages above it; those of the places that carry the person's anchor, by
+// person, and the highest shown anywhere.
+struct ShownGenerations {
+    QMultiHash<qint32, int> anchored;
+    int highest = 0;
+};
+
+ShownGenerations GenerationsShown(const QString &folder, const QString &prefix, int tree, int maxGenOnPage)
+{
+    static const QRegularExpression anchor(QStringLiteral("<A NAME=\"(-?\\d+)\">"));
+    static const QRegularExpression outlineLine(
+        QStringLiteral("^<FONT SIZE=\"-1\">\\.+<B>(\\d+)</B>&nbsp;&nbsp;"));
+    static const QRegularExpression fanvineRow(
+        QStringLiteral("(?:&nbsp;)+(?:<IMG ID=\"OUT-?\\d+\"[^>]*>)?(?:&nbsp;)*<B>(\\d+)&nbsp;"));
+    static const QRegularExpression box(QStringLiteral("^[^>]*>\\s*<A NAME=\"(-?\\d+)\">"));
+    static const QRegularExpression roots(QStringLiteral("roots: \\[(.*?)\\], icon"));
+    ShownGenerations shown;
+    const auto place = [&](const QString &text, int generation) {
+        shown.highest = std::max(shown.highest, generation);
+        if (const QRegularExpressionMatch m = anchor.match(text); m.hasMatch())
+            shown.anchored.insert(m.captured(1).toInt(), generation);
+    };
+    ForEachPage(folder, {QStringLiteral("%1_%2_*.html").arg(prefix).arg(tree)},
+                [&](const QString &, const QString &text) {
+                    if (prefix == QLatin1String("DescTree")) {
+                        // The first page has no page above it.
+                        const int depth = int(roots.match(text).captured(1).count(QStringLiteral("[\""))) + 1;
+                        const QStringList rows =
+                            text.mid(text.indexOf(QStringLiteral("<TABLE"))).split(QStringLiteral("<TR>"));
+                        for (qsizetype r = 1; r < rows.size(); ++r) {
+                            const QStringList cells = rows.at(r).split(QStringLiteral("<TD"));
+                            for (qsizetype k = 1; k < cells.size(); k += 2) {
+                                const int generation = (depth - 1) * (maxGenOnPage - 1) + int(k - 1) / 2 + 1;
+                                if (box.match(cells.at(k)).hasMatch())
+                                    place(cells.at(k), generation);
+                                else if (cells.at(k).contains(QStringLiteral("Click here for main entry")))
+                                    shown.highest = std::max(shown.highest, generation);
+                            }
+                        }
+                        return;
+                    }
+                    const bool outline = prefix == QLatin1String("Outline");
+                    for (const QString &line :
+                         text.split(outline ? QStringLiteral("<BR><NOBR>") : QStringLiteral("<BR>"))) {
+                        const QRegularExpressionMatch m = (outline ? outlineLine : fanvineRow).match(line);
+                        if (!m.hasMatch())
+                            continue;
+                        // A duplicate's line leads to the main entry, and has no anchor.
+                        place(line, m.captured(1).toInt());
+                    }
+                });
+    return shown;
+}
+
 // The names and ids that a tree page gives two elements.
 QStringList RepeatedIds(const QString &folder)
 {
@@ -1411,13 +1530,13 @@ QStringList RepeatedIds(const QString &folder)
 // three generations a page so that the trees run over many pages.
 class FamousSite : public BuildSiteTest, public ::testing::WithParamInterface<const char *> {
 protected:
-    static bool ownFamily() { return QLatin1String(GetParam()) == QLatin1String(UncleMarriedToNiece); }
+    static bool ownFamily() { return OwnFamilies.count(QLatin1String(GetParam())) != 0; }
     void importFamily()
     {
         ui->answer(Answer::OK).answer(Answer::OK).answer(Answer::OK);
         QString path;
         if (ownFamily())
-            path = scratch.write(QLatin1String(UncleMarriedToNiece), UncleMarriedToNieceText);
+            path = scratch.write(QLatin1String(GetParam()), OwnFamilies.at(QLatin1String(GetParam())));
         else
             path = testsupport::testDataPath(QStringLiteral("gedcom/") + QLatin1String(GetParam()));
         ASSERT_TRUE(import::ImportGedcom(path));
@@ -1460,6 +1579,9 @@ TEST_P(FamousSite, BuildsWithNoBrokenLinkOrAnchor)
 // Every descendant of the head within the generation limit and every
 // spouse of one stands on the pages of each display, as the family tables
 // give them: the head's line followed through every child of every family.
+// Each descendant is placed once, where his shortest line from the head
+// puts him, and the numbers shown say that generation and none beyond the
+// limit.
 TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
 {
     importFamily();
@@ -1467,23 +1589,35 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
     addTree(1, head, QStringLiteral("First"), 1, QStringLiteral("Outline"));
     addTree(2, head, QStringLiteral("First"), 2, QStringLiteral("Descendant Tree"));
     addTree(3, head, QStringLiteral("First"), 3, Fanvine);
-    for (const int generations : {99, 4, 6}) {
+    const struct {
+        int maxGenOnPage;
+        int generations;
+    } limits[] = {{3, 99}, {3, 4}, {3, 6}, {3, 5}, {2, 5}};
+    bool first = true;
+    for (const auto &[maxGenOnPage, generations] : limits) {
         store::session().cnnFamilyFile->execute(
-            QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = 3, MaxTotalGens = ?, HideLiving = 0, "
+            QStringLiteral("UPDATE WebSiteInfo SET MaxGenOnPage = ?, MaxTotalGens = ?, HideLiving = 0, "
                            "PersPages = 0 WHERE SetupName = 'Default'"),
-            {generations});
-        if (generations != 99)
-            ui->answer(Answer::OK); // the pages of the first build go
+            {maxGenOnPage, generations});
+        if (!first)
+            ui->answer(Answer::OK); // the pages of the build before go
+        first = false;
         const site::BuildOutcome outcome = BuildSite(QStringLiteral("Default"));
         ASSERT_EQ(outcome.end, BuildEnd::Built) << outcome.failures.join(u'\n').toStdString();
+        const std::string limit =
+            std::to_string(maxGenOnPage) + " a page, " + std::to_string(generations) + " generations";
 
-        // The persons to place, in Indi; ? the head and the generations.
+        // The descendants, in Indi, by their shortest line; ? the head and
+        // the generations.
+        const QString line = QStringLiteral("WITH RECURSIVE Line(Id, Gen) AS (SELECT ?, 1 "
+                                            "UNION SELECT Fam2Child.ChildId, Line.Gen + 1 FROM Line "
+                                            "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
+                                            "JOIN Fam2Child ON Fam2Child.FamId = Spouse2Fam.FamId "
+                                            "WHERE Line.Gen < ?)");
+        // The persons to place, in Indi.
         const QString toPlace =
-            QStringLiteral("WITH RECURSIVE Line(Id, Gen) AS (SELECT ?, 1 "
-                           "UNION SELECT Fam2Child.ChildId, Line.Gen + 1 FROM Line "
-                           "JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
-                           "JOIN Fam2Child ON Fam2Child.FamId = Spouse2Fam.FamId WHERE Line.Gen < ?), "
-                           "Placed(Id) AS (SELECT Id FROM Line UNION "
+            line +
+            QStringLiteral(", Placed(Id) AS (SELECT Id FROM Line UNION "
                            "SELECT CASE WHEN Fam.HusbandId = Line.Id THEN Fam.WifeId ELSE Fam.HusbandId END "
                            "FROM Line JOIN Spouse2Fam ON Spouse2Fam.SpouseId = Line.Id "
                            "JOIN Fam ON Fam.Id = Spouse2Fam.FamId "
@@ -1494,6 +1628,15 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
                       platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {head, generations});
         const int persons = expected.value(QStringLiteral("Persons")).toInt();
         EXPECT_GT(persons, ownFamily() ? 8 : 10);
+        QHash<qint32, int> shortest;
+        platform::ado::Recordset lines;
+        lines.open(line + QStringLiteral(" SELECT Id, MIN(Gen) AS Gen FROM Line "
+                                         "WHERE Id IN (SELECT Id FROM Indi) GROUP BY Id"),
+                   store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+                   platform::ado::LockType::ReadOnly, platform::ado::Source::Text, {head, generations});
+        for (; !lines.eof(); lines.moveNext())
+            shortest.insert(lines.value(QStringLiteral("Id")).toInt(),
+                            lines.value(QStringLiteral("Gen")).toInt());
         for (const char *tree : {"1", "2", "3"}) {
             platform::ado::Recordset placed;
             placed.open(QStringLiteral("SELECT COUNT(DISTINCT IndiId) AS Persons FROM Indi2Page "
@@ -1502,7 +1645,7 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
                         platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
                         {QString::fromLatin1(tree)});
             EXPECT_EQ(placed.value(QStringLiteral("Persons")).toInt(), persons)
-                << "tree " << tree << ", " << generations << " generations";
+                << "tree " << tree << ", " << limit;
             // The same persons, not only as many.
             platform::ado::Recordset missing;
             missing.open(toPlace + QStringLiteral(
@@ -1511,8 +1654,50 @@ TEST_P(FamousSite, PlacesEveryDescendantAndSpouseOfTheHead)
                          platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
                          {head, generations, QString::fromLatin1(tree)});
             EXPECT_EQ(missing.value(QStringLiteral("Persons")).toInt(), 0)
-                << "tree " << tree << ", " << generations << " generations";
+                << "tree " << tree << ", " << limit;
+
+            // Each descendant's one line of ancestors is his shortest.
+            QHash<qint32, QStringList> chains;
+            platform::ado::Recordset descent;
+            descent.open(QStringLiteral("SELECT IndiId, AncestorChain FROM Indi2Page "
+                                        "WHERE TreeNumber = ? AND AncestorChain <> ''"),
+                         store::session().cnnFamilyFile, platform::ado::CursorType::Static,
+                         platform::ado::LockType::ReadOnly, platform::ado::Source::Text,
+                         {QString::fromLatin1(tree)});
+            for (; !descent.eof(); descent.moveNext())
+                chains[descent.value(QStringLiteral("IndiId")).toInt()]
+                    << descent.value(QStringLiteral("AncestorChain")).toString();
+            QStringList wrongLines;
+            for (auto it = shortest.cbegin(); it != shortest.cend(); ++it) {
+                const QStringList &found = chains.value(it.key());
+                if (found.size() != 1 || GenerationOf(found.first()) != it.value())
+                    wrongLines << QStringLiteral("%1 in %2: %3")
+                                      .arg(it.key())
+                                      .arg(it.value())
+                                      .arg(found.join(QStringLiteral(", ")));
+            }
+            wrongLines.sort();
+            EXPECT_EQ(wrongLines.join(u'\n').toStdString(), "") << "tree " << tree << ", " << limit;
         }
+
+        // The numbers each display shows.
+        for (const auto &[prefix, tree] : {std::pair{QStringLiteral("Outline"), 1},
+                                           {QStringLiteral("DescTree"), 2},
+                                           {QStringLiteral("CTree"), 3}}) {
+            const ShownGenerations shown = GenerationsShown(site, prefix, tree, maxGenOnPage);
+            EXPECT_LE(shown.highest, generations) << prefix.toStdString() << ", " << limit;
+            QStringList wrongNumbers;
+            for (auto it = shown.anchored.cbegin(); it != shown.anchored.cend(); ++it)
+                if (shortest.contains(it.key()) && shortest.value(it.key()) != it.value())
+                    wrongNumbers << QStringLiteral("%1 shown in %2, by his shortest line in %3")
+                                        .arg(it.key())
+                                        .arg(it.value())
+                                        .arg(shortest.value(it.key()));
+            wrongNumbers.sort();
+            EXPECT_EQ(wrongNumbers.join(u'\n').toStdString(), "") << prefix.toStdString() << ", " << limit;
+        }
+        EXPECT_EQ(BrokenLinks(site).join(u'\n').toStdString(), "") << limit;
+        EXPECT_EQ(RepeatedIds(site).join(u'\n').toStdString(), "") << limit;
     }
 }
 
@@ -1520,7 +1705,8 @@ INSTANTIATE_TEST_SUITE_P(Famous, FamousSite,
                          ::testing::Values("famous/bourbon.ged", "famous/EnglishTudorRoyalFamily.ged",
                                            "large/5.5.1-sample-3.ged", "synthetic/synthetic-3k.ged",
                                            // a wife with the id 0 (@I0000@)
-                                           "small/gramps-5.1.5-example-sample.ged", UncleMarriedToNiece));
+                                           "small/gramps-5.1.5-example-sample.ged", UncleMarriedToNiece,
+                                           ChildOfTwoFamilies, MarriedToOwnDescendant));
 
 } // namespace
 } // namespace sitetest

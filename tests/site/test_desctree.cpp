@@ -688,7 +688,8 @@ TEST_F(DescTreeTest, APageHeadThatCannotBeWrittenEndsTheTreeAtOnce)
     class Refusing : public platform::app::TextWriter {
     public:
         void write(const QString &) override { throw platform::Error(5, QStringLiteral("No such letters")); }
-    } writer;
+    } refusing;
+    TreePage writer(refusing);
     ui->answer(platform::Answer::OK);
     DescTreeGrid cells;
     int next = 0;

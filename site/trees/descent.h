@@ -1,0 +1,128 @@
+#pragma once
+
+// The rules of descent the three tree displays share: which family lists a
+// person's children and where, the generation of each descendant by his
+// shortest line from the head, when a person met again is placed again,
+// and when a spouse met again is a duplicate. What the walk of one tree has
+// met so far is kept here; the work tables only store what it places.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <utility>
+
+namespace site {
+
+struct BuildContext;
+
+// The tree displays, where their rules of descent differ.
+enum class TreeDisplay { Outline, DescTree, Fanvine };
+
+// One place where a descendant's families are written: a continuation page
+// goes on with the place of the line it continues.
+struct FamilyPlace {
+    int id = 0;
+    // After a duplicate line: only these families are written there.
+    bool again = false;
+    QList<qint64> families;
+};
+
+// The walk of one tree so far.
+class Descent {
+public:
+    // Forgets the last tree.
+    void startTree(TreeDisplay display);
+    TreeDisplay display() const { return m_display; }
+
+    // The generation of each descendant of the head by his shortest line,
+    // as the display lists children, within the generation limit.
+    void measure(QHash<qint32, int> generations) { m_shortest = std::move(generations); }
+    bool descends(qint32 id) const { return m_shortest.contains(id); }
+    int shortestGeneration(qint32 id, int otherwise) const { return m_shortest.value(id, otherwise); }
+
+    // Each family of the tree lists its children at one place only; a
+    // family shown without them (the generation limit) is still reached.
+    FamilyPlace newPlace() { return {++m_lastPlace, false, {}}; }
+    void handOn(const FamilyPlace &place) { m_handedOn = place; }
+    // The place handed on to the page that continues it, else a new one.
+    FamilyPlace takeHandedOn();
+    bool listedElsewhere(qint64 famId, int place) const
+    {
+        const auto it = m_listedAt.constFind(famId);
+        return it != m_listedAt.cend() && *it != place;
+    }
+    bool listed(qint64 famId) const { return m_listedAt.contains(famId); }
+    void list(qint64 famId, int place)
+    {
+        if (!m_listedAt.contains(famId))
+            m_listedAt.insert(famId, place);
+    }
+    bool reached(qint64 famId) const { return m_reached.contains(famId); }
+    void reach(qint64 famId) { m_reached.insert(famId); }
+    // Placed with an ancestor chain in this tree, not only as a spouse.
+    bool placedAsDescendant(qint32 id) const { return m_descendants.contains(id); }
+    void placeAsDescendant(qint32 id) { m_descendants.insert(id); }
+
+    // The anchors written on the page of each owner.
+    void anchor(const QString &ownerId, qint32 id) { m_anchors[ownerId].insert(id); }
+    bool anchored(const QString &ownerId, qint32 id) const
+    {
+        const auto it = m_anchors.constFind(ownerId);
+        return it != m_anchors.cend() && it->contains(id);
+    }
+
+private:
+    TreeDisplay m_display = TreeDisplay::Outline;
+    QHash<qint32, int> m_shortest;
+    int m_lastPlace = 0;
+    FamilyPlace m_handedOn;
+    QHash<qint64, int> m_listedAt;
+    QSet<qint64> m_reached;
+    QSet<qint32> m_descendants;
+    QHash<QString, QSet<qint32>> m_anchors;
+};
+
+// Starts the work tables and the walk on the display's tree of the head,
+// with every descendant's shortest line from the head measured.
+void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display);
+
+// Once the tree's walk is done: the pages that wait for the page of a main
+// entry get it, and go on the disk.
+void EndTree(BuildContext &ctx);
+
+// Whether the family, met at this place of the person in generation intGen,
+// lists its children here. It lists them once in the tree, at the place of
+// its parent nearer the head when that parent's place as a descendant is
+// still to come or still open on ctx.colAncestorChain, so that they stand
+// in the generation of their shortest line; and while that parent is
+// within the generation limit.
+bool ListsChildrenHere(const BuildContext &ctx, qint64 famId, int famRow, qint32 lngPersonId, int intGen,
+                       const FamilyPlace &place);
+
+// A child met in generation intGen whose line through another family of
+// his, nearer the head, is still to come: he stands there with his branch,
+// and here is a duplicate.
+bool StandsNearer(const BuildContext &ctx, qint32 lngChildId, int intGen);
+
+// A descendant met again, not along his own line of ancestors: when his
+// main entry in the tree is a spouse's line, this is his first place as a
+// descendant. Then he is placed as one, and place names the families
+// written after his repeated line: those that listed their children
+// nowhere yet and either were not shown yet or list their children here
+// (a family record that is not there is named too, for the writer to
+// report). Otherwise false, and nothing follows the repeated line.
+bool PlaceAgainAsDescendant(BuildContext &ctx, qint32 lngPersonId, int intGen, bool blnOnChain,
+                            FamilyPlace &place);
+
+// Places the spouse met in a family of a descendant on the page of
+// strOwnerId, and says whether the spouse is a duplicate there. A spouse
+// placed before is one, but on the page the descendant heads (or, after
+// his families went on to that page, on the page above): there the
+// spouse placed with him is shown again, unless the page has the
+// spouse's anchor already or the spouse was met again elsewhere.
+bool SpouseIsDuplicate(BuildContext &ctx, qint32 spouseId, int spouseRow, const QString &strOwnerId,
+                       bool blnOnPageHeHeads);
+
+} // namespace site
