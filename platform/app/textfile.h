@@ -41,17 +41,21 @@ private:
 
 // A file created anew (replacing one of the same name) when commit()
 // succeeds. Until then the text is kept in memory; commit() writes it to a
-// temporary file beside the target and renames that into place, so the
-// target is always either the old file or the whole new one, and a writer
-// destroyed without commit() leaves the disk as it was. Given by its path,
-// the file goes where the path leads, through the links along it and in its
-// own place (the file a link leads to is replaced, the link stays), but for
-// another user's link in a folder everybody may write, such as /tmp, which
-// the system itself would not follow ("X is a link", 70); a device is
-// written in place. Given in a Folder, the entry itself is replaced.
-// Failures throw platform::Error with the runtime's numbers: 76 the folder
-// does not exist, 70 permission denied, 61 disk full, 75 any other path or
-// file access error; no temporary file is left behind.
+// file without a name and only then puts it under the target's name (by way
+// of a temporary name beside it, renamed into place, where a file replaces
+// another or the file system has no such files), so the target is always
+// either the old file or the whole new one, and a writer destroyed without
+// commit() or killed leaves the disk as it was. Given by its path, the file
+// goes where Place::of() says the path leads: through the links along it
+// and in its own place (the file a link leads to is replaced, the link
+// stays), but never through another user's link in a folder everybody may
+// write, such as /tmp ("X is a link", 70), nor through a link in its place
+// that leads nowhere (76); a pipe or device is written in place, and a pipe
+// that nobody reads from is said at once (75). Given in a Folder, the entry
+// itself is replaced. Failures throw platform::Error with the runtime's
+// numbers: 76 the folder does not exist, 70 permission denied, 61 disk
+// full, 75 any other path or file access error; no temporary file is left
+// behind.
 class TextFile : public TextWriter {
 public:
     explicit TextFile(const QString &path, Durability durability = Durability::Synced);
