@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRandomGenerator>
 #include <QSet>
 
 #include <optional>
@@ -283,78 +282,31 @@ void runCreators(Catalog &catalog)
     CreateUniqueIdsTable(catalog);
 }
 
-// The user sees the provider's own words for a file that is there already;
-// nothing is made at the path, nor where a link there points.
+// The user sees the provider's own words for a file that is there already,
+// also where a link leads to it.
 [[noreturn]] void refuseExisting(const QString &path)
 {
     throw platform::Error(err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path));
 }
 
-QString buildingPathBeside(const QString &path)
-{
-    const QFileInfo target(path);
-    for (;;) {
-        const QString candidate =
-            target.path() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
-            QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
-// Messages name the file the user chose, not the one built aside.
-platform::Error naming(const platform::Error &e, const QString &building, const QString &path)
-{
-    QString text = e.description();
-    text.replace(building, path);
-    text.replace(QFileInfo(building).fileName(), QFileInfo(path).fileName());
-    return platform::Error(e.number(), text, e.hresult(), e.sqliteCode());
-}
-
-void putInPlace(const QString &building, const QString &path)
-{
-    if (QFile::rename(building, path))
-        return;
-    if (QFileInfo::exists(path))
-        refuseExisting(path);
-    throw RuntimeError(rterr::PathFileAccessError);
-}
-
+// Built whole in memory and then written out as one new file: nothing of
+// it stands on the disk before it is whole, under any name.
 void buildFamilyFile(const QString &path)
 {
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink())
+    if (QFileInfo::exists(path))
         refuseExisting(path);
-
-    const QString building = buildingPathBeside(path);
-    std::shared_ptr<Connection> cnn;
-    try {
-        cnn = Catalog::createDatabase(building);
-    } catch (const platform::Error &e) {
-        QFile::remove(building);
-        throw naming(e, building, path);
-    }
-
+    std::shared_ptr<Connection> cnn = Catalog::createInMemory();
     Catalog catalog(cnn);
+    // One commit: a failed creator leaves nothing made.
+    cnn->beginTrans();
+    runCreators(catalog);
+    cnn->commitTrans();
     try {
-        // One commit, so the disk is synced once and not per table and index.
-        cnn->beginTrans();
-        runCreators(catalog);
-        cnn->commitTrans();
-        cnn->close();
-        putInPlace(building, path);
-    } catch (...) {
-        try {
-            if (cnn->isOpen())
-                cnn->close();
-        } catch (...) {
-        }
-        QFile::remove(building);
-        try {
-            throw;
-        } catch (const platform::Error &e) {
-            throw naming(e, building, path);
-        }
+        cnn->copyToNew(path);
+    } catch (const platform::Error &e) {
+        if (e.number() == platform::rterr::FileAlreadyExists)
+            refuseExisting(path);
+        throw;
     }
 }
 

@@ -96,9 +96,14 @@ public:
     // committed and the transaction stays open for the caller to roll back.
     void beforeCommit(std::function<void()> work);
 
-    // A consistent copy of the open file, made through SQLite's backup API.
+    // A consistent copy of the open file, made through SQLite's backup API
+    // into a file that only takes the path's name once whole, replacing
+    // what was there. The path leads where platform::app::Place::of() says.
     // The target may not be the open file itself.
     void backupTo(const QString &path);
+    // The same for a path where nothing may be yet: 58 when a file is there,
+    // which stays as it was.
+    void copyToNew(const QString &path);
 
     struct Impl;
     Impl *impl() const { return d.get(); }
@@ -144,6 +149,8 @@ public:
     // Makes a new, empty database and returns its open connection.
     // 3204 when the file exists; nothing is written then.
     static std::shared_ptr<Connection> createDatabase(const QString &path);
+    // The same in memory, to be written out whole with copyToNew().
+    static std::shared_ptr<Connection> createInMemory();
 
     Catalog() = default;
     explicit Catalog(std::shared_ptr<Connection> connection) : m_connection(std::move(connection)) {}

@@ -35,6 +35,12 @@ constexpr int ParameterCount = 3061;
 // Whether the failure was for want of room on the disk.
 bool diskFull(sqlite3 *db, int extended);
 
+// Copies the database whole into the file open at the descriptor, which
+// the engine reaches by nothing but that descriptor: no journal, no other
+// file. Returns SQLite's result, with its message set on a failure;
+// SQLITE_FULL when the disk had no room.
+int copyDatabaseInto(sqlite3 *from, int fd, QString &message);
+
 void registerTextRules(sqlite3 *db);
 QString quoteIdent(const QString &name);
 QString quoteText(const QString &text);

@@ -12,6 +12,7 @@ using detail::quoteText;
 
 namespace detail {
 void openNew(Connection &connection, const QString &path);
+void openNewInMemory(Connection &connection);
 } // namespace detail
 
 namespace {
@@ -442,6 +443,16 @@ void Connection::Impl::keepCaseBlindKeys(const std::optional<QString> &table)
 
 // --- Catalog ---
 
+namespace {
+
+// Marks the file as ours and, on a disk, makes it a database file at once.
+void markAsOurs(Connection &connection)
+{
+    connection.impl()->exec(QStringLiteral("PRAGMA application_id = 1263946834"));
+}
+
+} // namespace
+
 std::shared_ptr<Connection> Catalog::createDatabase(const QString &path)
 {
     // A link counts as there even when what it points to is not.
@@ -449,8 +460,15 @@ std::shared_ptr<Connection> Catalog::createDatabase(const QString &path)
         fail(err::DatabaseExists, QStringLiteral("Database '%1' already exists.").arg(path));
     auto connection = Connection::create();
     detail::openNew(*connection, path);
-    // Marks the file as ours and makes it a database file on disk at once.
-    connection->impl()->exec(QStringLiteral("PRAGMA application_id = 1263946834"));
+    markAsOurs(*connection);
+    return connection;
+}
+
+std::shared_ptr<Connection> Catalog::createInMemory()
+{
+    auto connection = Connection::create();
+    detail::openNewInMemory(*connection);
+    markAsOurs(*connection);
     return connection;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/ado_p.h"
+#include "platform/app/folder.h"
 #include "platform/app/paths.h"
+#include "platform/app/runtime_errors.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -538,10 +540,14 @@ std::shared_ptr<Connection> Connection::create()
 
 namespace {
 
+const QString InMemory = QStringLiteral(":memory:");
+
 void openHandle(Connection::Impl &d, const QString &path, bool create)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.absoluteDir().exists() || info.isDir())
+    if (path == InMemory && create) {
+        // Nothing on any disk to look at.
+    } else if (path.isEmpty() || !info.absoluteDir().exists() || info.isDir())
         fail(err::InvalidPath, QStringLiteral("'%1' is not a valid path.").arg(path));
     if (!create && !info.exists())
         fail(err::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
@@ -745,57 +751,61 @@ bool Connection::inTransaction() const
     return d->db && !sqlite3_get_autocommit(d->db);
 }
 
-void Connection::backupTo(const QString &path)
+namespace {
+
+// The open database copied whole to a file the user names, made by no
+// other name than its own (see WriteFileAtPath): nobody who can write in
+// its folder can have it written into a file of his, or through a link of
+// his, nor find a journal of it there.
+void copyTo(Connection::Impl &d, const QString &path, platform::app::Existing existing)
 {
-    d->requireOpen();
+    d.requireOpen();
     const QFileInfo target(path);
     if (path.isEmpty() || !target.absoluteDir().exists() || target.isDir())
         fail(err::InvalidPath, QStringLiteral("'%1' is not a valid path.").arg(path));
     // Another name of the open file, a hard link or the folder mounted
     // again included, is the file itself.
-    if (platform::app::SameEntry(path, d->path))
+    if (platform::app::SameEntry(path, d.path))
         fail(detail::FileInUse,
              QStringLiteral("Could not use '%1'; it is the open family file itself.").arg(path));
+    const auto full = [&](int rc) {
+        return Error(err::DiskFull,
+                     QStringLiteral("Could not copy the family file to '%1': the disk that holds it is full.")
+                         .arg(path),
+                     err::HResultFail, rc);
+    };
+    try {
+        platform::app::WriteFileAtPath(
+            path,
+            [&](int fd) {
+                QString message;
+                const int rc = detail::copyDatabaseInto(d.db, fd, message);
+                if (rc == SQLITE_FULL)
+                    throw full(rc);
+                if (rc != SQLITE_OK)
+                    throw Error(
+                        detail::GeneralError,
+                        QStringLiteral("Could not copy the family file to '%1': %2").arg(path, message),
+                        err::HResultFail, rc);
+            },
+            existing, 0644);
+    } catch (const platform::Error &e) {
+        if (e.number() == platform::rterr::DiskFull)
+            throw full(SQLITE_FULL);
+        throw;
+    }
+}
 
-    // Written beside the target and renamed over it, so a failed copy
-    // leaves any older file there whole.
-    const QString temporary = target.absoluteFilePath() + QStringLiteral(".kvx-part");
-    QFile::remove(temporary);
-    sqlite3 *copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(temporary).constData(), &copy,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(copy, "main", d->db, "main");
-        if (!backup) {
-            rc = sqlite3_errcode(copy);
-        } else {
-            rc = sqlite3_backup_step(backup, -1);
-            const int finished = sqlite3_backup_finish(backup);
-            if (rc == SQLITE_DONE)
-                rc = finished;
-        }
-    }
-    const QString message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString();
-    const bool full = copy && detail::diskFull(copy, rc);
-    sqlite3_close_v2(copy);
-    if (full) {
-        QFile::remove(temporary);
-        throw Error(err::DiskFull,
-                    QStringLiteral("Could not copy the family file to '%1': the disk that holds it is full.")
-                        .arg(path),
-                    err::HResultFail, rc);
-    }
-    if (rc != SQLITE_OK) {
-        QFile::remove(temporary);
-        throw Error(detail::GeneralError,
-                    QStringLiteral("Could not copy the family file to '%1': %2").arg(path, message),
-                    err::HResultFail, rc);
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(temporary);
-        fail(detail::GeneralError, QStringLiteral("Could not write '%1'.").arg(path));
-    }
+} // namespace
+
+void Connection::backupTo(const QString &path)
+{
+    copyTo(*d, path, platform::app::Existing::Replaced);
+}
+
+void Connection::copyToNew(const QString &path)
+{
+    copyTo(*d, path, platform::app::Existing::Refused);
 }
 
 // Used by Catalog::createDatabase.
@@ -803,6 +813,11 @@ namespace detail {
 void openNew(Connection &connection, const QString &path)
 {
     openHandle(*connection.impl(), path, true);
+}
+
+void openNewInMemory(Connection &connection)
+{
+    openHandle(*connection.impl(), InMemory, true);
 }
 } // namespace detail
 

@@ -2,13 +2,16 @@
 
 #include "platform/app/paths.h"
 #include "platform/app/runtime_errors.h"
-#include "platform/app/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -114,6 +118,7 @@ public:
             throw ErrnoError(errno);
     }
     void release() { m_name.clear(); }
+    void rename(QByteArray name) { m_name = std::move(name); }
 
 private:
     int m_fd;
@@ -139,77 +144,6 @@ void writeAll(int fd, const QByteArray &bytes)
     }
 }
 
-// A device (/dev/full, a pipe) has nothing to replace: it is written in place.
-void writeInPlace(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw ErrnoError(errno);
-    Unfinished file(fd);
-    writeAll(fd, bytes);
-    file.close();
-}
-
-QByteArray unfinishedName(const QByteArray &fileName)
-{
-    // Short enough for any file system, whatever the target's name.
-    return encoded(UnfinishedPrefix + QFile::decodeName(fileName).left(64) + u'-' +
-                   QString::number(QRandomGenerator::global()->generate(), 36));
-}
-
-// The bytes, then the mode (if one is given) and the way to the disk the
-// commit asks for.
-void writeOut(int fd, const QByteArray &bytes, int mode, Durability durability, bool startWriting)
-{
-    writeAll(fd, bytes);
-    // Never a set-id file: a build run as root over another user's folder
-    // would otherwise hand that user a root-owned program of his choosing.
-    if (mode >= 0)
-        (void)::fchmod(fd, mode_t(mode) & 0777);
-    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
-        throw ErrnoError(errno);
-    // Started now, the file's way to the disk overlaps the next files;
-    // Folder::sync() then mostly finds it there.
-    if (startWriting)
-        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
-// A file of a new name is made without a name and linked into the folder
-// once whole: one change of the folder instead of two, and nothing to clean
-// up after a kill. False when the system cannot do it (no such files on
-// this file system, the name taken meanwhile): the caller then takes the
-// way through a temporary name.
-bool linkNewFile(int folder, const QByteArray &name, const QByteArray &bytes, Durability durability,
-                 bool startWriting, int mode)
-{
-    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOSYS)
-            return false;
-        throw ErrnoError(errno);
-    }
-    Unfinished file(fd);
-    writeOut(fd, bytes, mode, durability, startWriting);
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-    int linked = ::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW);
-    // Without /proc the descriptor itself is linked, where the rights allow.
-    if (linked != 0 && errno == ENOENT)
-        linked = ::linkat(fd, "", folder, name.constData(), AT_EMPTY_PATH);
-    if (linked != 0) {
-        if (errno == ENOSPC || errno == EDQUOT)
-            throw ErrnoError(errno);
-        return false;
-    }
-    // The name is new: a file whose last bytes may be lost takes it away.
-    try {
-        file.close();
-    } catch (...) {
-        (void)::unlinkat(folder, name.constData(), 0);
-        throw;
-    }
-    return true;
-}
-
 // The failure errno holds; a full disk names the entry it stopped at, so
 // that the message can say which disk is full.
 [[noreturn]] void throwAt(const QString &path)
@@ -233,42 +167,206 @@ template<typename Work> void namingFullDisk(const QString &path, const Work &wor
     }
 }
 
-// Puts the bytes under the name in the folder as a whole new file: linked
-// in once whole, or written to a temporary name beside it and renamed into
-// place. Whatever entry had the name is replaced without being opened; a
-// folder there stays. A mode given is the new file's; otherwise a replaced
-// file keeps its own.
-void putAt(const Folder &folder, const QString &fileName, const QByteArray &bytes, Durability durability,
-           bool startWriting, int mode)
+// A pipe or device under the name has nothing to replace: what was looked
+// at is written in place, opened by its name in the folder held, never
+// through a link, and only when it is still the same one. A pipe that
+// nobody reads from is said at once instead of waited on for ever.
+void writeInPlace(const Place &place, const QByteArray &bytes)
 {
-    const int dir = folder.fd();
+    const QByteArray name = encoded(place.name());
+    const int fd =
+        ::openat(place.folder(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENXIO && S_ISFIFO(place.entry().st_mode))
+            throw platform::Error(
+                rterr::PathFileAccessError,
+                QStringLiteral("Nothing reads from the named pipe (FIFO) %1: nothing was written to it.")
+                    .arg(place.path()));
+        if (errno == ELOOP)
+            throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(place.path()));
+        throw ErrnoError(errno);
+    }
+    Unfinished file(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        throw ErrnoError(errno);
+    if (opened.st_dev != place.entry().st_dev || opened.st_ino != place.entry().st_ino)
+        throw platform::Error(
+            rterr::PathFileAccessError,
+            QStringLiteral("%1 was replaced while it was opened: nothing was written to it.")
+                .arg(place.path()));
+    // Once a reader is there, the bytes wait for it as a pipe's writer does.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    writeAll(fd, bytes);
+    file.close();
+}
+
+FileFill bytesFill(const QByteArray &bytes)
+{
+    return [&bytes](int fd) { writeAll(fd, bytes); };
+}
+
+QByteArray unfinishedPrefix(const QByteArray &fileName)
+{
+    // Short enough for any file system, whatever the target's name.
+    return encoded(UnfinishedPrefix + QFile::decodeName(fileName).left(64) + u'-');
+}
+
+QByteArray unfinishedName(const QByteArray &fileName)
+{
+    return unfinishedPrefix(fileName) + encoded(QString::number(QRandomGenerator::global()->generate(), 36));
+}
+
+// What fills the file, then the mode (if one is given) and the way to the
+// disk the commit asks for.
+void writeOut(int fd, const FileFill &fill, int mode, Durability durability, bool startWriting)
+{
+    fill(fd);
+    // Never a set-id file: a build run as root over another user's folder
+    // would otherwise hand that user a root-owned program of his choosing.
+    if (mode >= 0)
+        (void)::fchmod(fd, mode_t(mode) & 0777);
+    if (durability == Durability::Synced && ::fdatasync(fd) != 0)
+        throw ErrnoError(errno);
+    // Started now, the file's way to the disk overlaps the next files;
+    // Folder::sync() then mostly finds it there.
+    if (startWriting)
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+// Gives the file without a name a name in the folder: 0, or the errno of
+// the failure.
+int linkNameless(int fd, int folder, const QByteArray &name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    int linked = ::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW);
+    // Without /proc the descriptor itself is linked, where the rights allow.
+    if (linked != 0 && errno == ENOENT)
+        linked = ::linkat(fd, "", folder, name.constData(), AT_EMPTY_PATH);
+    return linked == 0 ? 0 : errno;
+}
+
+// A temporary name that a run killed at the wrong moment may leave: its
+// writer holds a lock on the file until it is done, so one that nobody
+// holds is a leftover (see removeLeftParts).
+void markAsBeingWritten(int fd)
+{
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+}
+
+// Moves the file at the temporary name onto its own name; a name that is
+// to be new is never taken from a file there meanwhile.
+void moveIntoPlace(int dir, const QByteArray &part, const QByteArray &name, Existing existing,
+                   const QString &path)
+{
+    const auto fail = [&](int error) {
+        if (error == EISDIR)
+            throw folderInTheWay(path);
+        throw ErrnoError(error);
+    };
+    if (existing == Existing::Replaced) {
+        if (::renameat(dir, part.constData(), dir, name.constData()) != 0)
+            fail(errno);
+        return;
+    }
+    if (::renameat2(dir, part.constData(), dir, name.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS)
+        fail(errno);
+    if (::linkat(dir, part.constData(), dir, name.constData(), 0) != 0)
+        throw ErrnoError(errno);
+    (void)::unlinkat(dir, part.constData(), 0);
+}
+
+// Puts the file under the name in the folder as a whole new one. It is
+// made without a name and only named once whole: a new name is linked to
+// it at once, an old one replaced by renaming it from a temporary name, so
+// that a kill leaves nothing of it but in that moment. Where the file
+// system cannot make such files it is written under a temporary name
+// beside it from the start. Whatever entry had the name is replaced without
+// being opened, or refused; a folder there stays. A mode given is the new
+// file's; otherwise a replaced file keeps its own. The fill may run twice.
+void putAt(int dir, const QString &path, const QString &fileName, const FileFill &fill, Durability durability,
+           bool startWriting, int mode, Existing existing, mode_t made)
+{
     const QByteArray name = encoded(fileName);
     struct stat old {};
     const bool haveOld = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (haveOld && S_ISDIR(old.st_mode))
-        throw folderInTheWay(folder.filePath(fileName));
-    if (!haveOld && linkNewFile(dir, name, bytes, durability, startWriting, mode))
-        return;
-    QByteArray part;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        part = unfinishedName(name);
-        fd = ::openat(dir, part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 16))
-            throw ErrnoError(errno);
-    }
-    Unfinished file(fd, dir, part);
+        throw folderInTheWay(path);
+    if (haveOld && existing == Existing::Refused)
+        throw ErrnoError(EEXIST);
     // The new file keeps the old one's permissions.
     if (mode < 0 && haveOld && S_ISREG(old.st_mode))
         mode = int(old.st_mode & 07777);
-    writeOut(fd, bytes, mode, durability, startWriting);
-    file.close();
-    if (::renameat(dir, part.constData(), dir, name.constData()) != 0) {
-        if (errno == EISDIR)
-            throw folderInTheWay(folder.filePath(fileName));
-        throw ErrnoError(errno);
+
+    for (bool nameless : {true, false}) {
+        QByteArray part;
+        int fd = -1;
+        if (nameless) {
+            fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, made);
+            if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS)
+                throw ErrnoError(errno);
+            if (fd < 0)
+                continue;
+        } else {
+            for (int attempt = 0; fd < 0; ++attempt) {
+                part = unfinishedName(name);
+                fd =
+                    ::openat(dir, part.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made);
+                if (fd < 0 && (errno != EEXIST || attempt == 16))
+                    throw ErrnoError(errno);
+            }
+        }
+        Unfinished file(fd, dir, part);
+        markAsBeingWritten(fd);
+        // The lock outlives the close: the file is closed before it takes
+        // its name, so that a failure that only the close reports counts.
+        const Unfinished lock(::dup(fd));
+        writeOut(fd, fill, mode, durability, startWriting);
+        if (nameless && !haveOld) {
+            const int error = linkNameless(fd, dir, name);
+            if (error == 0) {
+                // The name is new: a file whose last bytes may be lost takes it away.
+                try {
+                    file.close();
+                } catch (...) {
+                    (void)::unlinkat(dir, name.constData(), 0);
+                    throw;
+                }
+                return;
+            }
+            if (error == ENOSPC || error == EDQUOT || (error == EEXIST && existing == Existing::Refused))
+                throw ErrnoError(error);
+            if (error != EEXIST)
+                continue;
+        }
+        if (nameless) {
+            for (int attempt = 0;; ++attempt) {
+                const QByteArray candidate = unfinishedName(name);
+                const int error = linkNameless(fd, dir, candidate);
+                if (error == 0) {
+                    part = candidate;
+                    break;
+                }
+                if (error == ENOSPC || error == EDQUOT || (error == EEXIST && attempt == 16))
+                    throw ErrnoError(error);
+                if (error != EEXIST)
+                    break;
+            }
+            // A file system that makes such files but cannot name them.
+            if (part.isEmpty())
+                continue;
+            file.rename(part);
+        }
+        file.close();
+        moveIntoPlace(dir, part, name, existing, path);
+        file.release();
+        return;
     }
-    file.release();
+    throw ErrnoError(EOPNOTSUPP);
 }
 
 // The entries of the folder by name, with their type as the listing gives
@@ -417,32 +515,35 @@ QString joined(const QString &folder, const QString &name)
     return folder.isEmpty() ? name : folder + u'/' + name;
 }
 
-// The link that a path not found passes through to nothing, a disk gone
-// that a linked folder was kept on: the nearest entry of the path that is
-// there, when it is such a link; "" otherwise.
-QString linkToNothingOn(const QString &path)
+// The temporary files of a name that runs killed while committing it left
+// in the folder: the writer's own, plain, with no other name, and held by
+// no writer that still runs (see markAsBeingWritten). Another user's, or
+// one that a writer still fills, stays.
+void removeLeftParts(int folder, const QByteArray &fileName)
 {
-    for (QString at = path; at != QLatin1String("/") && at != QLatin1String("."); at = FolderOf(at)) {
-        struct stat entry {};
-        if (::lstat(encoded(at).constData(), &entry) != 0)
-            continue;
-        return S_ISLNK(entry.st_mode) && ::stat(encoded(at).constData(), &entry) != 0 ? at : QString();
+    const QByteArray prefix = unfinishedPrefix(fileName);
+    std::vector<QByteArray> found;
+    try {
+        forEachEntry(folder, [&](const QByteArray &name, unsigned char) {
+            if (name.startsWith(prefix))
+                found.push_back(name);
+        });
+    } catch (const std::exception &) {
+        return;
     }
-    return {};
-}
-
-// Whether the system itself would follow the link: in a folder that
-// everybody may write and only owners may empty (/tmp), only a link of the
-// one who follows it or of the folder's owner is, so that nobody can lead
-// another user's file there through a link put under a name he writes.
-bool followable(const QString &link, const struct stat &entry)
-{
-    if (entry.st_uid == ::geteuid())
-        return true;
-    struct stat folder {};
-    if (::stat(encoded(FolderOf(link)).constData(), &folder) != 0)
-        return false;
-    return !((folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH)) || folder.st_uid == entry.st_uid;
+    for (const QByteArray &name : found) {
+        struct stat entry {};
+        if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(entry.st_mode) || entry.st_uid != ::geteuid() || entry.st_nlink != 1)
+            continue;
+        const Unfinished left(
+            ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (left.fd() < 0 || ::fstat(left.fd(), &opened) != 0 || opened.st_ino != entry.st_ino ||
+            opened.st_dev != entry.st_dev || ::flock(left.fd(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        (void)::unlinkat(folder, name.constData(), 0);
+    }
 }
 
 } // namespace
@@ -568,7 +669,10 @@ Folder Folder::ownFolder(const QString &name) const
 void Folder::put(const QString &name, const QByteArray &bytes, Durability durability, bool startWriting,
                  int mode) const
 {
-    namingFullDisk(filePath(name), [&] { putAt(*this, name, bytes, durability, startWriting, mode); });
+    namingFullDisk(filePath(name), [&] {
+        putAt(fd(), filePath(name), name, bytesFill(bytes), durability, startWriting, mode,
+              Existing::Replaced, 0666);
+    });
     noteWritten(durability == Durability::Deferred ? encoded(name) : QByteArray());
 }
 
@@ -584,53 +688,40 @@ void Folder::commitFile(const QString &name, QByteArray bytes) const
         writeFile(name, bytes, Durability::Deferred);
 }
 
+Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability durability, bool startWriting,
+                         Existing existing, mode_t made, const QByteArray *inPlace)
+{
+    // The folder too is where the path leads, through whatever links name
+    // it: the user named it so. The file in it is still replaced whole.
+    Place place = Place::of(path);
+    if (place.exists() && existing == Existing::Refused)
+        throw ErrnoError(EEXIST);
+    if (place.exists() && inPlace && !S_ISREG(place.entry().st_mode) && !S_ISDIR(place.entry().st_mode)) {
+        writeInPlace(place, *inPlace);
+        return {};
+    }
+    const QString name = place.name();
+    const QString folderPath = place.folderPath();
+    const Folder folder(
+        std::make_shared<const Handle>(place.release(), folderPath, std::make_shared<Written>()));
+    namingFullDisk(folder.filePath(name), [&] {
+        putAt(folder.fd(), folder.filePath(name), name, fill, durability, startWriting, -1, existing, made);
+    });
+    folder.noteWritten(durability == Durability::Deferred ? encoded(name) : QByteArray());
+    removeLeftParts(folder.fd(), encoded(name));
+    return folder;
+}
+
 Folder Folder::putAtPath(const QString &path, const QByteArray &bytes, Durability durability,
                          bool startWriting)
 {
-    QString target = path;
-    struct stat old {};
-    const bool haveOld = ::lstat(encoded(target).constData(), &old) == 0;
-    // A link that leads to something stands for it, at the end of a chain
-    // of links; one that leads nowhere is replaced itself. Another user's
-    // link that the system would not follow is neither, whatever it leads
-    // to and whether or not the system is set to guard such links.
-    const auto refuseUnfollowable = [&] {
-        if (!followable(target, old))
-            throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(target));
-    };
-    if (haveOld && S_ISLNK(old.st_mode))
-        refuseUnfollowable();
-    struct stat led {};
-    if (haveOld && S_ISLNK(old.st_mode) && ::stat(encoded(path).constData(), &led) == 0) {
-        for (int hops = 0; S_ISLNK(old.st_mode); ++hops) {
-            if (hops == MostLinks)
-                throw ErrnoError(ELOOP);
-            refuseUnfollowable();
-            target = LinkTarget(target);
-            if (target.isEmpty() || ::lstat(encoded(target).constData(), &old) != 0)
-                throw ErrnoError(errno);
-        }
-    }
-    if (haveOld && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode) && !S_ISLNK(old.st_mode)) {
-        writeInPlace(encoded(target), bytes);
-        return {};
-    }
-    // The folder too is where the path leads, through whatever links name
-    // it: the user named it so. The file in it is still replaced whole.
-    const QString folderPath = FolderOf(target);
-    const qsizetype slash = target.lastIndexOf(u'/');
-    const int fd = ::open(encoded(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (const QString link = error == ENOENT ? linkToNothingOn(folderPath) : QString(); !link.isEmpty())
-            throw platform::Error(
-                rterr::PathNotFound,
-                QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, LinkTarget(link)));
-        throw ErrnoError(error);
-    }
-    const Folder folder(std::make_shared<const Handle>(fd, folderPath, std::make_shared<Written>()));
-    folder.put(target.mid(slash + 1), bytes, durability, startWriting);
-    return folder;
+    return putAtPath(path, bytesFill(bytes), durability, startWriting, Existing::Replaced, 0666, &bytes);
+}
+
+void WriteFileAtPath(const QString &path, const FileFill &fill, Existing existing, mode_t mode)
+{
+    SettleBackgroundWork(path);
+    Folder::putAtPath(path, fill, Durability::Synced, false, existing, mode, nullptr);
 }
 
 void Folder::remove(const QString &name) const
@@ -762,6 +853,335 @@ WriteCall setWriteCall(WriteCall call)
 CloseCall setCloseCall(CloseCall call)
 {
     return std::exchange(closeCall(), std::move(call));
+}
+
+// ---- the background commits ----
+
+namespace {
+
+bool isDiskFull(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return IsDiskFull(e);
+    } catch (...) {
+        return false;
+    }
+}
+
+BackgroundCommits *activeCommits = nullptr;
+
+} // namespace
+
+class BackgroundCommits::Worker {
+    struct Lane;
+
+public:
+    Worker()
+    {
+        try {
+            for (Lane &lane : m_lanes)
+                lane.thread = std::thread([this, &lane] { run(lane); });
+            m_syncer = std::thread([this] { syncNowAndThen(); });
+        } catch (...) {
+            // A thread that could not start leaves the others to be ended.
+            close();
+            throw;
+        }
+    }
+    ~Worker() { close(); }
+
+    void close()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        for (Lane &lane : m_lanes)
+            lane.wake.notify_one();
+        m_syncWake.notify_all();
+        for (Lane &lane : m_lanes)
+            if (lane.thread.joinable())
+                lane.thread.join();
+        if (m_syncer.joinable())
+            m_syncer.join();
+    }
+
+    // A path alone is a file of the user's choosing; with a folder, the
+    // path only names the entry for the order of the work and for messages.
+    void handOver(const QString &path, const Folder &folder, const QString &fileName, QByteArray bytes,
+                  Work work = Work::Commit, const QString &from = {})
+    {
+        QString name = path.toCaseFolded();
+        Lane &lane = laneOf(name);
+        std::unique_lock lock(m_mutex);
+        // What waits for the disk is bounded: a site of large pages does
+        // not pile up in memory.
+        m_room.wait(lock, [&] { return m_pendingBytes < PendingLimit || m_full; });
+        if (m_full)
+            std::rethrow_exception(m_full);
+        m_pendingBytes += bytes.size();
+        ++m_pendingNames[name];
+        lane.jobs.push_back(
+            Job{path, std::move(name), folder, fileName, std::move(bytes), work, from, m_handedOver++});
+        lock.unlock();
+        lane.wake.notify_one();
+    }
+
+    // One name always takes one lane, so a file handed over twice ends as
+    // the second text; names that differ only in case, which some file
+    // systems take for one, do too.
+    Lane &laneOf(const QString &caseFolded) { return m_lanes[qHash(caseFolded) % Lanes]; }
+
+    // Waits for what was handed over so far under the name.
+    void settle(const QString &path)
+    {
+        const QString name = path.toCaseFolded();
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [&] { return !m_pendingNames.contains(name); });
+    }
+
+    void waitIdle(std::unique_lock<std::mutex> &lock)
+    {
+        m_idle.wait(lock, [&] {
+            return std::all_of(m_lanes.begin(), m_lanes.end(),
+                               [](const Lane &lane) { return lane.jobs.empty() && !lane.busy; });
+        });
+    }
+
+    // Waits without taking what failed: that stays for finish().
+    void waitIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        waitIdle(lock);
+    }
+
+    QList<Failure> finish()
+    {
+        std::unique_lock lock(m_mutex);
+        waitIdle(lock);
+        if (m_full)
+            std::rethrow_exception(m_full);
+        std::sort(m_failures.begin(), m_failures.end(),
+                  [](const Numbered &a, const Numbered &b) { return a.number < b.number; });
+        QList<Failure> failures;
+        for (Numbered &failure : std::exchange(m_failures, {}))
+            failures << std::move(failure.failure);
+        return failures;
+    }
+
+private:
+    struct Job {
+        QString path;
+        QString name; // the path case-folded
+        Folder folder;
+        QString fileName; // in the folder
+        QByteArray bytes;
+        Work work = Work::Commit;
+        QString from;
+        quint64 number = 0;
+    };
+    struct Numbered {
+        quint64 number;
+        Failure failure;
+    };
+    struct Lane {
+        std::deque<Job> jobs;
+        bool busy = false;
+        std::condition_variable wake;
+        std::thread thread;
+    };
+    static constexpr int Lanes = Threads;
+    static constexpr qsizetype PendingLimit = 64 * 1024 * 1024;
+    static constexpr int SyncEvery = 200;
+
+    void run(Lane &lane)
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                lane.wake.wait(lock, [&] { return m_closing || !lane.jobs.empty(); });
+                if (lane.jobs.empty())
+                    return;
+                job = std::move(lane.jobs.front());
+                lane.jobs.pop_front();
+                lane.busy = true;
+            }
+            std::exception_ptr error;
+            Folder folder;
+            try {
+                folder = work(job);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                lane.busy = false;
+                if (folder.isOpen()) {
+                    m_unsyncedFolders.insert(folder.path(), folder);
+                    if (++m_unsynced == SyncEvery)
+                        m_syncWake.notify_one();
+                }
+                m_pendingBytes -= job.bytes.size();
+                done(job);
+                if (error && isDiskFull(error)) {
+                    // Every file after it would fail the same way; the old
+                    // files still go, as they were told to.
+                    if (!m_full)
+                        m_full = error;
+                    for (Lane &each : m_lanes)
+                        std::erase_if(each.jobs, [&](const Job &dropped) {
+                            if (dropped.work == Work::Removal)
+                                return false;
+                            m_pendingBytes -= dropped.bytes.size();
+                            done(dropped);
+                            return true;
+                        });
+                } else if (error) {
+                    m_failures << Numbered{job.number, Failure{job.path, error, job.work, job.from}};
+                }
+            }
+            m_room.notify_all();
+            m_idle.notify_all();
+        }
+    }
+
+    // Under the lock.
+    void done(const Job &job)
+    {
+        const auto it = m_pendingNames.find(job.name);
+        if (--*it == 0)
+            m_pendingNames.erase(it);
+    }
+
+    // The folder of a file written, none for other work.
+    static Folder work(const Job &job)
+    {
+        switch (job.work) {
+        case Work::Commit:
+            if (!job.folder.isOpen())
+                return Folder::putAtPath(job.path, job.bytes, Durability::Deferred, true);
+            job.folder.put(job.fileName, job.bytes, Durability::Deferred, true);
+            return job.folder;
+        case Work::Removal:
+            job.folder.remove(job.fileName);
+            break;
+        case Work::Copy: {
+            // Read whole and written like a page, with the source's mode:
+            // no flush of its own.
+            QFile source(job.from);
+            struct stat from {};
+            if (!source.open(QIODevice::ReadOnly) || ::fstat(source.handle(), &from) != 0)
+                throw RuntimeError(rterr::PathFileAccessError);
+            const QByteArray bytes = source.readAll();
+            if (source.error() != QFileDevice::NoError)
+                throw RuntimeError(rterr::PathFileAccessError);
+            job.folder.put(job.fileName, bytes, Durability::Deferred, true, int(from.st_mode & 07777));
+            return job.folder;
+        }
+        }
+        return {};
+    }
+
+    // The journal of the file system is committed now and then while the
+    // files are still coming, so that the one flush their writer waits for
+    // at its end (Folder::sync) finds little left to do. Failures here are
+    // that flush's to report.
+    void syncNowAndThen()
+    {
+        for (;;) {
+            QHash<QString, Folder> folders;
+            {
+                std::unique_lock lock(m_mutex);
+                m_syncWake.wait(lock, [&] { return m_closing || m_unsynced >= SyncEvery; });
+                if (m_closing)
+                    return;
+                folders = std::exchange(m_unsyncedFolders, {});
+                m_unsynced = 0;
+            }
+            for (const Folder &folder : std::as_const(folders))
+                (void)::fsync(folder.fd());
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_room;
+    std::condition_variable m_idle;
+    std::array<Lane, Lanes> m_lanes;
+    std::condition_variable m_syncWake;
+    QHash<QString, Folder> m_unsyncedFolders;
+    int m_unsynced = 0;
+    std::thread m_syncer;
+    qsizetype m_pendingBytes = 0;
+    bool m_closing = false;
+    quint64 m_handedOver = 0;
+    QHash<QString, int> m_pendingNames; // the jobs not yet done, by name
+    std::exception_ptr m_full;
+    QList<Numbered> m_failures;
+};
+
+BackgroundCommits::BackgroundCommits() : m_worker(std::make_unique<Worker>()), m_outer(activeCommits)
+{
+    // What the outer one holds goes first: a name is never in two at once.
+    if (m_outer)
+        m_outer->m_worker->waitIdle();
+    activeCommits = this;
+}
+
+BackgroundCommits::~BackgroundCommits()
+{
+    Q_ASSERT(activeCommits == this);
+    activeCommits = m_outer;
+    try {
+        m_worker->finish();
+    } catch (...) {
+        // Dropped: the caller that cares calls finish().
+    }
+}
+
+void SettleBackgroundWork(const QString &path)
+{
+    if (activeCommits)
+        activeCommits->m_worker->settle(path);
+}
+
+void BackgroundCommits::remove(const Folder &folder, const QString &name)
+{
+    m_worker->handOver(folder.filePath(name), folder, name, {}, Work::Removal);
+}
+
+void BackgroundCommits::copy(const QString &from, const Folder &folder, const QString &name)
+{
+    m_worker->handOver(folder.filePath(name), folder, name, {}, Work::Copy, from);
+}
+
+bool BackgroundCommits::handOver(const Folder &folder, const QString &name, QByteArray &bytes)
+{
+    if (!activeCommits)
+        return false;
+    activeCommits->m_worker->handOver(folder.filePath(name), folder, name, std::move(bytes));
+    return true;
+}
+
+bool BackgroundCommits::handOver(const QString &path, QByteArray &bytes)
+{
+    if (!activeCommits)
+        return false;
+    activeCommits->m_worker->handOver(path, {}, {}, std::move(bytes));
+    return true;
+}
+
+QList<BackgroundCommits::Failure> BackgroundCommits::finish()
+{
+    return m_worker->finish();
+}
+
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability)
+{
+    SettleBackgroundWork(path);
+    Folder::putAtPath(path, bytes, durability, false);
 }
 
 } // namespace platform::app

@@ -1,9 +1,11 @@
 #pragma once
 
-// A folder held open by its descriptor, and the one way the program puts a
-// file into a folder: made anew, whole or not at all.
+// A folder held open by its descriptor, the one way the program puts a
+// file into a folder (made anew, whole or not at all), and the threads that
+// commit many files in the background.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,12 @@
 #include <memory>
 
 namespace platform::app {
+
+// What fills a new file through its descriptor; throws to fail the file.
+using FileFill = std::function<void(int fd)>;
+
+// What writing a file does with an entry already under its name.
+enum class Existing { Replaced, Refused };
 
 // When the bytes of a committed file are on the disk itself.
 enum class Durability {
@@ -83,6 +91,7 @@ public:
 private:
     friend class BackgroundCommits;
     friend void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability);
+    friend void WriteFileAtPath(const QString &path, const FileFill &fill, Existing existing, mode_t mode);
     friend void SyncFolder(const QString &folder);
     struct Handle;
     struct Written;
@@ -93,18 +102,93 @@ private:
     // A mode given is the new file's; otherwise a replaced file keeps its own.
     void put(const QString &name, const QByteArray &bytes, Durability durability, bool startWriting,
              int mode = -1) const;
-    // A file the user names by its path: written where the path leads, links
-    // along it and in the file's own place followed as the system follows
-    // them; a device is written in place. Returns the folder that took the
-    // file, none for a device.
+    // A file the user names by its path: written where Place::of() says the
+    // path leads; a pipe or device there is written in place. Returns the
+    // folder that took the file, none for a device.
     static Folder putAtPath(const QString &path, const QByteArray &bytes, Durability durability,
                             bool startWriting);
+    // The same, filled through its descriptor; a pipe or device is written
+    // in place only when its bytes are given, and replaced otherwise.
+    static Folder putAtPath(const QString &path, const FileFill &fill, Durability durability,
+                            bool startWriting, Existing existing, mode_t made, const QByteArray *inPlace);
     // Notes a change of the folder's entries for sync(): a file written
     // without a flush of its own, or "" for an entry made or removed.
     void noteWritten(const QByteArray &name = {}) const;
 
     std::shared_ptr<const Handle> m_handle;
 };
+
+// While one exists, deferred files are committed by threads of their own:
+// commit() hands the bytes over and returns, so the caller goes on making
+// the next file while the disk takes this one. Files are committed in the
+// order they were handed over where they share a name, each still whole or
+// not at all. After a full disk nothing more is written, and the next
+// commit() throws it; any other failure belongs to its own file and is
+// returned by finish(). The write call of setWriteCall() is then made on
+// those threads. Made and used by one thread; the newest one takes the
+// files.
+class BackgroundCommits {
+public:
+    enum class Work { Commit, Removal, Copy };
+    struct Failure {
+        QString path; // the file written, removed or copied onto
+        std::exception_ptr error;
+        Work work = Work::Commit;
+        QString from; // what a copy copies
+    };
+
+    // Creating and renaming files in one folder takes turns in the kernel;
+    // writing them out does not.
+    static constexpr int Threads = 4;
+
+    BackgroundCommits();
+    // Waits for what was handed over; what failed is dropped.
+    ~BackgroundCommits();
+    BackgroundCommits(const BackgroundCommits &) = delete;
+    BackgroundCommits &operator=(const BackgroundCommits &) = delete;
+
+    // Removes the entry, in turn with the files of its name handed over
+    // after it.
+    void remove(const Folder &folder, const QString &name);
+    // Copies the file onto the name in the folder, replacing its entry.
+    void copy(const QString &from, const Folder &folder, const QString &name);
+
+    // Hands a file of the user's choosing, named by its path, to the newest
+    // set, which takes the bytes; false when none runs.
+    static bool handOver(const QString &path, QByteArray &bytes);
+
+    // Waits until every file handed over is committed or failed. Throws a
+    // full disk; returns the other failures in the order of their files.
+    QList<Failure> finish();
+
+private:
+    friend class Folder;
+    friend void SettleBackgroundWork(const QString &path);
+    class Worker;
+    // Hands the file to the newest set; false when none runs.
+    static bool handOver(const Folder &folder, const QString &name, QByteArray &bytes);
+    std::unique_ptr<Worker> m_worker;
+    BackgroundCommits *m_outer;
+};
+
+// A file written directly while background commits run first waits for
+// the work handed over under its name (an old file's removal).
+void SettleBackgroundWork(const QString &path);
+
+// Writes the bytes to the file at the path, whole or not at all, as
+// TextFile does; a file of the program's own that nothing needs after a
+// crash is written without waiting for the disk.
+void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced);
+
+// Makes the file at the path the user names, whole or not at all and on
+// the disk once this returns, from what `fill` writes to its descriptor: a
+// file not yet named, or one under a temporary name no one can guess, made
+// by this call alone and never reached through a link. The path leads
+// where Place::of() says; the file's entry then is replaced, or, when
+// refused, one already there throws error 58 and stays. The fill may be
+// called a second time, on a new file, where the file system cannot name a
+// file made without a name. A new file gets the mode less the umask.
+void WriteFileAtPath(const QString &path, const FileFill &fill, Existing existing, mode_t mode = 0666);
 
 // What a writer says when a folder stands where its file goes.
 bool IsFolderInTheWay(const std::exception &e);

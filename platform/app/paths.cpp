@@ -1,5 +1,7 @@
 #include "platform/app/paths.h"
 
+#include "platform/app/runtime_errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -7,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <deque>
+#include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +50,233 @@ Existing existingPart(const QString &path)
     return part;
 }
 
+// Passing through a folder needs only the right to search it.
+constexpr int FolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The link that a path not found passes through to nothing, a disk gone
+// that a linked folder was kept on: the nearest entry of the path that is
+// there, when it is such a link; "" otherwise.
+QString linkToNothingOn(const QString &path)
+{
+    for (QString at = path; at != QLatin1String("/") && at != QLatin1String("."); at = FolderOf(at)) {
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(at).constData(), &entry) != 0)
+            continue;
+        return S_ISLNK(entry.st_mode) && ::stat(QFile::encodeName(at).constData(), &entry) != 0 ? at
+                                                                                                : QString();
+    }
+    return {};
+}
+
+[[noreturn]] void throwLinkToNothing(const QString &link, const QString &target)
+{
+    throw platform::Error(rterr::PathNotFound,
+                          QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, target));
+}
+
+// Whether the system itself would follow a link of that owner in the
+// folder: in one that everybody may write and only owners may empty, only
+// a link of the one who follows it or of the folder's owner is, so that
+// nobody can lead another user's file there through a link put under a
+// name he writes, or through a folder he puts there.
+bool followable(int folder, uid_t owner)
+{
+    if (owner == ::geteuid())
+        return true;
+    struct stat held {};
+    if (::fstat(folder, &held) != 0)
+        return false;
+    return !((held.st_mode & S_ISVTX) && (held.st_mode & S_IWOTH)) || held.st_uid == owner;
+}
+
+// What the link held open leads to, as written in it; "" when it cannot
+// be read.
+QString readHeldLink(int link)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t size = ::readlinkat(link, "", target.data(), target.size());
+    if (size <= 0 || size >= target.size())
+        return {};
+    target.truncate(size);
+    return QFile::decodeName(target);
+}
+
+class Held {
+public:
+    explicit Held(int fd = -1) : m_fd(fd) {}
+    ~Held()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Held(const Held &) = delete;
+    Held &operator=(const Held &) = delete;
+    int fd() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+QString joinedText(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
 } // namespace
+
+Place::~Place()
+{
+    if (m_folder >= 0)
+        ::close(m_folder);
+}
+
+Place::Place(Place &&other) noexcept
+    : m_folder(std::exchange(other.m_folder, -1)), m_folderPath(std::move(other.m_folderPath)),
+      m_name(std::move(other.m_name)), m_exists(other.m_exists), m_entry(other.m_entry)
+{
+}
+
+int Place::release()
+{
+    return std::exchange(m_folder, -1);
+}
+
+QString Place::path() const
+{
+    return joinedText(m_folderPath, m_name);
+}
+
+Place Place::of(const QString &path)
+{
+    if (path.isEmpty())
+        throw ErrnoError(ENOENT);
+    std::deque<QString> parts;
+    pushFront(parts, path);
+    const bool fromRoot = path.startsWith(u'/');
+    Held folder(::open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd() < 0)
+        throw ErrnoError(errno);
+    // The folder reached, as the path and the links followed name it.
+    QString at = fromRoot ? QStringLiteral("/") : QString();
+    int links = 0;
+    int retries = 0;
+    // The link in the file's own place, once one was met there.
+    QString ownLink;
+    QString ownTarget;
+    // The folder that takes the file, readable where the rights allow.
+    const auto taking = [&] {
+        const int readable = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (readable >= 0)
+            folder.reset(readable);
+        return folder.release();
+    };
+    const auto missing = [&](bool last) -> Place {
+        if (!ownLink.isEmpty())
+            throwLinkToNothing(ownLink, ownTarget);
+        if (last) {
+            Place place;
+            place.m_folder = taking();
+            place.m_folderPath = at.isEmpty() ? QStringLiteral(".") : at;
+            place.m_name = QString();
+            return place;
+        }
+        if (const QString link = linkToNothingOn(FolderOf(path)); !link.isEmpty())
+            throwLinkToNothing(link, LinkTarget(link));
+        throw ErrnoError(ENOENT);
+    };
+    while (!parts.empty()) {
+        const QString name = parts.front();
+        parts.pop_front();
+        if (name == QLatin1String(".") && !parts.empty())
+            continue;
+        const bool last = parts.empty();
+        if (name == QLatin1String("..") || name == QLatin1String(".")) {
+            if (last)
+                throw ErrnoError(EISDIR);
+            folder.reset(::openat(folder.fd(), "..", FolderFlags));
+            if (folder.fd() < 0)
+                throw ErrnoError(errno);
+            at = joinedText(at, name);
+            continue;
+        }
+        const QByteArray entryName = QFile::encodeName(name);
+        struct stat entry {};
+        if (::fstatat(folder.fd(), entryName.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                throw ErrnoError(errno);
+            Place place = missing(last);
+            place.m_name = name;
+            return place;
+        }
+        if (S_ISLNK(entry.st_mode)) {
+            if (++links > MostLinks)
+                throw ErrnoError(ELOOP);
+            // The link itself, held: what is checked is what is read.
+            const Held link(::openat(folder.fd(), entryName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            struct stat held {};
+            if (link.fd() < 0 || ::fstat(link.fd(), &held) != 0)
+                throw ErrnoError(errno);
+            const QString shown = joinedText(at, name);
+            if (!S_ISLNK(held.st_mode)) {
+                // Changed meanwhile: looked at again.
+                if (++retries == 16)
+                    throw ErrnoError(ENOTDIR);
+                parts.push_front(name);
+                continue;
+            }
+            if (!followable(folder.fd(), held.st_uid))
+                throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(shown));
+            const QString target = readHeldLink(link.fd());
+            if (target.isEmpty())
+                throw ErrnoError(errno ? errno : EINVAL);
+            if (last && ownLink.isEmpty()) {
+                ownLink = shown;
+                ownTarget = target.startsWith(u'/')
+                                ? target
+                                : joinedText(at.isEmpty() ? QStringLiteral(".") : at, target);
+            }
+            pushFront(parts, target);
+            if (target.startsWith(u'/')) {
+                folder.reset(::open("/", FolderFlags));
+                if (folder.fd() < 0)
+                    throw ErrnoError(errno);
+                at = QStringLiteral("/");
+            }
+            continue;
+        }
+        if (last) {
+            Place place;
+            place.m_folder = taking();
+            place.m_folderPath = at.isEmpty() ? QStringLiteral(".") : at;
+            place.m_name = name;
+            place.m_exists = true;
+            place.m_entry = entry;
+            return place;
+        }
+        if (!S_ISDIR(entry.st_mode))
+            throw ErrnoError(ENOTDIR);
+        const int next = ::openat(folder.fd(), entryName.constData(), FolderFlags);
+        if (next < 0) {
+            if ((errno == ELOOP || errno == ENOTDIR || errno == ENOENT) && ++retries < 16) {
+                parts.push_front(name);
+                continue;
+            }
+            throw ErrnoError(errno);
+        }
+        folder.reset(next);
+        at = joinedText(at, name);
+    }
+    throw ErrnoError(EISDIR);
+}
 
 QString RealPath(const QString &path)
 {

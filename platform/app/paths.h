@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace platform::app {
 
 // The absolute path with every link along it resolved and "." and ".."
@@ -31,5 +33,45 @@ QString LinkTarget(const QString &link);
 
 // As many links as the system follows in one path before it gives up.
 constexpr int MostLinks = 40;
+
+// Where a path that the user names leads: the folder that holds its last
+// entry, held open, and that entry's name in it. It is reached one entry at
+// a time from the root (or the current folder), each folder opened by its
+// descriptor, so that a name changed into a link once looked at is never
+// gone through. Links are followed as the system follows them, along the
+// path and in the file's own place, but for another user's link in a
+// folder that everybody may write and only owners may empty (/tmp): that
+// is refused wherever it stands, whatever the system is set to guard
+// ("X is a link", 70). A link in the file's place that leads nowhere is
+// refused too ("X is a link to Y, which does not exist.", 76): nothing is
+// made where it points, nor in its place. Other failures throw the
+// runtime's errors (76 a folder is missing).
+class Place {
+public:
+    static Place of(const QString &path);
+    ~Place();
+    Place(Place &&other) noexcept;
+    Place &operator=(Place &&) = delete;
+    Place(const Place &) = delete;
+
+    // The folder's descriptor; release() hands it to the caller.
+    int folder() const { return m_folder; }
+    int release();
+    // The folder as the path reached it, for messages.
+    const QString &folderPath() const { return m_folderPath; }
+    const QString &name() const { return m_name; }
+    QString path() const;
+    // What stands under the name, not followed; none when nothing does.
+    bool exists() const { return m_exists; }
+    const struct stat &entry() const { return m_entry; }
+
+private:
+    Place() = default;
+    int m_folder = -1;
+    QString m_folderPath;
+    QString m_name;
+    bool m_exists = false;
+    struct stat m_entry {};
+};
 
 } // namespace platform::app

@@ -11,9 +11,6 @@
 #include <QString>
 #include <QStringEncoder>
 
-#include <exception>
-#include <memory>
-
 namespace platform::app {
 
 constexpr int InvalidProcedureCall = rterr::InvalidProcedureCall;
@@ -44,17 +41,21 @@ private:
 
 // A file created anew (replacing one of the same name) when commit()
 // succeeds. Until then the text is kept in memory; commit() writes it to a
-// temporary file beside the target and renames that into place, so the
-// target is always either the old file or the whole new one, and a writer
-// destroyed without commit() leaves the disk as it was. Given by its path,
-// the file goes where the path leads, through the links along it and in its
-// own place (the file a link leads to is replaced, the link stays), but for
-// another user's link in a folder everybody may write, such as /tmp, which
-// the system itself would not follow ("X is a link", 70); a device is
-// written in place. Given in a Folder, the entry itself is replaced.
-// Failures throw platform::Error with the runtime's numbers: 76 the folder
-// does not exist, 70 permission denied, 61 disk full, 75 any other path or
-// file access error; no temporary file is left behind.
+// file without a name and only then puts it under the target's name (by way
+// of a temporary name beside it, renamed into place, where a file replaces
+// another or the file system has no such files), so the target is always
+// either the old file or the whole new one, and a writer destroyed without
+// commit() or killed leaves the disk as it was. Given by its path, the file
+// goes where Place::of() says the path leads: through the links along it
+// and in its own place (the file a link leads to is replaced, the link
+// stays), but never through another user's link in a folder everybody may
+// write, such as /tmp ("X is a link", 70), nor through a link in its place
+// that leads nowhere (76); a pipe or device is written in place, and a pipe
+// that nobody reads from is said at once (75). Given in a Folder, the entry
+// itself is replaced. Failures throw platform::Error with the runtime's
+// numbers: 76 the folder does not exist, 70 permission denied, 61 disk
+// full, 75 any other path or file access error; no temporary file is left
+// behind.
 class TextFile : public TextWriter {
 public:
     explicit TextFile(const QString &path, Durability durability = Durability::Synced);
@@ -76,64 +77,7 @@ private:
     bool m_committed = false;
 };
 
-// While one exists, deferred files are committed by threads of their own:
-// commit() hands the bytes over and returns, so the caller goes on making
-// the next file while the disk takes this one. Files are committed in the
-// order they were handed over where they share a name, each still whole or
-// not at all. After a full disk nothing more is written, and the next
-// commit() throws it; any other failure belongs to its own file and is
-// returned by finish(). The write call of setWriteCall() is then made on
-// those threads. Made and used by one thread; the newest one takes the
-// files.
-class BackgroundCommits {
-public:
-    enum class Work { Commit, Removal, Copy };
-    struct Failure {
-        QString path; // the file written, removed or copied onto
-        std::exception_ptr error;
-        Work work = Work::Commit;
-        QString from; // what a copy copies
-    };
-
-    // Creating and renaming files in one folder takes turns in the kernel;
-    // writing them out does not.
-    static constexpr int Threads = 4;
-
-    BackgroundCommits();
-    // Waits for what was handed over; what failed is dropped.
-    ~BackgroundCommits();
-    BackgroundCommits(const BackgroundCommits &) = delete;
-    BackgroundCommits &operator=(const BackgroundCommits &) = delete;
-
-    // Removes the entry, in turn with the files of its name handed over
-    // after it.
-    void remove(const Folder &folder, const QString &name);
-    // Copies the file onto the name in the folder, replacing its entry.
-    void copy(const QString &from, const Folder &folder, const QString &name);
-
-    // Waits until every file handed over is committed or failed. Throws a
-    // full disk; returns the other failures in the order of their files.
-    QList<Failure> finish();
-
-private:
-    friend class Folder;
-    friend class TextFile;
-    friend void SettleBackgroundWork(const QString &path);
-    class Worker;
-    // Hands the file to the newest set; false when none runs.
-    static bool handOver(const Folder &folder, const QString &name, QByteArray &bytes);
-    std::unique_ptr<Worker> m_worker;
-    BackgroundCommits *m_outer;
-};
-
-// A file written directly while background commits run first waits for
-// the work handed over under its name (an old file's removal).
-void SettleBackgroundWork(const QString &path);
-
 // Writes the whole text to the file in one go.
 void WriteTextFile(const QString &path, const QString &text);
-// The same for bytes, whole or not at all; a file of the program's own that
-// nothing needs after a crash is written without waiting for the disk.
-void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability durability = Durability::Synced);
 
 } // namespace platform::app

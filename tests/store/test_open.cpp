@@ -3,9 +3,11 @@
 
 #include "tests/store/store_fixture.h"
 #include "tests/support/linked_folder.h"
+#include "tests/support/other_user.h"
 
 #include "store/familyfile.h"
 #include "store/session.h"
+#include "platform/app/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -243,6 +245,111 @@ TEST_F(OpenTest, FamilyFilesAreMadeAndCopiedThroughLinkedFolders)
     EXPECT_TRUE(albums.linksStay());
 }
 
+// The three writers of a file the user names by its path: an export, Save
+// As (a copy of the open family file) and New. Each gives its failure's
+// description, "" when it wrote the file.
+const std::pair<const char *, std::function<QString(testsupport::ScriptedUiScope &, const QString &)>>
+    PathWriters[] = {
+        {"export",
+         [](testsupport::ScriptedUiScope &, const QString &path) {
+             try {
+                 platform::app::WriteTextFile(path, "list");
+             } catch (const platform::Error &e) {
+                 return e.description();
+             }
+             return QString();
+         }},
+        {"Save As",
+         [](testsupport::ScriptedUiScope &, const QString &path) {
+             try {
+                 store::session().cnnFamilyFile->backupTo(path);
+             } catch (const platform::Error &e) {
+                 return e.description();
+             }
+             return QString();
+         }},
+        {"New",
+         [](testsupport::ScriptedUiScope &ui, const QString &path) {
+             ui->answer(Answer::OK);
+             if (!store::CreateFamilyFile(path))
+                 return ui->last().text;
+             // Nothing to report.
+             ui->clear();
+             return QString();
+         }},
+};
+
+// Another user's link in a folder that everybody may write and only owners
+// may empty (/tmp/reports leading to a home folder) is refused by every
+// writer wherever it stands along the path, not only in the file's own
+// place, and whatever the system's own guard of such links says. Links of
+// the writer's own, or of the folder's owner, are followed.
+TEST_F(OpenTest, AnotherUsersLinkAlongThePathInASharedFolderIsRefusedByEveryWriter)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    const QString shared = scratch.file("tmp");
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString home = scratch.file("home");
+    ASSERT_TRUE(QDir().mkpath(home + "/sub"));
+    ASSERT_TRUE(testsupport::plantLink(home, shared + "/reports", testsupport::Nobody));
+    ASSERT_TRUE(testsupport::plantLink(shared + "/reports", shared + "/hop", 0));
+    ASSERT_TRUE(testsupport::plantLink(home, shared + "/mine", 0));
+    newFamilyFile("open.kvx");
+    QStringList written;
+    for (const auto &[writer, write] : PathWriters) {
+        SCOPED_TRACE(writer);
+        for (const char *way : {"reports/list.kvx", "reports/sub/list.kvx", "hop/list.kvx"}) {
+            SCOPED_TRACE(way);
+            EXPECT_EQ(write(ui, shared + '/' + way), shared + "/reports is a link");
+        }
+        EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), written);
+        EXPECT_EQ(QDir(home + "/sub").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        const QString own = QString::fromLatin1(writer).remove(' ') + ".kvx";
+        EXPECT_EQ(write(ui, shared + "/mine/" + own), QString());
+        written = QStringList(written) << own;
+        written.sort();
+        EXPECT_TRUE(QFileInfo(home + '/' + own).isFile());
+    }
+    EXPECT_TRUE(QFileInfo(shared + "/reports").isSymLink());
+}
+
+// A link in the file's own place stands for the file it leads to, for all
+// three writers: an export and Save As replace that file and keep the
+// link, New finds a file there already. A link that leads nowhere is
+// refused by all three in one message: nothing is made where it points, and
+// the link is not replaced.
+TEST_F(OpenTest, TheWritersTreatALinkInTheFilesPlaceAlike)
+{
+    newFamilyFile("open.kvx");
+    const QString disk = scratch.file("disk");
+    ASSERT_TRUE(QDir().mkpath(disk));
+    for (const auto &[writer, write] : PathWriters) {
+        SCOPED_TRACE(writer);
+        const QString name = QString::fromLatin1(writer).remove(' ');
+        const QString file = scratch.write("disk/" + name + ".kvx", "older");
+        const QString link = scratch.file(name + "-file.kvx");
+        ASSERT_TRUE(QFile::link(file, link));
+        const QString nothing = disk + '/' + name + "-none.kvx";
+        const QString dangling = scratch.file(name + "-none.kvx");
+        ASSERT_TRUE(QFile::link(nothing, dangling));
+
+        const QString onFile = write(ui, link);
+        if (QLatin1String(writer) == QLatin1String("New")) {
+            EXPECT_EQ(onFile, "Database '" + link + "' already exists.");
+            EXPECT_EQ(scratch.read("disk/" + name + ".kvx"), QByteArray("older"));
+        } else {
+            EXPECT_EQ(onFile, QString());
+            EXPECT_NE(scratch.read("disk/" + name + ".kvx"), QByteArray("older"));
+        }
+        EXPECT_EQ(write(ui, dangling), dangling + " is a link to " + nothing + ", which does not exist.");
+        EXPECT_FALSE(QFileInfo::exists(nothing));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    }
+    EXPECT_EQ(versionOf(disk + "/SaveAs.kvx").toString(), programVersion());
+}
+
 TEST_F(OpenTest, OldFileNoGoesOnWithoutACopy)
 {
     const QString path = fileOfVersion("family.kvx", "2.0");
@@ -337,13 +444,12 @@ TEST_F(OpenTest, TheWindowsHearOfEachChangeOfTheOpenFileOnceItIsDone)
                   Source::Table);
         QStringList heard;
         QObject listener;
-        QObject::connect(&store::session().notices, &store::FamilyFileNotices::familyFileChanged, &listener,
-                         [&] {
-                             EXPECT_FALSE(kept.isOpen());
-                             heard << (store::session().cnnFamilyFile->isOpen()
-                                           ? store::session().strOpenFamilyFilePath
-                                           : QString(""));
-                         });
+        QObject::connect(
+            &store::session().notices, &store::FamilyFileNotices::familyFileChanged, &listener, [&] {
+                EXPECT_FALSE(kept.isOpen());
+                heard << (store::session().cnnFamilyFile->isOpen() ? store::session().strOpenFamilyFilePath
+                                                                   : QString(""));
+            });
         c.change();
         QStringList expected = c.heard;
         expected.replaceInStrings("previous", previous);

@@ -612,7 +612,7 @@ TEST_F(CreateTest, OverALinkToNothingNothingIsMadeWhereItPoints)
     ASSERT_TRUE(QFile::link(target, link));
     ui->answer(platform::Answer::OK);
     EXPECT_FALSE(store::CreateFamilyFile(link));
-    EXPECT_EQ(ui->last().text, "Database '" + link + "' already exists.");
+    EXPECT_EQ(ui->last().text, link + " is a link to " + target + ", which does not exist.");
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }

@@ -1,4 +1,5 @@
 #include "tests/platform/ado/fixture.h"
+#include "tests/support/other_user.h"
 
 #include <QDir>
 #include <QFile>
@@ -324,6 +325,94 @@ TEST_F(AdoTest, LikeKeepsWildcardsOfTheTextLiteralWithEscape)
               (QList<Value>{3}));
     EXPECT_EQ(column(QStringLiteral("SELECT Id FROM People WHERE Name LIKE 'a_b' ORDER BY Id")),
               (QList<Value>{3, 4}));
+}
+
+namespace {
+
+// The persons in a family file, -1 when it is no such file any more.
+int personsIn(const QString &path)
+{
+    try {
+        auto connection = Connection::create();
+        connection->open(path);
+        Recordset rs;
+        rs.open(QStringLiteral("SELECT count(*) AS n FROM Persons"), connection, CursorType::Static,
+                LockType::ReadOnly, Source::Text);
+        return rs.value(QStringLiteral("n")).toInt();
+    } catch (const platform::Error &) {
+        return -1;
+    }
+}
+
+} // namespace
+
+// A copy is made in a file no one can guess the name of, created by the
+// copy alone and never through a link, and leaves no journal beside it: in
+// a folder that everybody may write (/tmp), another user who puts a file
+// open to all, or links to the copying user's own family file, under the
+// names of the part and of its journal gets nothing and changes nothing.
+// The copying user is a plain one, who cannot remove what was planted.
+TEST_F(AdoTest, ACopyNeitherFillsNorGoesThroughWhatAnotherUserPlantedBesideIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can take the rights of two other users";
+    people({{1, "Ann", "x"}, {2, "Bob", "y"}});
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString home = dir.file(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), testsupport::Daemon, testsupport::Daemon), 0);
+    const QString mine = home + QStringLiteral("/mine.kvf");
+    {
+        auto own = Catalog::createDatabase(mine);
+        own->execute(QStringLiteral("CREATE TABLE Persons (Id INTEGER PRIMARY KEY, Name TEXT)"));
+        own->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                           "4578) INSERT INTO Persons SELECT i, 'Person ' || i FROM n"));
+        own->close();
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(mine).constData(), testsupport::Daemon, testsupport::Daemon), 0);
+    const QByteArray mineBefore = dir.read(QStringLiteral("home/mine.kvf"));
+    ASSERT_EQ(personsIn(mine), 4578);
+
+    const QString open = dir.write(QStringLiteral("tmp/open.kvf.kvx-part"), {});
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0666), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(open).constData(), testsupport::Nobody, testsupport::Nobody), 0);
+    for (const char *part :
+         {"/linked.kvf.kvx-part", "/linked.kvf.kvx-part-journal", "/open.kvf.kvx-part-journal"})
+        ASSERT_TRUE(testsupport::plantLink(mine, shared + QLatin1String(part), testsupport::Nobody));
+
+    for (const char *name : {"/open.kvf", "/linked.kvf"}) {
+        SCOPED_TRACE(name);
+        const QString copy = shared + QLatin1String(name);
+        EXPECT_EQ(testsupport::asUser(testsupport::Daemon,
+                                      [&] {
+                                          cnn->backupTo(copy);
+                                          return true;
+                                      }),
+                  testsupport::UserRun::Done);
+        struct stat made {};
+        if (::lstat(QFile::encodeName(copy).constData(), &made) != 0) {
+            ADD_FAILURE() << "no copy";
+            continue;
+        }
+        EXPECT_TRUE(S_ISREG(made.st_mode));
+        EXPECT_EQ(made.st_uid, testsupport::Daemon);
+        auto other = Connection::create();
+        other->open(copy);
+        Recordset rs;
+        rs.open(QStringLiteral("People"), other, CursorType::Static, LockType::ReadOnly, Source::Table);
+        EXPECT_EQ(rs.recordCount(), 2);
+    }
+    EXPECT_EQ(QFileInfo(open).size(), 0) << "the planted file received the family";
+    EXPECT_EQ(personsIn(mine), 4578);
+    EXPECT_EQ(dir.read(QStringLiteral("home/mine.kvf")), mineBefore);
+    EXPECT_EQ(
+        QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name),
+        QStringList({QStringLiteral("linked.kvf"), QStringLiteral("linked.kvf.kvx-part"),
+                     QStringLiteral("linked.kvf.kvx-part-journal"), QStringLiteral("open.kvf"),
+                     QStringLiteral("open.kvf.kvx-part"), QStringLiteral("open.kvf.kvx-part-journal")}));
 }
 
 } // namespace adotest

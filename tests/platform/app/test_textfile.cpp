@@ -4,6 +4,7 @@
 #include "platform/app/textfile.h"
 #include "tests/support/folder_state.h"
 #include "tests/support/linked_folder.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch.h"
 
 #include <QDir>
@@ -17,8 +18,11 @@
 #include <atomic>
 #include <cstring>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <sys/wait.h>
@@ -779,4 +783,148 @@ TEST(Clock, ATestCanFixIt)
         EXPECT_EQ(currentDate(), QDate(2001, 2, 3));
     }
     EXPECT_GE(currentDate().year(), 2024);
+}
+
+// A named pipe in the file's place is written in place, but one that
+// nobody reads from is said at once, by its name, instead of waited on for
+// ever; one with a reader gets the bytes, also through a link of the
+// writer's own. The writer runs in a child that a frozen write would let
+// its alarm kill.
+TEST(TextFile, APipeThatNobodyReadsIsSaidAtOnceAndOneReadGetsTheText)
+{
+    testsupport::ScratchDir dir;
+    const QString pipe = dir.file(QStringLiteral("list.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, dir.file(QStringLiteral("linked.txt"))));
+    for (const QString &path : {pipe, dir.file(QStringLiteral("linked.txt"))}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto run = testsupport::asUser(
+            ::geteuid(),
+            [&] {
+                try {
+                    WriteTextFile(path, QStringLiteral("list"));
+                } catch (const platform::Error &e) {
+                    return e.number() == 75 &&
+                           e.description() == QStringLiteral("Nothing reads from the named pipe (FIFO) ") +
+                                                  pipe + QStringLiteral(": nothing was written to it.");
+                }
+                return false;
+            },
+            5);
+        EXPECT_EQ(run, testsupport::UserRun::Done) << "Killed means the write waited for a reader";
+    }
+    const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(errorOf([&] { WriteTextFile(dir.file(QStringLiteral("linked.txt")), QStringLiteral("list")); }),
+              0);
+    char bytes[16] = {};
+    EXPECT_EQ(::read(reader, bytes, sizeof bytes), 4);
+    EXPECT_EQ(QByteArray(bytes), QByteArray("list"));
+    ::close(reader);
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("linked.txt"))).isSymLink());
+}
+
+namespace {
+
+QStringList unfinishedIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".kvpart-*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace
+
+// An export killed while it replaces a file leaves the old file or the new
+// one, and no part of itself for good: the file is made without a name
+// until it is whole, and what a kill in the moment of its naming leaves is
+// removed by the next export of that name.
+TEST(TextFile, AnExportKilledWhileItReplacesAFileLeavesNoPartOfItForGood)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.write(QStringLiteral("list.txt"), "old");
+    const QByteArray big(16 * 1024 * 1024, 'x');
+    int leftAfterKills = 0;
+    constexpr int Kills = 40;
+    for (int kill = 0; kill < Kills; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                WriteFileBytes(path, big, Durability::Deferred);
+        }
+        ::usleep(useconds_t(2000 + (kill * 7919) % 40000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const QByteArray now = dir.read(QStringLiteral("list.txt"));
+        EXPECT_TRUE(now == "old" || now == big) << "kill " << kill << ": " << now.size() << " bytes";
+    }
+    leftAfterKills = int(unfinishedIn(dir.path()).size());
+    RecordProperty("LeftAfterKills", leftAfterKills);
+    std::printf("parts left by %d kills: %d\n", Kills, leftAfterKills);
+    WriteFileBytes(path, "whole");
+    EXPECT_EQ(unfinishedIn(dir.path()), QStringList()) << leftAfterKills << " left by the kills";
+    EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("whole"));
+}
+
+// What the next export of a name removes is only what is sure to be left
+// over: a plain file of the writer's own under a temporary name of that
+// file that no writer holds. One still being written, another user's, a
+// link and the parts of another name stay.
+TEST(TextFile, OnlyOwnPartsOfTheNameThatNoWriterHoldsAreRemoved)
+{
+    testsupport::ScratchDir dir;
+    const QString left = dir.write(QStringLiteral(".kvpart-list.txt-left"), "half");
+    const QString held = dir.write(QStringLiteral(".kvpart-list.txt-held"), "being written");
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    dir.write(QStringLiteral(".kvpart-other.txt-left"), "another name's");
+    const QString outside = dir.write(QStringLiteral("outside.txt"), "outside");
+    ASSERT_TRUE(QFile::link(outside, dir.file(QStringLiteral(".kvpart-list.txt-link"))));
+    QStringList staying = {QStringLiteral(".kvpart-list.txt-held"), QStringLiteral(".kvpart-list.txt-link"),
+                           QStringLiteral(".kvpart-other.txt-left")};
+    if (::geteuid() == 0) {
+        const QString theirs = dir.write(QStringLiteral(".kvpart-list.txt-theirs"), "theirs");
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), testsupport::Nobody, testsupport::Nobody),
+                  0);
+        staying << QStringLiteral(".kvpart-list.txt-theirs");
+    }
+    staying.sort();
+    WriteTextFile(dir.file(QStringLiteral("list.txt")), QStringLiteral("list"));
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_EQ(unfinishedIn(dir.path()), staying);
+    EXPECT_EQ(dir.read(QStringLiteral(".kvpart-list.txt-held")), QByteArray("being written"));
+    EXPECT_EQ(dir.read(QStringLiteral("outside.txt")), QByteArray("outside"));
+    ::close(holder);
+}
+
+// The folders of a path as much as its last part: another user's link to a
+// folder in a shared folder is refused as "X is a link" wherever it stands,
+// whatever the system is set to guard, and a chain through it too; nothing
+// is written where it leads.
+TEST(TextFile, AnotherUsersLinkToAFolderInASharedFolderIsNotGoneThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString home = dir.file(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_TRUE(testsupport::plantLink(home, shared + QStringLiteral("/reports"), testsupport::Nobody));
+    ASSERT_TRUE(
+        testsupport::plantLink(QStringLiteral("reports/list.txt"), shared + QStringLiteral("/hop.txt"), 0));
+    for (const char *name : {"reports/list.txt", "reports/./list.txt", "hop.txt"}) {
+        SCOPED_TRACE(name);
+        try {
+            WriteTextFile(shared + u'/' + QLatin1String(name), QStringLiteral("list"));
+            ADD_FAILURE() << "written";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_EQ(e.description(), shared + QStringLiteral("/reports is a link"));
+        }
+    }
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
 }
