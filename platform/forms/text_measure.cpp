@@ -113,8 +113,11 @@ std::shared_ptr<TextMeasure> TextMeasure::of(const QFont &font)
         return true;
     }();
     Q_UNUSED(forgetsOnNewFonts);
-    // The same font at another resolution has other glyph widths.
-    const QString key = font.key() + QLatin1Char('@') + QString::number(QFontMetricsF(font).fontDpi());
+    // What the font's key leaves out changes widths too: the resolution,
+    // kerning, hinting and the families that stand in.
+    const QString key = font.key() + QLatin1Char('@') + QString::number(QFontMetricsF(font).fontDpi()) +
+                        QLatin1Char(font.kerning() ? 'k' : '-') + QString::number(font.hintingPreference()) +
+                        font.families().join(QLatin1Char(','));
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->key == key) {
             kept.splice(kept.begin(), kept, it);

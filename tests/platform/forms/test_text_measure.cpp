@@ -120,12 +120,25 @@ TEST(TextMeasureTest, AFontsMeasuresAreKeptWhileItIsInUse)
     font.setPixelSize(13);
     const std::shared_ptr<TextMeasure> measure = TextMeasure::of(font);
     EXPECT_EQ(TextMeasure::of(QFont(font)), measure) << "the same font again";
+
+    // Fonts that differ in what their texts need have measures of their own.
     QFont bigger = font;
     bigger.setPixelSize(14);
-    EXPECT_NE(TextMeasure::of(bigger), measure);
     QFont bold = font;
     bold.setBold(true);
-    EXPECT_NE(TextMeasure::of(bold), measure);
+    QFont unkerned = font;
+    unkerned.setKerning(false);
+    QFont hinted = font;
+    hinted.setHintingPreference(QFont::PreferFullHinting);
+    const QString kerned = QStringLiteral("AVAVAVAVAVAV To, Yo.");
+    for (const QFont &other : {bigger, bold, unkerned, hinted}) {
+        SCOPED_TRACE(other.toString().toStdString());
+        const std::shared_ptr<TextMeasure> otherMeasure = TextMeasure::of(other);
+        EXPECT_NE(otherMeasure, measure);
+        const std::optional<qreal> estimate = otherMeasure->estimate(kerned);
+        ASSERT_TRUE(estimate.has_value());
+        EXPECT_EQ(*estimate, QFontMetricsF(other).horizontalAdvance(kerned));
+    }
     EXPECT_EQ(TextMeasure::of(font), measure) << "kept beside other fonts";
 
     // Only a few fonts are kept: one not asked for since many others goes.
