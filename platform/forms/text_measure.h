@@ -48,13 +48,14 @@ private:
         std::uint8_t script; // a QChar::Script
     };
 
-    // Not a script whose signs are kept by run: the pair is kept by itself.
+    // A pair kept by itself, not by the script of its run.
     static constexpr std::size_t NoRun = RunScripts + 1;
 
     // The letter, measured when first met; none for one measured whole.
     const Letter *simple(char16_t c);
-    // The kerning of a pair, of signs in a run of the script signsRun (RunScripts
-    // for one not kept), or NoRun; Shaped for one measured whole.
+    // The kerning of a pair: with signsRun a pair of signs in a run of that
+    // script (RunScripts: of one not kept), NoRun any other. A huge value
+    // for a pair that has to be measured whole.
     std::int32_t kerning(std::size_t signsRun, char16_t a, char16_t b);
     std::int32_t pairKerning(char16_t a, char16_t b);
     std::int32_t signKerning(std::size_t runScript, char16_t a, char16_t b);
