@@ -54,8 +54,8 @@ private:
     // The letter, measured when first met; none for one measured whole.
     const Letter *simple(char16_t c);
     // The kerning of a pair: with signsRun a pair of signs in a run of that
-    // script (RunScripts: of one not kept), NoRun any other. A huge value
-    // for a pair that has to be measured whole.
+    // script (RunScripts: of one not kept), NoRun any other. The least
+    // int32 for a pair that has to be measured whole.
     std::int32_t kerning(std::size_t signsRun, char16_t a, char16_t b);
     std::int32_t pairKerning(char16_t a, char16_t b);
     std::int32_t signKerning(std::size_t runScript, char16_t a, char16_t b);
