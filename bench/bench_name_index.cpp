@@ -10,6 +10,10 @@
 // the picker is timed per key. Prints, as its last line, the individuals and
 // the times in seconds, with what the opening of the index took of them (the
 // per key time in milliseconds).
+//
+// bench/bench_name_index_mixed.py IN OUT makes of a GEDCOM file one in which
+// one name in ten mixes Latin with Greek or Cyrillic, whose widths are
+// estimated run by run.
 
 #include "bench/bench_support.h"
 #include "dialogs/frmIndex4Addr.h"

@@ -1,28 +1,23 @@
 #include "platform/forms/recordset_model.h"
 
 #include "platform/forms/bound_errors.h"
+#include "platform/forms/text_measure.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
-#include <QGlyphRun>
-#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QRawFont>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTextLayout>
 #include <QtDebug>
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
-#include <limits>
 #include <vector>
 
 namespace platform::forms {
@@ -38,104 +33,6 @@ bool isNumber(ado::DataType type)
 {
     return type == ado::DataType::Integer || type == ado::DataType::BigInt || type == ado::DataType::Double;
 }
-
-// What texts need in one font. A text of letters that take no shaping but
-// kerning is as wide as its letters and the kerning of each pair of them,
-// each measured once; any other text, one with a pair the font joins or
-// replaces (a ligature, whose neighbours kern against it) among them, is
-// measured whole.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont &font) : m_font(font), m_metrics(font) {}
-
-    qreal measure(const QString &text) const { return m_metrics.horizontalAdvance(text); }
-
-    // None for a text that has to be measured whole.
-    std::optional<qreal> estimate(const QString &text)
-    {
-        qreal width = 0;
-        char16_t previous = 0;
-        for (const QChar ch : text) {
-            const char16_t c = ch.unicode();
-            const qreal letter = c < SimpleEnd ? advance(c) : NotSimple;
-            if (letter == NotSimple)
-                return std::nullopt;
-            width += letter;
-            if (previous) {
-                const qreal pair = kerning(previous, c);
-                if (pair == Shaped)
-                    return std::nullopt;
-                width += pair;
-            }
-            previous = c;
-        }
-        return width;
-    }
-
-private:
-    // Latin, Greek, Cyrillic and Armenian letters, signs and digits.
-    static constexpr char16_t SimpleEnd = 0x0590;
-    // Pairs of these are kept in a table, others in a hash.
-    static constexpr char16_t TableEnd = 0x0180;
-
-    static constexpr qreal NotSimple = -1;
-    // The kerning of a pair whose glyphs are not the letters' own.
-    static constexpr qreal Shaped = std::numeric_limits<qreal>::infinity();
-
-    // NotSimple for controls, the soft hyphen and marks.
-    qreal advance(char16_t c)
-    {
-        if (m_advances.empty())
-            m_advances.assign(SimpleEnd, std::numeric_limits<qreal>::quiet_NaN());
-        qreal &advance = m_advances[c];
-        if (std::isnan(advance)) {
-            const bool simple = c >= 0x20 && !(c >= 0x7F && c < 0xA0) && c != 0xAD && !QChar::isMark(c);
-            advance = simple ? m_metrics.horizontalAdvance(QString(QChar(c))) : NotSimple;
-        }
-        return advance;
-    }
-
-    qreal kerning(char16_t a, char16_t b)
-    {
-        const auto measured = [&] {
-            const QChar letters[] = {QChar(a), QChar(b)};
-            const QString pair(letters, 2);
-            if (substitutes(pair))
-                return Shaped;
-            return m_metrics.horizontalAdvance(pair) - advance(a) - advance(b);
-        };
-        if (a < TableEnd && b < TableEnd) {
-            if (m_table.empty())
-                m_table.assign(std::size_t(TableEnd) * TableEnd, std::numeric_limits<qreal>::quiet_NaN());
-            qreal &kerning = m_table[std::size_t(a) * TableEnd + b];
-            if (std::isnan(kerning))
-                kerning = measured();
-            return kerning;
-        }
-        const quint32 key = quint32(a) << 16 | b;
-        auto it = m_hash.constFind(key);
-        if (it == m_hash.cend())
-            it = m_hash.insert(key, measured());
-        return *it;
-    }
-
-    bool substitutes(const QString &pair) const
-    {
-        QTextLayout layout(pair, m_font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        const QList<QGlyphRun> runs = layout.glyphRuns();
-        return runs.size() != 1 ||
-               runs.at(0).glyphIndexes() != runs.at(0).rawFont().glyphIndexesForString(pair);
-    }
-
-    QFont m_font;
-    QFontMetricsF m_metrics;
-    std::vector<qreal> m_advances; // NaN: not measured yet
-    std::vector<qreal> m_table;
-    QHash<quint32, qreal> m_hash;
-};
 
 } // namespace
 
@@ -810,7 +707,7 @@ DataGrid::Widest DataGrid::widestValue(int column) const
 {
     // The widest text in its own font, then the cell's margins around it once.
     const QFont font = this->font();
-    TextWidths widths(font);
+    const std::shared_ptr<TextMeasure> widths = TextMeasure::of(font);
     Widest widest{QString(), font};
     qreal widestAdvance = -1;
     const auto take = [&](const QString &text, const QFont &cellFont, qreal advance) {
@@ -837,24 +734,24 @@ DataGrid::Widest DataGrid::widestValue(int column) const
                 continue;
             }
         }
-        if (const std::optional<qreal> estimate = widths.estimate(text)) {
+        if (const std::optional<qreal> estimate = widths->estimate(text)) {
             estimates[row] = *estimate;
             if (likelyWidest < 0 || *estimate > estimates[likelyWidest]) {
                 likelyWidest = row;
                 likelyText = text;
             }
         } else {
-            take(text, font, widths.measure(text));
+            take(text, font, widths->measure(text));
         }
     }
     if (likelyWidest >= 0) {
-        take(likelyText, font, widths.measure(likelyText));
+        take(likelyText, font, widths->measure(likelyText));
         estimates[likelyWidest] = -1;
     }
     for (int row = 0; row < rows; ++row) {
         if (estimates[row] > widestAdvance) {
             const QString text = m_model->text(row, column);
-            take(text, font, widths.measure(text));
+            take(text, font, widths->measure(text));
         }
     }
     return widest;

@@ -10,16 +10,22 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
 
 namespace ado = platform::ado;
 using platform::forms::DataCombo;
@@ -381,6 +387,93 @@ TEST_F(BoundTest, ColumnsCarryCaptionsAlignmentRowStylesAndNoBlobs)
     EXPECT_TRUE(grid.isColumnHidden(Thumb));
 }
 
+// The widest plain text whose cell is narrower than the text's: a column
+// fitted to it cuts the text. Found among the sums of a few letters' widths
+// in Qt's unit of text widths, 1/64 px, then measured whole.
+QString justNarrower(const QFont &font, const QString &text)
+{
+    const QFontMetricsF metrics(font);
+    const qreal room = std::ceil(metrics.horizontalAdvance(text)) - 1;
+    const QString letters = QStringLiteral("mnoilr.,");
+    std::vector<int> widths;
+    for (const QChar letter : letters)
+        widths.push_back(qRound(metrics.horizontalAdvance(letter) * 64));
+    // The letter last added to reach each width; -1 where none does.
+    std::vector<int> last(std::size_t(room * 64) + 1, -1);
+    last[0] = int(letters.size());
+    for (std::size_t width = 0; width < last.size(); ++width) {
+        for (std::size_t letter = 0; last[width] >= 0 && letter < widths.size(); ++letter) {
+            const std::size_t wider = width + std::size_t(widths[letter]);
+            if (wider < last.size() && last[wider] < 0)
+                last[wider] = int(letter);
+        }
+    }
+    for (std::size_t width = last.size() - 1; width > 0; --width) {
+        if (last[width] < 0)
+            continue;
+        QString plain;
+        for (std::size_t at = width; at > 0; at -= std::size_t(widths[std::size_t(last[at])]))
+            plain += letters.at(last[at]);
+        if (metrics.horizontalAdvance(plain) <= room)
+            return plain;
+    }
+    return {};
+}
+
+// Letters kerned against a ligature ("A" before "ff") are wider than their
+// pairs say, and a plain text just narrower than they are competes.
+QStringList ligatureBeside()
+{
+    QStringList joined;
+    for (int word = 0; word < 20; ++word)
+        joined.append(QStringLiteral("Aff"));
+    const QString ligatures = joined.join(QLatin1Char(' '));
+    return {ligatures, justNarrower(QFont(), ligatures)};
+}
+
+// What the screen shows of a widget.
+QImage onScreen(QWidget &widget)
+{
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+    return widget.screen()
+        ->grabWindow(widget.window()->winId(), at.x(), at.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// What the widget paints as it is now.
+QImage painted(QWidget &widget)
+{
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen comes to show what the widget paints now: no change waits for
+// a repaint that does not come.
+void expectShownAsPainted(QWidget &widget)
+{
+    const QImage now = painted(widget);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen(widget) == now; }, 5000));
+}
+
+// Every cell of the column shows what it shows with room to spare: no text
+// is cut. The margin on the right, where the focus frame ends, is left out.
+void expectShownWhole(QTableView &grid, int column)
+{
+    const int width = grid.columnWidth(column);
+    const QImage fitted = painted(*grid.viewport());
+    grid.setColumnWidth(column, width + 100);
+    const QImage roomy = painted(*grid.viewport());
+    grid.setColumnWidth(column, width);
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    const int line = grid.showGrid() ? 1 : 0;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        const QModelIndex cell = grid.model()->index(row, column);
+        QRect text = grid.visualRect(cell);
+        text.setWidth(width - margin - line);
+        EXPECT_EQ(fitted.copy(text), roomy.copy(text)) << "cut: " << cell.data().toString().toStdString();
+    }
+}
+
 // A column can follow its values: as wide as the widest, measured again as
 // values change; the stretched column takes the rest but keeps its own
 // widest value whole, and the grid scrolls sideways when both do not fit.
@@ -450,7 +543,8 @@ TEST_F(BoundTest, ColumnsFollowTheirValuesAndTheStretchedOneTakesTheRest)
 
 // Setting up the columns one by one tells the views nothing about the rows:
 // the values of a fitted column are read once, when the set-up is applied,
-// and neither the show nor a new size reads them again.
+// and neither the show nor a new size reads them again. What is set up shows
+// at once: the header its captions whole, the cells their texts.
 TEST_F(BoundTest, ColumnsSetUpOneByOneMeasureTheirValuesOnce)
 {
     DataGrid grid;
@@ -458,8 +552,8 @@ TEST_F(BoundTest, ColumnsSetUpOneByOneMeasureTheirValuesOnce)
     grid.verticalHeader()->hide();
     grid.setRecordset(&rs);
     RecordsetTableModel &model = *grid.tableModel();
+    QHeaderView &header = *grid.horizontalHeader();
     QSignalSpy dataChanges(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy headerChanges(&model, &QAbstractItemModel::headerDataChanged);
     int reads = 0;
     platform::forms::GridColumn place;
     place.caption = QStringLiteral("Where");
@@ -478,7 +572,6 @@ TEST_F(BoundTest, ColumnsSetUpOneByOneMeasureTheirValuesOnce)
     grid.applyColumns();
     EXPECT_EQ(reads, model.rowCount());
     EXPECT_EQ(dataChanges.count(), 0);
-    EXPECT_EQ(headerChanges.count(), 7);
     EXPECT_EQ(model.headerData(Place, Qt::Horizontal).toString(), QStringLiteral("Where"));
     EXPECT_TRUE(grid.isColumnHidden(Thumb));
     EXPECT_EQ(grid.columnWidth(Place), grid.widthForText(Place, QStringLiteral("Bergen")));
@@ -486,43 +579,37 @@ TEST_F(BoundTest, ColumnsSetUpOneByOneMeasureTheirValuesOnce)
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     QCoreApplication::processEvents();
+    const auto placeCaption = [&] {
+        return painted(*header.viewport())
+            .copy(header.sectionViewportPosition(Place), 0, header.sectionSize(Place), header.height());
+    };
+    EXPECT_GE(header.sectionSize(Place), header.sectionSizeHint(Place)) << "the caption is whole";
+    expectShownWhole(grid, Place);
     reads = 0;
     grid.resize(400, 200);
     EXPECT_EQ(reads, 0) << "a new size measures nothing";
+    expectShownAsPainted(*header.viewport());
+    const QImage where = placeCaption();
+    reads = 0; // painting the cells reads their texts
     model.setCaption(Place, QStringLiteral("Town"));
     model.setAlignment(Place, Qt::AlignRight);
     grid.applyColumns();
     EXPECT_EQ(reads, 0) << "nor does a new caption";
     EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
+    // The new caption shows, and the texts move to the right.
+    expectShownAsPainted(*header.viewport());
+    expectShownAsPainted(*grid.viewport());
+    EXPECT_NE(placeCaption(), where);
 
     // A new format is measured again, once the set-up is done.
+    model.setAlignment(Place, Qt::AlignLeft);
     model.setFormatter(Place, [](const ado::Value &value) { return value.toString().repeated(3); });
     EXPECT_EQ(dataChanges.count(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.columnWidth(Place), grid.widthForText(Place, QStringLiteral("BergenBergenBergen")));
     EXPECT_EQ(grid.columnWidth(Title) + grid.columnWidth(Place), grid.viewport()->width());
-}
-
-// Letters kerned against a ligature ("A" before "ff") are wider than their
-// pairs say, and a plain text just narrower than they are competes.
-QStringList ligatureBeside()
-{
-    QStringList joined;
-    for (int word = 0; word < 20; ++word)
-        joined.append(QStringLiteral("Aff"));
-    const QString ligatures = joined.join(QLatin1Char(' '));
-    const QFontMetricsF metrics{QFont()};
-    const qreal width = metrics.horizontalAdvance(ligatures);
-    QString plain;
-    for (int ms = 0; ms < 80; ++ms) {
-        for (int dots = 0; dots < 4; ++dots) {
-            const QString text = QString(ms, QLatin1Char('m')) + QString(dots, QLatin1Char('.'));
-            const qreal advance = metrics.horizontalAdvance(text);
-            if (advance < width - 1 && advance > metrics.horizontalAdvance(plain))
-                plain = text;
-        }
-    }
-    return {ligatures, plain};
+    expectShownAsPainted(*grid.viewport());
+    expectShownWhole(grid, Place);
 }
 
 // A fitted column is as wide as exactly its widest value, whatever the
@@ -591,6 +678,56 @@ TEST_F(BoundTest, AFittedColumnFindsItsWidestValueExactly)
         }
     }
 }
+
+// A name of two scripts in a font that kerns a sign or space before a letter
+// of the other script: in the name the sign goes with the letters before it
+// and does not kern. Fonts not installed are passed over.
+struct TwoScripts {
+    const char *family;
+    int pixels;
+    const char *name;
+};
+
+void PrintTo(const TwoScripts &c, std::ostream *os)
+{
+    *os << c.family << " " << c.pixels << " px: " << c.name;
+}
+
+class TwoScriptsTest : public BoundTest, public ::testing::WithParamInterface<TwoScripts> {};
+
+TEST_P(TwoScriptsTest, AFittedColumnShowsTheNameWhole)
+{
+    QFont font(QString::fromUtf8(GetParam().family));
+    font.setPixelSize(GetParam().pixels);
+    if (QFontInfo(font).family() != font.family())
+        GTEST_SKIP() << GetParam().family << " is not installed";
+    const QString name = QString::fromUtf8(GetParam().name);
+    for (const QString &text : {name, justNarrower(font, name), QStringLiteral("Weber")})
+        connection->execute(QStringLiteral("INSERT INTO Places (Place) VALUES (?)"), {text});
+    ado::Recordset places;
+    places.open(QStringLiteral("SELECT Place FROM Places ORDER BY rowid"), connection,
+                ado::CursorType::Static, ado::LockType::ReadOnly, ado::Source::Text);
+    DataGrid grid;
+    grid.resize(500, 200);
+    grid.setFont(font);
+    grid.setRecordset(&places);
+    grid.tableModel()->setFitValues(0, true);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    EXPECT_EQ(grid.columnWidth(0), grid.widthForText(0, name));
+    expectShownWhole(grid, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, TwoScriptsTest,
+    ::testing::Values(TwoScripts{"DejaVu Sans", 13, "\u0391-Y-\u0391-Y-\u0391-Y-\u0391-Y-\u0391-Y"},
+                      TwoScripts{"DejaVu Sans", 13, "\u0386\u03bd\u03bd\u03b1-Yvonne"},
+                      TwoScripts{"DejaVu Sans", 16, "\u0418\u0432\u0430\u043d-Yuri"},
+                      TwoScripts{"DejaVu Serif", 13, "\u0395\u03bb\u03ad\u03bd\u03b7-Yvonne /Weber/"},
+                      TwoScripts{"Liberation Sans", 13, "Maria \u0386\u03bd\u03bd\u03b1"},
+                      TwoScripts{"Liberation Sans", 14, "Weber, \u0386\u03bd\u03bd\u03b1"},
+                      TwoScripts{"Liberation Serif", 15, "Weber, \u0386\u03bd\u03bd\u03b1"},
+                      TwoScripts{"Noto Sans", 13, "Anna-\u03a4\u03b1\u03bc\u03ac\u03c1\u03b1"}));
 
 TEST_F(BoundTest, SortingTheRecordsetReordersTheGridAndHeaderClicksAreReported)
 {
