@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev
   libsqlite3-dev mdbtools-dev mdbtools valgrind
-  libgtest-dev xvfb xauth fonts-dejavu-core
+  libgtest-dev xvfb xauth fonts-dejavu-core fonts-liberation
   imagemagick
   clang libclang-rt-14-dev
 )
