@@ -219,6 +219,27 @@ QByteArray unfinishedName(const QByteArray &fileName)
     return unfinishedPrefix(fileName) + encoded(QString::number(QRandomGenerator::global()->generate(), 36));
 }
 
+// The permissions that the process's files are made without.
+mode_t currentUmask()
+{
+    // Read where the system tells it: setting it to learn it would change
+    // it for the other threads meanwhile.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
+}
+
 // What fills the file, then the mode (if one is given) and the way to the
 // disk the commit asks for.
 void writeOut(int fd, const FileFill &fill, int mode, Durability durability, bool startWriting)
@@ -287,7 +308,8 @@ void moveIntoPlace(int dir, const QByteArray &part, const QByteArray &name, Exis
 // system cannot make such files it is written under a temporary name
 // beside it from the start. Whatever entry had the name is replaced without
 // being opened, or refused; a folder there stays. A mode given is the new
-// file's; otherwise a replaced file keeps its own. The fill may run twice.
+// file's; otherwise a replaced file of the writer's own keeps its own, and
+// any other is made as new. The fill may run twice.
 void putAt(int dir, const QString &path, const QString &fileName, const FileFill &fill, Durability durability,
            bool startWriting, int mode, Existing existing, mode_t made)
 {
@@ -298,8 +320,10 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
         throw folderInTheWay(path);
     if (haveOld && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
-    // The new file keeps the old one's permissions.
-    if (mode < 0 && haveOld && S_ISREG(old.st_mode))
+    // The new file keeps the old one's permissions where the old one is the
+    // writer's own: a file another user planted under the name gives his
+    // choice of them to nobody's file but his.
+    if (mode < 0 && haveOld && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
         mode = int(old.st_mode & 07777);
 
     for (bool nameless : {true, false}) {
@@ -312,13 +336,17 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
             if (fd < 0)
                 continue;
         } else {
+            // Under a name, the file is the writer's alone until it is whole:
+            // nobody opens it meanwhile to read it later, or to hold it.
             for (int attempt = 0; fd < 0; ++attempt) {
                 part = unfinishedName(name);
-                fd =
-                    ::openat(dir, part.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made);
+                fd = ::openat(dir, part.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              made & 0600);
                 if (fd < 0 && (errno != EEXIST || attempt == 16))
                     throw ErrnoError(errno);
             }
+            if (mode < 0)
+                mode = int(made & ~currentUmask());
         }
         Unfinished file(fd, dir, part);
         markAsBeingWritten(fd);

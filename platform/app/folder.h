@@ -99,7 +99,8 @@ private:
 
     // The bytes under the name, as writeFile() puts them but without waiting
     // for the background work of that name: the background itself calls it.
-    // A mode given is the new file's; otherwise a replaced file keeps its own.
+    // A mode given is the new file's; otherwise a replaced file of the
+    // writer's own keeps its own.
     void put(const QString &name, const QByteArray &bytes, Durability durability, bool startWriting,
              int mode = -1) const;
     // A file the user names by its path: written where Place::of() says the

@@ -19,11 +19,17 @@
 #include <cstring>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -927,4 +933,197 @@ TEST(TextFile, AnotherUsersLinkToAFolderInASharedFolderIsNotGoneThrough)
     }
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+namespace {
+
+// Makes this process's file system one that cannot make files without a
+// name, as NFS, CIFS and FUSE cannot: the writers then write under a
+// temporary name beside the file. Irrevocable, so only for a child.
+bool refuseNamelessFiles()
+{
+    // The flags are the low half of the argument on this machine's order.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 ? entry.st_mode & 07777 : 0;
+}
+
+// Sets the process's umask for as long as it stands.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~Umask() { ::umask(m_previous); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+} // namespace
+
+// Where a file is written under a temporary name beside its own, that file
+// is the writer's alone until it is whole, so that nobody opens it
+// meanwhile to read it later; it takes its final permissions only then: a
+// new file's less the umask, or those of the writer's own file it replaces.
+TEST(TextFile, AFileWrittenUnderATemporaryNameIsTheWritersAloneUntilWhole)
+{
+    testsupport::ScratchDir dir;
+    const QString old = dir.write(QStringLiteral("old.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0640), 0);
+    const Umask mask(022);
+    const auto run = testsupport::asUser(::geteuid(), [&] {
+        if (!refuseNamelessFiles())
+            return false;
+        bool alone = true;
+        const WriteCall previous = setWriteCall([&](int fd, const void *data, size_t size) {
+            struct stat written {};
+            if (::fstat(fd, &written) != 0 || (written.st_mode & 0077) != 0) {
+                std::fprintf(stderr, "mode while written: %o\n", unsigned(written.st_mode & 07777));
+                alone = false;
+            }
+            return ::write(fd, data, size);
+        });
+        WriteTextFile(dir.file(QStringLiteral("new.txt")), QStringLiteral("new"));
+        WriteTextFile(old, QStringLiteral("new"));
+        setWriteCall(previous);
+        return alone && unfinishedIn(dir.path()).isEmpty();
+    });
+    EXPECT_EQ(run, testsupport::UserRun::Done);
+    EXPECT_EQ(dir.read(QStringLiteral("new.txt")), QByteArray("new"));
+    EXPECT_EQ(modeOf(dir.file(QStringLiteral("new.txt"))), 0644u);
+    EXPECT_EQ(dir.read(QStringLiteral("old.txt")), QByteArray("new"));
+    EXPECT_EQ(modeOf(old), 0640u);
+}
+
+// A file another user planted under the name in a shared folder gives its
+// permissions to nobody's file but his own: the writer's file that replaces
+// it is made as a new one, less the umask, and so are a family file's copy
+// and a backup. The writer's own file keeps its permissions.
+TEST(TextFile, AReplacedFileKeepsOnlyTheWritersOwnPermissions)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const std::pair<const char *, std::function<void(const QString &)>> ways[] = {
+        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
+        {"copy",
+         [](const QString &path) {
+             WriteFileAtPath(
+                 path, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
+         }},
+    };
+    struct Case {
+        uid_t owner;
+        mode_t planted;
+        mode_t expected;
+    };
+    const Umask mask(077);
+    for (const auto &[way, write] : ways) {
+        SCOPED_TRACE(way);
+        for (const Case &c : {Case{testsupport::Nobody, 0666, 0600}, Case{testsupport::Nobody, 0777, 0600},
+                              Case{0, 0644, 0644}, Case{0, 0755, 0755}}) {
+            SCOPED_TRACE(testing::Message() << "owner " << c.owner << ", planted " << std::oct << c.planted);
+            const QString path = shared + QStringLiteral("/list.txt");
+            QFile::remove(path);
+            ASSERT_EQ(testsupport::asUser(c.owner,
+                                          [&] {
+                                              const int fd = ::open(QFile::encodeName(path).constData(),
+                                                                    O_WRONLY | O_CREAT | O_EXCL, 0600);
+                                              return fd >= 0 && ::fchmod(fd, c.planted) == 0 &&
+                                                     ::close(fd) == 0;
+                                          }),
+                      testsupport::UserRun::Done);
+            EXPECT_EQ(errorOf([&] { write(path); }), 0);
+            struct stat entry {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &entry), 0);
+            EXPECT_EQ(entry.st_uid, 0u);
+            EXPECT_EQ(entry.st_mode & 07777, c.expected);
+        }
+    }
+}
+
+// Below a shared folder anything may be another user's doing: a folder he
+// made there, open to all or not, holds links of his that are refused as
+// "X is a link" wherever they stand, and nothing is written where they
+// lead. The writer's own links there and root's are still followed.
+TEST(TextFile, BelowASharedFolderOnlyTheWritersAndRootsLinksAreFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString home = dir.file(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), testsupport::Daemon, testsupport::Daemon), 0);
+    const QString important = dir.write(QStringLiteral("home/important.conf"), "important");
+    dir.write(QStringLiteral("home/root.txt"), "old");
+    dir.write(QStringLiteral("home/own.txt"), "old");
+    ASSERT_EQ(testsupport::asUser(
+                  testsupport::Nobody,
+                  [&] {
+                      return QDir().mkdir(shared + QStringLiteral("/reports")) &&
+                             ::mkdir(QFile::encodeName(shared + QStringLiteral("/share")).constData(),
+                                     0777) == 0 &&
+                             ::chmod(QFile::encodeName(shared + QStringLiteral("/share")).constData(),
+                                     01777) == 0 &&
+                             QFile::link(important, shared + QStringLiteral("/reports/list.txt")) &&
+                             QFile::link(home, shared + QStringLiteral("/share/out"));
+                  }),
+              testsupport::UserRun::Done);
+    ASSERT_TRUE(testsupport::plantLink(home + QStringLiteral("/root.txt"),
+                                       shared + QStringLiteral("/reports/root.txt"), 0));
+    ASSERT_TRUE(testsupport::plantLink(home + QStringLiteral("/own.txt"),
+                                       shared + QStringLiteral("/reports/own.txt"), testsupport::Daemon));
+    struct Case {
+        uid_t writer;
+        const char *path;
+        const char *link; // the link refused, or none when the file is written
+        const char *written;
+    };
+    for (const Case &c : {Case{0, "reports/list.txt", "reports/list.txt", nullptr},
+                          Case{testsupport::Daemon, "reports/list.txt", "reports/list.txt", nullptr},
+                          Case{0, "share/out/x.txt", "share/out", nullptr},
+                          Case{testsupport::Daemon, "share/out/x.txt", "share/out", nullptr},
+                          Case{0, "reports/root.txt", nullptr, "root.txt"},
+                          Case{testsupport::Daemon, "reports/root.txt", nullptr, "root.txt"},
+                          Case{testsupport::Daemon, "reports/own.txt", nullptr, "own.txt"}}) {
+        SCOPED_TRACE(testing::Message() << "writer " << c.writer << ", " << c.path);
+        const QString path = shared + u'/' + QLatin1String(c.path);
+        const QString expected =
+            c.link ? shared + u'/' + QLatin1String(c.link) + QStringLiteral(" is a link") : QString();
+        EXPECT_EQ(testsupport::asUser(c.writer,
+                                      [&] {
+                                          try {
+                                              WriteTextFile(path, QStringLiteral("list"));
+                                          } catch (const platform::Error &e) {
+                                              std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+                                              return e.number() == 70 && e.description() == expected;
+                                          }
+                                          return expected.isEmpty();
+                                      }),
+                  testsupport::UserRun::Done);
+        if (c.written) {
+            EXPECT_EQ(dir.read(QStringLiteral("home/") + QLatin1String(c.written)), QByteArray("list"));
+        }
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("home/important.conf")), QByteArray("important"));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/x.txt")));
 }
