@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cerrno>
@@ -19,7 +21,10 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
 #include <set>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -167,12 +172,88 @@ template<typename Work> void namingFullDisk(const QString &path, const Work &wor
     }
 }
 
+std::chrono::milliseconds &stalledPipeWait()
+{
+    static std::chrono::milliseconds wait{5000};
+    return wait;
+}
+
+// What a pipe or device under the name is called in a message.
+QString kindOf(const struct stat &entry)
+{
+    return S_ISFIFO(entry.st_mode) ? QStringLiteral("named pipe (FIFO)") : QStringLiteral("device");
+}
+
+// Written through a descriptor that never waits: a reader that takes
+// nothing for a while is given up on, one that has gone is said, and
+// neither ends the program with a signal.
+void writeWithoutWaitingForEver(int fd, const QByteArray &bytes, const Place &place)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t before;
+    sigset_t pending;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    const auto restore = qScopeGuard([&] {
+        if (!wasPending) {
+            const timespec now{};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    });
+    const auto stopped = [&](const QString &why) {
+        return platform::Error(rterr::PathFileAccessError,
+                               QStringLiteral("Nothing more could be written to the %1 %2: %3")
+                                   .arg(kindOf(place.entry()), place.path(), why));
+    };
+    const char *data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t written = writeSome(fd, data, left);
+        if (written > 0) {
+            data += written;
+            left -= size_t(written);
+            continue;
+        }
+        if (written == 0)
+            throw ErrnoError(ENOSPC);
+        if (errno == EINTR)
+            continue;
+        if (errno == EPIPE)
+            throw stopped(QStringLiteral("its reader has closed it."));
+        if (errno != EAGAIN)
+            throw ErrnoError(errno);
+        pollfd ready{fd, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, int(stalledPipeWait().count()));
+        if (polled == 0)
+            throw stopped(QStringLiteral("its reader has stopped reading."));
+        if (polled < 0 && errno != EINTR)
+            throw ErrnoError(errno);
+    }
+}
+
 // A pipe or device under the name has nothing to replace: what was looked
 // at is written in place, opened by its name in the folder held, never
 // through a link, and only when it is still the same one. A pipe that
-// nobody reads from is said at once instead of waited on for ever.
+// nobody reads from is said at once instead of waited on for ever. In a
+// shared folder, one that another user put there may be his way of taking
+// what is written: one that is neither the writer's nor the folder owner's
+// is refused, whatever the system is set to guard.
 void writeInPlace(const Place &place, const QByteArray &bytes)
 {
+    struct stat holder {};
+    if (::fstat(place.folder(), &holder) != 0)
+        throw ErrnoError(errno);
+    const uid_t owner = place.entry().st_uid;
+    if ((holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH) && owner != ::geteuid() &&
+        owner != holder.st_uid)
+        throw platform::Error(rterr::PermissionDenied,
+                              QStringLiteral("The %1 %2 is another user's: nothing was written to it.")
+                                  .arg(kindOf(place.entry()), place.path()));
     const QByteArray name = encoded(place.name());
     const int fd =
         ::openat(place.folder(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -195,11 +276,7 @@ void writeInPlace(const Place &place, const QByteArray &bytes)
             rterr::PathFileAccessError,
             QStringLiteral("%1 was replaced while it was opened: nothing was written to it.")
                 .arg(place.path()));
-    // Once a reader is there, the bytes wait for it as a pipe's writer does.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    writeAll(fd, bytes);
+    writeWithoutWaitingForEver(fd, bytes, place);
     file.close();
 }
 
@@ -881,6 +958,11 @@ WriteCall setWriteCall(WriteCall call)
 CloseCall setCloseCall(CloseCall call)
 {
     return std::exchange(closeCall(), std::move(call));
+}
+
+std::chrono::milliseconds setStalledPipeWait(std::chrono::milliseconds wait)
+{
+    return std::exchange(stalledPipeWait(), wait);
 }
 
 // ---- the background commits ----

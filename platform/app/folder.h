@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -209,5 +210,7 @@ WriteCall setWriteCall(WriteCall call);
 // The same for the close(2) of a file written.
 using CloseCall = std::function<int(int fd)>;
 CloseCall setCloseCall(CloseCall call);
+// How long a pipe's reader may take nothing before its writer gives up.
+std::chrono::milliseconds setStalledPipeWait(std::chrono::milliseconds wait);
 
 } // namespace platform::app

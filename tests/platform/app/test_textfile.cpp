@@ -29,6 +29,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <tuple>
 #include <sys/wait.h>
@@ -1126,4 +1127,94 @@ TEST(TextFile, BelowASharedFolderOnlyTheWritersAndRootsLinksAreFollowed)
     }
     EXPECT_EQ(dir.read(QStringLiteral("home/important.conf")), QByteArray("important"));
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/x.txt")));
+}
+
+// A named pipe or a device that another user put in a shared folder may be
+// his way of taking what is written there: one that is neither the
+// writer's nor the folder owner's is refused by name, whatever the system
+// is set to guard, and its reader gets nothing. The writer's own is
+// written.
+TEST(TextFile, AnotherUsersPipeOrDeviceInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a pipe to another user";
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    struct Case {
+        const char *name;
+        mode_t kind;
+        uid_t owner;
+        const char *refused; // the message, or none when it is written
+    };
+    for (const Case &c : {Case{"list.txt", S_IFIFO, testsupport::Nobody,
+                               "The named pipe (FIFO) %1 is another user's: nothing was written to it."},
+                          Case{"null.txt", S_IFCHR, testsupport::Nobody,
+                               "The device %1 is another user's: nothing was written to it."},
+                          Case{"own.txt", S_IFIFO, 0, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = shared + u'/' + QLatin1String(c.name);
+        const QByteArray at = QFile::encodeName(path);
+        ASSERT_EQ(::mknod(at.constData(), c.kind | 0666, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);
+        ASSERT_EQ(::chown(at.constData(), c.owner, c.owner), 0);
+        const int reader = c.kind == S_IFIFO ? ::open(at.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        try {
+            WriteTextFile(path, QStringLiteral("list"));
+            EXPECT_EQ(c.refused, nullptr) << "written";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_EQ(e.description(), QString::fromLatin1(c.refused ? c.refused : "").arg(path));
+        }
+        if (reader >= 0) {
+            char bytes[16] = {};
+            EXPECT_EQ(::read(reader, bytes, sizeof bytes), c.refused ? 0 : 4);
+            ::close(reader);
+        }
+        struct stat entry {};
+        ASSERT_EQ(::lstat(at.constData(), &entry), 0);
+        EXPECT_EQ(entry.st_mode & S_IFMT, c.kind);
+    }
+}
+
+// A pipe whose reader stops taking the bytes, or goes, does not hold the
+// writer for ever nor end the program: after a while without progress, or
+// at once, the message says that nothing more could be written. The writer
+// runs in a child, the pipe's only reader, that a frozen write would let
+// its alarm kill.
+TEST(TextFile, APipeWhoseReaderStopsIsSaidInsteadOfWaitedOn)
+{
+    testsupport::ScratchDir dir;
+    const QString pipe = dir.file(QStringLiteral("list.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString text(200000, u'x');
+    for (const auto &[closing, why] : {std::pair{false, "its reader has stopped reading."},
+                                       std::pair{true, "its reader has closed it."}}) {
+        SCOPED_TRACE(why);
+        const auto run = testsupport::asUser(
+            ::geteuid(),
+            [&, closing = closing, why = why] {
+                const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+                const auto wait = setStalledPipeWait(std::chrono::milliseconds(200));
+                if (closing)
+                    setWriteCall([reader](int fd, const void *data, size_t size) {
+                        ::close(reader);
+                        return ::write(fd, data, size);
+                    });
+                try {
+                    WriteTextFile(pipe, text);
+                } catch (const platform::Error &e) {
+                    std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+                    return e.number() == 75 &&
+                           e.description() ==
+                               QStringLiteral("Nothing more could be written to the named pipe "
+                                              "(FIFO) ") +
+                                   pipe + QStringLiteral(": ") + QLatin1String(why);
+                }
+                setStalledPipeWait(wait);
+                return false;
+            },
+            5);
+        EXPECT_EQ(run, testsupport::UserRun::Done)
+            << "Killed means the write waited or the pipe's signal ended it";
+    }
 }
