@@ -73,15 +73,17 @@ QByteArray encoded(const QString &name)
 
 const QString FolderInTheWay =
     QStringLiteral("The folder %1 stands in its way; it is yours and is not deleted.");
+const QString OthersFolderInTheWay = QStringLiteral("The folder %1 stands in its way and is not deleted.");
 
 class FolderInTheWayError : public platform::Error {
 public:
     using platform::Error::Error;
 };
 
-FolderInTheWayError folderInTheWay(const QString &path)
+FolderInTheWayError folderInTheWay(const QString &path, uid_t owner)
 {
-    return FolderInTheWayError(rterr::PathFileAccessError, FolderInTheWay.arg(path));
+    return FolderInTheWayError(rterr::PathFileAccessError,
+                               (owner == ::geteuid() ? FolderInTheWay : OthersFolderInTheWay).arg(path));
 }
 
 // A folder that could not be opened as itself, by its name in the folder
@@ -181,7 +183,19 @@ std::chrono::milliseconds &stalledPipeWait()
 // What a pipe or device under the name is called in a message.
 QString kindOf(const struct stat &entry)
 {
-    return S_ISFIFO(entry.st_mode) ? QStringLiteral("named pipe (FIFO)") : QStringLiteral("device");
+    return S_ISFIFO(entry.st_mode)   ? QStringLiteral("named pipe (FIFO)")
+           : S_ISSOCK(entry.st_mode) ? QStringLiteral("socket")
+                                     : QStringLiteral("device");
+}
+
+// What stands under the name and can neither be written in place nor be
+// replaced by a file: a socket, or a device where a whole file is to be
+// put, as a copy of a family file is.
+[[noreturn]] void throwNoFile(const Place &place)
+{
+    throw platform::Error(rterr::PathFileAccessError,
+                          QStringLiteral("%1 is a %2, not a file: nothing was written to it.")
+                              .arg(place.path(), kindOf(place.entry())));
 }
 
 // Written through a descriptor that never waits: a reader that takes
@@ -360,8 +374,11 @@ void moveIntoPlace(int dir, const QByteArray &part, const QByteArray &name, Exis
                    const QString &path)
 {
     const auto fail = [&](int error) {
+        struct stat folder {};
         if (error == EISDIR)
-            throw folderInTheWay(path);
+            throw folderInTheWay(path, ::fstatat(dir, name.constData(), &folder, AT_SYMLINK_NOFOLLOW) == 0
+                                           ? folder.st_uid
+                                           : ::geteuid());
         throw ErrnoError(error);
     };
     if (existing == Existing::Replaced) {
@@ -394,7 +411,7 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
     struct stat old {};
     const bool haveOld = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (haveOld && S_ISDIR(old.st_mode))
-        throw folderInTheWay(path);
+        throw folderInTheWay(path, old.st_uid);
     if (haveOld && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
     // The new file keeps the old one's permissions where the old one is the
@@ -801,6 +818,9 @@ Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability d
     Place place = Place::of(path);
     if (place.exists() && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
+    const mode_t kind = place.entry().st_mode;
+    if (place.exists() && (S_ISSOCK(kind) || (!inPlace && (S_ISCHR(kind) || S_ISBLK(kind)))))
+        throwNoFile(place);
     if (place.exists() && inPlace && !S_ISREG(place.entry().st_mode) && !S_ISDIR(place.entry().st_mode)) {
         writeInPlace(place, *inPlace);
         return {};

@@ -162,6 +162,12 @@ Place Place::of(const QString &path)
 {
     if (path.isEmpty())
         throw ErrnoError(ENOENT);
+    // A file's name never ends so: the slash would be lost with the empty
+    // name after it, and a file written where a folder was meant.
+    if (path.endsWith(u'/'))
+        throw platform::Error(
+            rterr::PathFileAccessError,
+            QStringLiteral("%1 ends with a slash, which names a folder, not a file.").arg(path));
     std::deque<QString> parts;
     pushFront(parts, path);
     const bool fromRoot = path.startsWith(u'/');

@@ -45,7 +45,8 @@ constexpr int MostLinks = 40;
 // wherever it stands below, whatever the system is set to guard ("X is a
 // link", 70). A link in the file's place that leads nowhere is
 // refused too ("X is a link to Y, which does not exist.", 76): nothing is
-// made where it points, nor in its place. Other failures throw the
+// made where it points, nor in its place. A path that ends with a slash
+// names no file and is refused (75). Other failures throw the
 // runtime's errors (76 a folder is missing).
 class Place {
 public:

@@ -27,6 +27,8 @@
 #include <linux/seccomp.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -1217,4 +1219,84 @@ TEST(TextFile, APipeWhoseReaderStopsIsSaidInsteadOfWaitedOn)
         EXPECT_EQ(run, testsupport::UserRun::Done)
             << "Killed means the write waited or the pipe's signal ended it";
     }
+}
+
+// What is no file keeps its place: a socket is written neither in place
+// nor over, a device is not replaced by a copy of a family file (the
+// system's /dev/null included, for root), and a name that ends with a
+// slash writes no file of the name before it. A folder in the way is said
+// to be the user's only when it is.
+TEST(TextFile, WhatIsNoFileIsNeverReplacedByOne)
+{
+    testsupport::ScratchDir dir;
+    const QString socketPath = dir.file(QStringLiteral("socket.txt"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encodedSocket = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(encodedSocket.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, encodedSocket.constData(), size_t(encodedSocket.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const QString device = dir.file(QStringLiteral("null.kvx"));
+    const QString theirs = dir.file(QStringLiteral("theirs.txt"));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        ASSERT_TRUE(QDir().mkdir(theirs));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), testsupport::Nobody, testsupport::Nobody),
+                  0);
+    }
+    const std::function<void(const QString &)> exporting = [](const QString &path) {
+        WriteTextFile(path, QStringLiteral("list"));
+    };
+    const std::function<void(const QString &)> copying = [](const QString &path) {
+        WriteFileAtPath(
+            path, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
+    };
+    struct Case {
+        const char *way;
+        const std::function<void(const QString &)> &write;
+        QString path;
+        QString message;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"export", exporting, socketPath,
+         socketPath + QStringLiteral(" is a socket, not a file: nothing was written to it."), false},
+        {"copy", copying, socketPath,
+         socketPath + QStringLiteral(" is a socket, not a file: nothing was written to it."), false},
+        {"copy", copying, device,
+         device + QStringLiteral(" is a device, not a file: nothing was written to it."), true},
+        {"export", exporting, dir.file(QStringLiteral("list.txt/")),
+         dir.file(QStringLiteral("list.txt/")) +
+             QStringLiteral(" ends with a slash, which names a folder, not a file."),
+         false},
+        {"copy", copying, dir.file(QStringLiteral("list.txt/")),
+         dir.file(QStringLiteral("list.txt/")) +
+             QStringLiteral(" ends with a slash, which names a folder, not a file."),
+         false},
+        {"export", exporting, theirs,
+         QStringLiteral("The folder ") + theirs + QStringLiteral(" stands in its way and is not deleted."),
+         true},
+    };
+    for (const Case &c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(testing::Message() << c.way << " " << c.path.toStdString());
+        try {
+            c.write(c.path);
+            ADD_FAILURE() << "written";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_EQ(e.description().toStdString(), c.message.toStdString());
+        }
+    }
+    struct stat entry {};
+    EXPECT_TRUE(::lstat(encodedSocket.constData(), &entry) == 0 && S_ISSOCK(entry.st_mode));
+    if (root) {
+        EXPECT_TRUE(::lstat(QFile::encodeName(device).constData(), &entry) == 0 && S_ISCHR(entry.st_mode));
+        EXPECT_TRUE(QFileInfo(theirs).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("list.txt"))));
+    ::close(listening);
 }
