@@ -368,6 +368,18 @@ void markAsBeingWritten(int fd)
     (void)::flock(fd, LOCK_EX | LOCK_NB);
 }
 
+// Locks the file just made under the name as markAsBeingWritten() does,
+// and tells whether it still has that name: a writer removing leftovers
+// that took it first is removing it.
+bool lockedUnderItsName(int fd, int folder, const QByteArray &name)
+{
+    struct stat made {};
+    struct stat named {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0 &&
+           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+}
+
 // Moves the file at the temporary name onto its own name; a name that is
 // to be new is never taken from a file there meanwhile.
 void moveIntoPlace(int dir, const QByteArray &part, const QByteArray &name, Existing existing,
@@ -438,6 +450,14 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
                               made & 0600);
                 if (fd < 0 && (errno != EEXIST || attempt == 16))
                     throw ErrnoError(errno);
+                // Another writer of the name may take it for a leftover
+                // before it is locked: one taken so is made again.
+                if (fd >= 0 && !lockedUnderItsName(fd, dir, part)) {
+                    ::close(fd);
+                    fd = -1;
+                    if (attempt == 16)
+                        throw ErrnoError(ENOENT);
+                }
             }
             if (mode < 0)
                 mode = int(made & ~currentUmask());

@@ -36,6 +36,7 @@
 #include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform::app;
 
@@ -1299,4 +1300,39 @@ TEST(TextFile, WhatIsNoFileIsNeverReplacedByOne)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("list.txt"))));
     ::close(listening);
+}
+
+// Two writers of one name on a file system that cannot make files without
+// a name each write under a temporary name of their own: neither takes the
+// other's for a leftover and removes it while it is being made.
+TEST(TextFile, TwoWritersOfOneNameLeaveEachOthersTemporaryFileAlone)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("list.txt"));
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(60);
+            bool done = refuseNamelessFiles();
+            for (int i = 0; i < 3000 && done; ++i) {
+                try {
+                    WriteFileBytes(path, "list");
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "write %d: %s\n", i, e.what());
+                    done = false;
+                }
+            }
+            ::_exit(done ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("list"));
+    EXPECT_EQ(unfinishedIn(dir.path()), QStringList());
 }
