@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform::ado {
 
 using detail::fail;
@@ -542,6 +545,30 @@ namespace {
 
 const QString InMemory = QStringLiteral(":memory:");
 
+// The engine plays a journal it finds beside a database into it on open,
+// whoever put it there: in a folder that others may write (/tmp), one
+// planted by another user would change the family. Only a plain file of
+// the opening user's or of the family file's owner's is left to it.
+void refuseJournalsOfOthers(const QString &path)
+{
+    struct stat file {};
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &file) == 0;
+    for (const char *suffix : {"-journal", "-wal"}) {
+        const QString journal = path + QLatin1String(suffix);
+        struct stat entry {};
+        if (::lstat(QFile::encodeName(journal).constData(), &entry) != 0)
+            continue;
+        if (S_ISREG(entry.st_mode) &&
+            (entry.st_uid == ::geteuid() || (exists && entry.st_uid == file.st_uid)))
+            continue;
+        fail(
+            detail::FileInUse,
+            QStringLiteral("Could not use '%1'; '%2' beside it is another user's or no plain file, and would "
+                           "be played into it.")
+                .arg(path, journal));
+    }
+}
+
 void openHandle(Connection::Impl &d, const QString &path, bool create)
 {
     const QFileInfo info(path);
@@ -556,6 +583,9 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
     if (!create && info.size() == 0)
         fail(err::NotADatabase,
              QStringLiteral("Unrecognized database format: '%1' is not a database.").arg(path));
+
+    if (path != InMemory)
+        refuseJournalsOfOthers(path);
 
     // The engine's count of its memory, which nothing reads, takes a lock
     // on every allocation; it can only be turned off before first use.

@@ -7,9 +7,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <cerrno>
@@ -19,7 +21,10 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
 #include <set>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -68,15 +73,17 @@ QByteArray encoded(const QString &name)
 
 const QString FolderInTheWay =
     QStringLiteral("The folder %1 stands in its way; it is yours and is not deleted.");
+const QString OthersFolderInTheWay = QStringLiteral("The folder %1 stands in its way and is not deleted.");
 
 class FolderInTheWayError : public platform::Error {
 public:
     using platform::Error::Error;
 };
 
-FolderInTheWayError folderInTheWay(const QString &path)
+FolderInTheWayError folderInTheWay(const QString &path, uid_t owner)
 {
-    return FolderInTheWayError(rterr::PathFileAccessError, FolderInTheWay.arg(path));
+    return FolderInTheWayError(rterr::PathFileAccessError,
+                               (owner == ::geteuid() ? FolderInTheWay : OthersFolderInTheWay).arg(path));
 }
 
 // A folder that could not be opened as itself, by its name in the folder
@@ -167,12 +174,100 @@ template<typename Work> void namingFullDisk(const QString &path, const Work &wor
     }
 }
 
+std::chrono::milliseconds &stalledPipeWait()
+{
+    static std::chrono::milliseconds wait{5000};
+    return wait;
+}
+
+// What a pipe or device under the name is called in a message.
+QString kindOf(const struct stat &entry)
+{
+    return S_ISFIFO(entry.st_mode)   ? QStringLiteral("named pipe (FIFO)")
+           : S_ISSOCK(entry.st_mode) ? QStringLiteral("socket")
+                                     : QStringLiteral("device");
+}
+
+// What stands under the name and can neither be written in place nor be
+// replaced by a file: a socket, or a device where a whole file is to be
+// put, as a copy of a family file is.
+[[noreturn]] void throwNoFile(const Place &place)
+{
+    throw platform::Error(rterr::PathFileAccessError,
+                          QStringLiteral("%1 is a %2, not a file: nothing was written to it.")
+                              .arg(place.path(), kindOf(place.entry())));
+}
+
+// Written through a descriptor that never waits: a reader that takes
+// nothing for a while is given up on, one that has gone is said, and
+// neither ends the program with a signal.
+void writeWithoutWaitingForEver(int fd, const QByteArray &bytes, const Place &place)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t before;
+    sigset_t pending;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    const auto restore = qScopeGuard([&] {
+        if (!wasPending) {
+            const timespec now{};
+            while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    });
+    const auto stopped = [&](const QString &why) {
+        return platform::Error(rterr::PathFileAccessError,
+                               QStringLiteral("Nothing more could be written to the %1 %2: %3")
+                                   .arg(kindOf(place.entry()), place.path(), why));
+    };
+    const char *data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t written = writeSome(fd, data, left);
+        if (written > 0) {
+            data += written;
+            left -= size_t(written);
+            continue;
+        }
+        if (written == 0)
+            throw ErrnoError(ENOSPC);
+        if (errno == EINTR)
+            continue;
+        if (errno == EPIPE)
+            throw stopped(QStringLiteral("its reader has closed it."));
+        if (errno != EAGAIN)
+            throw ErrnoError(errno);
+        pollfd ready{fd, POLLOUT, 0};
+        const int polled = ::poll(&ready, 1, int(stalledPipeWait().count()));
+        if (polled == 0)
+            throw stopped(QStringLiteral("its reader has stopped reading."));
+        if (polled < 0 && errno != EINTR)
+            throw ErrnoError(errno);
+    }
+}
+
 // A pipe or device under the name has nothing to replace: what was looked
 // at is written in place, opened by its name in the folder held, never
 // through a link, and only when it is still the same one. A pipe that
-// nobody reads from is said at once instead of waited on for ever.
+// nobody reads from is said at once instead of waited on for ever. In a
+// shared folder, one that another user put there may be his way of taking
+// what is written: one that is neither the writer's nor the folder owner's
+// is refused, whatever the system is set to guard.
 void writeInPlace(const Place &place, const QByteArray &bytes)
 {
+    struct stat holder {};
+    if (::fstat(place.folder(), &holder) != 0)
+        throw ErrnoError(errno);
+    const uid_t owner = place.entry().st_uid;
+    if ((holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH) && owner != ::geteuid() &&
+        owner != holder.st_uid)
+        throw platform::Error(rterr::PermissionDenied,
+                              QStringLiteral("The %1 %2 is another user's: nothing was written to it.")
+                                  .arg(kindOf(place.entry()), place.path()));
     const QByteArray name = encoded(place.name());
     const int fd =
         ::openat(place.folder(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -195,11 +290,7 @@ void writeInPlace(const Place &place, const QByteArray &bytes)
             rterr::PathFileAccessError,
             QStringLiteral("%1 was replaced while it was opened: nothing was written to it.")
                 .arg(place.path()));
-    // Once a reader is there, the bytes wait for it as a pipe's writer does.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    writeAll(fd, bytes);
+    writeWithoutWaitingForEver(fd, bytes, place);
     file.close();
 }
 
@@ -217,6 +308,27 @@ QByteArray unfinishedPrefix(const QByteArray &fileName)
 QByteArray unfinishedName(const QByteArray &fileName)
 {
     return unfinishedPrefix(fileName) + encoded(QString::number(QRandomGenerator::global()->generate(), 36));
+}
+
+// The permissions that the process's files are made without.
+mode_t currentUmask()
+{
+    // Read where the system tells it: setting it to learn it would change
+    // it for the other threads meanwhile.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return mask;
 }
 
 // What fills the file, then the mode (if one is given) and the way to the
@@ -256,14 +368,29 @@ void markAsBeingWritten(int fd)
     (void)::flock(fd, LOCK_EX | LOCK_NB);
 }
 
+// Locks the file just made under the name as markAsBeingWritten() does,
+// and tells whether it still has that name: a writer removing leftovers
+// that took it first is removing it.
+bool lockedUnderItsName(int fd, int folder, const QByteArray &name)
+{
+    struct stat made {};
+    struct stat named {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0 &&
+           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+}
+
 // Moves the file at the temporary name onto its own name; a name that is
 // to be new is never taken from a file there meanwhile.
 void moveIntoPlace(int dir, const QByteArray &part, const QByteArray &name, Existing existing,
                    const QString &path)
 {
     const auto fail = [&](int error) {
+        struct stat folder {};
         if (error == EISDIR)
-            throw folderInTheWay(path);
+            throw folderInTheWay(path, ::fstatat(dir, name.constData(), &folder, AT_SYMLINK_NOFOLLOW) == 0
+                                           ? folder.st_uid
+                                           : ::geteuid());
         throw ErrnoError(error);
     };
     if (existing == Existing::Replaced) {
@@ -287,7 +414,8 @@ void moveIntoPlace(int dir, const QByteArray &part, const QByteArray &name, Exis
 // system cannot make such files it is written under a temporary name
 // beside it from the start. Whatever entry had the name is replaced without
 // being opened, or refused; a folder there stays. A mode given is the new
-// file's; otherwise a replaced file keeps its own. The fill may run twice.
+// file's; otherwise a replaced file of the writer's own keeps its own, and
+// any other is made as new. The fill may run twice.
 void putAt(int dir, const QString &path, const QString &fileName, const FileFill &fill, Durability durability,
            bool startWriting, int mode, Existing existing, mode_t made)
 {
@@ -295,11 +423,13 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
     struct stat old {};
     const bool haveOld = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (haveOld && S_ISDIR(old.st_mode))
-        throw folderInTheWay(path);
+        throw folderInTheWay(path, old.st_uid);
     if (haveOld && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
-    // The new file keeps the old one's permissions.
-    if (mode < 0 && haveOld && S_ISREG(old.st_mode))
+    // The new file keeps the old one's permissions where the old one is the
+    // writer's own: a file another user planted under the name gives his
+    // choice of them to nobody's file but his.
+    if (mode < 0 && haveOld && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
         mode = int(old.st_mode & 07777);
 
     for (bool nameless : {true, false}) {
@@ -312,13 +442,25 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
             if (fd < 0)
                 continue;
         } else {
+            // Under a name, the file is the writer's alone until it is whole:
+            // nobody opens it meanwhile to read it later, or to hold it.
             for (int attempt = 0; fd < 0; ++attempt) {
                 part = unfinishedName(name);
-                fd =
-                    ::openat(dir, part.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made);
+                fd = ::openat(dir, part.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              made & 0600);
                 if (fd < 0 && (errno != EEXIST || attempt == 16))
                     throw ErrnoError(errno);
+                // Another writer of the name may take it for a leftover
+                // before it is locked: one taken so is made again.
+                if (fd >= 0 && !lockedUnderItsName(fd, dir, part)) {
+                    ::close(fd);
+                    fd = -1;
+                    if (attempt == 16)
+                        throw ErrnoError(ENOENT);
+                }
             }
+            if (mode < 0)
+                mode = int(made & ~currentUmask());
         }
         Unfinished file(fd, dir, part);
         markAsBeingWritten(fd);
@@ -696,6 +838,9 @@ Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability d
     Place place = Place::of(path);
     if (place.exists() && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
+    const mode_t kind = place.entry().st_mode;
+    if (place.exists() && (S_ISSOCK(kind) || (!inPlace && (S_ISCHR(kind) || S_ISBLK(kind)))))
+        throwNoFile(place);
     if (place.exists() && inPlace && !S_ISREG(place.entry().st_mode) && !S_ISDIR(place.entry().st_mode)) {
         writeInPlace(place, *inPlace);
         return {};
@@ -853,6 +998,11 @@ WriteCall setWriteCall(WriteCall call)
 CloseCall setCloseCall(CloseCall call)
 {
     return std::exchange(closeCall(), std::move(call));
+}
+
+std::chrono::milliseconds setStalledPipeWait(std::chrono::milliseconds wait)
+{
+    return std::exchange(stalledPipeWait(), wait);
 }
 
 // ---- the background commits ----

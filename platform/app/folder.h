@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -99,7 +100,8 @@ private:
 
     // The bytes under the name, as writeFile() puts them but without waiting
     // for the background work of that name: the background itself calls it.
-    // A mode given is the new file's; otherwise a replaced file keeps its own.
+    // A mode given is the new file's; otherwise a replaced file of the
+    // writer's own keeps its own.
     void put(const QString &name, const QByteArray &bytes, Durability durability, bool startWriting,
              int mode = -1) const;
     // A file the user names by its path: written where Place::of() says the
@@ -208,5 +210,7 @@ WriteCall setWriteCall(WriteCall call);
 // The same for the close(2) of a file written.
 using CloseCall = std::function<int(int fd)>;
 CloseCall setCloseCall(CloseCall call);
+// How long a pipe's reader may take nothing before its writer gives up.
+std::chrono::milliseconds setStalledPipeWait(std::chrono::milliseconds wait);
 
 } // namespace platform::app

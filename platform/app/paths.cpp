@@ -74,19 +74,22 @@ QString linkToNothingOn(const QString &path)
                           QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, target));
 }
 
-// Whether the system itself would follow a link of that owner in the
-// folder: in one that everybody may write and only owners may empty, only
-// a link of the one who follows it or of the folder's owner is, so that
-// nobody can lead another user's file there through a link put under a
-// name he writes, or through a folder he puts there.
-bool followable(int folder, uid_t owner)
+// Whether the folder is one that everybody may write and only owners may
+// empty, as /tmp.
+bool isShared(int folder)
 {
-    if (owner == ::geteuid())
-        return true;
     struct stat held {};
-    if (::fstat(folder, &held) != 0)
-        return false;
-    return !((held.st_mode & S_ISVTX) && (held.st_mode & S_IWOTH)) || held.st_uid == owner;
+    return ::fstat(folder, &held) == 0 && (held.st_mode & S_ISVTX) && (held.st_mode & S_IWOTH);
+}
+
+// Whether a link of that owner is followed. Once the path has gone through
+// a shared folder, anything below it may be another user's doing, a folder
+// he made there or a link he put under a name that somebody writes: only a
+// link of the one who follows it or of root's is, wherever it stands and
+// whatever the system is set to guard.
+bool followable(bool shared, uid_t owner)
+{
+    return !shared || owner == ::geteuid() || owner == 0;
 }
 
 // What the link held open leads to, as written in it; "" when it cannot
@@ -159,12 +162,20 @@ Place Place::of(const QString &path)
 {
     if (path.isEmpty())
         throw ErrnoError(ENOENT);
+    // A file's name never ends so: the slash would be lost with the empty
+    // name after it, and a file written where a folder was meant.
+    if (path.endsWith(u'/'))
+        throw platform::Error(
+            rterr::PathFileAccessError,
+            QStringLiteral("%1 ends with a slash, which names a folder, not a file.").arg(path));
     std::deque<QString> parts;
     pushFront(parts, path);
     const bool fromRoot = path.startsWith(u'/');
     Held folder(::open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd() < 0)
         throw ErrnoError(errno);
+    // Whether the path has gone through a shared folder yet.
+    bool shared = isShared(folder.fd());
     // The folder reached, as the path and the links followed name it.
     QString at = fromRoot ? QStringLiteral("/") : QString();
     int links = 0;
@@ -205,6 +216,7 @@ Place Place::of(const QString &path)
             folder.reset(::openat(folder.fd(), "..", FolderFlags));
             if (folder.fd() < 0)
                 throw ErrnoError(errno);
+            shared = shared || isShared(folder.fd());
             at = joinedText(at, name);
             continue;
         }
@@ -233,7 +245,7 @@ Place Place::of(const QString &path)
                 parts.push_front(name);
                 continue;
             }
-            if (!followable(folder.fd(), held.st_uid))
+            if (!followable(shared, held.st_uid))
                 throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(shown));
             const QString target = readHeldLink(link.fd());
             if (target.isEmpty())
@@ -273,6 +285,7 @@ Place Place::of(const QString &path)
             throw ErrnoError(errno);
         }
         folder.reset(next);
+        shared = shared || isShared(next);
         at = joinedText(at, name);
     }
     throw ErrnoError(EISDIR);

@@ -39,12 +39,14 @@ constexpr int MostLinks = 40;
 // a time from the root (or the current folder), each folder opened by its
 // descriptor, so that a name changed into a link once looked at is never
 // gone through. Links are followed as the system follows them, along the
-// path and in the file's own place, but for another user's link in a
-// folder that everybody may write and only owners may empty (/tmp): that
-// is refused wherever it stands, whatever the system is set to guard
-// ("X is a link", 70). A link in the file's place that leads nowhere is
+// path and in the file's own place, but once the path has gone through a
+// folder that everybody may write and only owners may empty (/tmp), only
+// the writer's own links and root's are: another user's is refused
+// wherever it stands below, whatever the system is set to guard ("X is a
+// link", 70). A link in the file's place that leads nowhere is
 // refused too ("X is a link to Y, which does not exist.", 76): nothing is
-// made where it points, nor in its place. Other failures throw the
+// made where it points, nor in its place. A path that ends with a slash
+// names no file and is refused (75). Other failures throw the
 // runtime's errors (76 a folder is missing).
 class Place {
 public:

@@ -415,4 +415,56 @@ TEST_F(AdoTest, ACopyNeitherFillsNorGoesThroughWhatAnotherUserPlantedBesideIt)
                      QStringLiteral("open.kvf.kvx-part"), QStringLiteral("open.kvf.kvx-part-journal")}));
 }
 
+// The engine plays a journal beside a database into it on open: one that
+// another user put beside a family file in a shared folder, or that is no
+// plain file, is refused by name before anything is read, and the family
+// stays as it was. The user's own journal is the engine's to look at.
+TEST_F(AdoTest, AJournalThatAnotherUserPutBesideTheFileIsRefusedOnOpen)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    people({{1, "Ann", "x"}});
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString family = shared + QStringLiteral("/family.kvf");
+    cnn->backupTo(family);
+    struct Case {
+        const char *suffix;
+        uid_t owner;
+        bool link;
+        bool refused;
+    };
+    for (const Case &c :
+         {Case{"-journal", testsupport::Nobody, false, true}, Case{"-wal", testsupport::Nobody, false, true},
+          Case{"-journal", 0, true, true}, Case{"-journal", 0, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.suffix << " of " << c.owner << (c.link ? ", a link" : ""));
+        const QString journal = family + QLatin1String(c.suffix);
+        if (c.link)
+            ASSERT_TRUE(
+                testsupport::plantLink(dir.write(QStringLiteral("planted"), "PLANTED"), journal, c.owner));
+        else
+            ASSERT_EQ(::chown(QFile::encodeName(
+                                  dir.write(QStringLiteral("tmp/family.kvf") + QLatin1String(c.suffix),
+                                            "PLANTED BY ANOTHER"))
+                                  .constData(),
+                              c.owner, c.owner),
+                      0);
+        auto other = Connection::create();
+        try {
+            other->open(family);
+            EXPECT_FALSE(c.refused) << "opened";
+            other->close();
+        } catch (const platform::Error &e) {
+            EXPECT_TRUE(c.refused) << e.description().toStdString();
+            EXPECT_EQ(e.number(), 3045);
+            EXPECT_EQ(
+                e.description(),
+                QStringLiteral("Could not use '%1'; '%2' beside it is another user's or no plain file, and "
+                               "would be played into it.")
+                    .arg(family, journal));
+        }
+        QFile::remove(journal);
+    }
+}
+
 } // namespace adotest

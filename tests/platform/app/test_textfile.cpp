@@ -19,14 +19,24 @@
 #include <cstring>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/syscall.h>
 #include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform::app;
 
@@ -927,4 +937,402 @@ TEST(TextFile, AnotherUsersLinkToAFolderInASharedFolderIsNotGoneThrough)
     }
     EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+namespace {
+
+// Makes this process's file system one that cannot make files without a
+// name, as NFS, CIFS and FUSE cannot: the writers then write under a
+// temporary name beside the file. Irrevocable, so only for a child.
+bool refuseNamelessFiles()
+{
+    // The flags are the low half of the argument on this machine's order.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_TMPFILE & ~O_DIRECTORY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat entry {};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 ? entry.st_mode & 07777 : 0;
+}
+
+// Sets the process's umask for as long as it stands.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_previous(::umask(mask)) {}
+    ~Umask() { ::umask(m_previous); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+} // namespace
+
+// Where a file is written under a temporary name beside its own, that file
+// is the writer's alone until it is whole, so that nobody opens it
+// meanwhile to read it later; it takes its final permissions only then: a
+// new file's less the umask, or those of the writer's own file it replaces.
+TEST(TextFile, AFileWrittenUnderATemporaryNameIsTheWritersAloneUntilWhole)
+{
+    testsupport::ScratchDir dir;
+    const QString old = dir.write(QStringLiteral("old.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0640), 0);
+    const Umask mask(022);
+    const auto run = testsupport::asUser(::geteuid(), [&] {
+        if (!refuseNamelessFiles())
+            return false;
+        bool alone = true;
+        const WriteCall previous = setWriteCall([&](int fd, const void *data, size_t size) {
+            struct stat written {};
+            if (::fstat(fd, &written) != 0 || (written.st_mode & 0077) != 0) {
+                std::fprintf(stderr, "mode while written: %o\n", unsigned(written.st_mode & 07777));
+                alone = false;
+            }
+            return ::write(fd, data, size);
+        });
+        WriteTextFile(dir.file(QStringLiteral("new.txt")), QStringLiteral("new"));
+        WriteTextFile(old, QStringLiteral("new"));
+        setWriteCall(previous);
+        return alone && unfinishedIn(dir.path()).isEmpty();
+    });
+    EXPECT_EQ(run, testsupport::UserRun::Done);
+    EXPECT_EQ(dir.read(QStringLiteral("new.txt")), QByteArray("new"));
+    EXPECT_EQ(modeOf(dir.file(QStringLiteral("new.txt"))), 0644u);
+    EXPECT_EQ(dir.read(QStringLiteral("old.txt")), QByteArray("new"));
+    EXPECT_EQ(modeOf(old), 0640u);
+}
+
+// A file another user planted under the name in a shared folder gives its
+// permissions to nobody's file but his own: the writer's file that replaces
+// it is made as a new one, less the umask, and so are a family file's copy
+// and a backup. The writer's own file keeps its permissions.
+TEST(TextFile, AReplacedFileKeepsOnlyTheWritersOwnPermissions)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const std::pair<const char *, std::function<void(const QString &)>> ways[] = {
+        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
+        {"copy",
+         [](const QString &path) {
+             WriteFileAtPath(
+                 path, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
+         }},
+    };
+    struct Case {
+        uid_t owner;
+        mode_t planted;
+        mode_t expected;
+    };
+    const Umask mask(077);
+    for (const auto &[way, write] : ways) {
+        SCOPED_TRACE(way);
+        for (const Case &c : {Case{testsupport::Nobody, 0666, 0600}, Case{testsupport::Nobody, 0777, 0600},
+                              Case{0, 0644, 0644}, Case{0, 0755, 0755}}) {
+            SCOPED_TRACE(testing::Message() << "owner " << c.owner << ", planted " << std::oct << c.planted);
+            const QString path = shared + QStringLiteral("/list.txt");
+            QFile::remove(path);
+            ASSERT_EQ(testsupport::asUser(c.owner,
+                                          [&] {
+                                              const int fd = ::open(QFile::encodeName(path).constData(),
+                                                                    O_WRONLY | O_CREAT | O_EXCL, 0600);
+                                              return fd >= 0 && ::fchmod(fd, c.planted) == 0 &&
+                                                     ::close(fd) == 0;
+                                          }),
+                      testsupport::UserRun::Done);
+            EXPECT_EQ(errorOf([&] { write(path); }), 0);
+            struct stat entry {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &entry), 0);
+            EXPECT_EQ(entry.st_uid, 0u);
+            EXPECT_EQ(entry.st_mode & 07777, c.expected);
+        }
+    }
+}
+
+// Below a shared folder anything may be another user's doing: a folder he
+// made there, open to all or not, holds links of his that are refused as
+// "X is a link" wherever they stand, and nothing is written where they
+// lead. The writer's own links there and root's are still followed.
+TEST(TextFile, BelowASharedFolderOnlyTheWritersAndRootsLinksAreFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString home = dir.file(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), testsupport::Daemon, testsupport::Daemon), 0);
+    const QString important = dir.write(QStringLiteral("home/important.conf"), "important");
+    dir.write(QStringLiteral("home/root.txt"), "old");
+    dir.write(QStringLiteral("home/own.txt"), "old");
+    ASSERT_EQ(testsupport::asUser(
+                  testsupport::Nobody,
+                  [&] {
+                      return QDir().mkdir(shared + QStringLiteral("/reports")) &&
+                             ::mkdir(QFile::encodeName(shared + QStringLiteral("/share")).constData(),
+                                     0777) == 0 &&
+                             ::chmod(QFile::encodeName(shared + QStringLiteral("/share")).constData(),
+                                     01777) == 0 &&
+                             QFile::link(important, shared + QStringLiteral("/reports/list.txt")) &&
+                             QFile::link(home, shared + QStringLiteral("/share/out"));
+                  }),
+              testsupport::UserRun::Done);
+    ASSERT_TRUE(testsupport::plantLink(home + QStringLiteral("/root.txt"),
+                                       shared + QStringLiteral("/reports/root.txt"), 0));
+    ASSERT_TRUE(testsupport::plantLink(home + QStringLiteral("/own.txt"),
+                                       shared + QStringLiteral("/reports/own.txt"), testsupport::Daemon));
+    struct Case {
+        uid_t writer;
+        const char *path;
+        const char *link; // the link refused, or none when the file is written
+        const char *written;
+    };
+    for (const Case &c : {Case{0, "reports/list.txt", "reports/list.txt", nullptr},
+                          Case{testsupport::Daemon, "reports/list.txt", "reports/list.txt", nullptr},
+                          Case{0, "share/out/x.txt", "share/out", nullptr},
+                          Case{testsupport::Daemon, "share/out/x.txt", "share/out", nullptr},
+                          Case{0, "reports/root.txt", nullptr, "root.txt"},
+                          Case{testsupport::Daemon, "reports/root.txt", nullptr, "root.txt"},
+                          Case{testsupport::Daemon, "reports/own.txt", nullptr, "own.txt"}}) {
+        SCOPED_TRACE(testing::Message() << "writer " << c.writer << ", " << c.path);
+        const QString path = shared + u'/' + QLatin1String(c.path);
+        const QString expected =
+            c.link ? shared + u'/' + QLatin1String(c.link) + QStringLiteral(" is a link") : QString();
+        EXPECT_EQ(testsupport::asUser(c.writer,
+                                      [&] {
+                                          try {
+                                              WriteTextFile(path, QStringLiteral("list"));
+                                          } catch (const platform::Error &e) {
+                                              std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+                                              return e.number() == 70 && e.description() == expected;
+                                          }
+                                          return expected.isEmpty();
+                                      }),
+                  testsupport::UserRun::Done);
+        if (c.written) {
+            EXPECT_EQ(dir.read(QStringLiteral("home/") + QLatin1String(c.written)), QByteArray("list"));
+        }
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("home/important.conf")), QByteArray("important"));
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/x.txt")));
+}
+
+// A named pipe or a device that another user put in a shared folder may be
+// his way of taking what is written there: one that is neither the
+// writer's nor the folder owner's is refused by name, whatever the system
+// is set to guard, and its reader gets nothing. The writer's own is
+// written.
+TEST(TextFile, AnotherUsersPipeOrDeviceInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a pipe to another user";
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    struct Case {
+        const char *name;
+        mode_t kind;
+        uid_t owner;
+        const char *refused; // the message, or none when it is written
+    };
+    for (const Case &c : {Case{"list.txt", S_IFIFO, testsupport::Nobody,
+                               "The named pipe (FIFO) %1 is another user's: nothing was written to it."},
+                          Case{"null.txt", S_IFCHR, testsupport::Nobody,
+                               "The device %1 is another user's: nothing was written to it."},
+                          Case{"own.txt", S_IFIFO, 0, nullptr}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = shared + u'/' + QLatin1String(c.name);
+        const QByteArray at = QFile::encodeName(path);
+        ASSERT_EQ(::mknod(at.constData(), c.kind | 0666, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);
+        ASSERT_EQ(::chown(at.constData(), c.owner, c.owner), 0);
+        const int reader = c.kind == S_IFIFO ? ::open(at.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        try {
+            WriteTextFile(path, QStringLiteral("list"));
+            EXPECT_EQ(c.refused, nullptr) << "written";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), 70);
+            EXPECT_EQ(e.description(), QString::fromLatin1(c.refused ? c.refused : "").arg(path));
+        }
+        if (reader >= 0) {
+            char bytes[16] = {};
+            EXPECT_EQ(::read(reader, bytes, sizeof bytes), c.refused ? 0 : 4);
+            ::close(reader);
+        }
+        struct stat entry {};
+        ASSERT_EQ(::lstat(at.constData(), &entry), 0);
+        EXPECT_EQ(entry.st_mode & S_IFMT, c.kind);
+    }
+}
+
+// A pipe whose reader stops taking the bytes, or goes, does not hold the
+// writer for ever nor end the program: after a while without progress, or
+// at once, the message says that nothing more could be written. The writer
+// runs in a child, the pipe's only reader, that a frozen write would let
+// its alarm kill.
+TEST(TextFile, APipeWhoseReaderStopsIsSaidInsteadOfWaitedOn)
+{
+    testsupport::ScratchDir dir;
+    const QString pipe = dir.file(QStringLiteral("list.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString text(200000, u'x');
+    for (const auto &[closing, why] : {std::pair{false, "its reader has stopped reading."},
+                                       std::pair{true, "its reader has closed it."}}) {
+        SCOPED_TRACE(why);
+        const auto run = testsupport::asUser(
+            ::geteuid(),
+            [&, closing = closing, why = why] {
+                const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+                const auto wait = setStalledPipeWait(std::chrono::milliseconds(200));
+                if (closing)
+                    setWriteCall([reader](int fd, const void *data, size_t size) {
+                        ::close(reader);
+                        return ::write(fd, data, size);
+                    });
+                try {
+                    WriteTextFile(pipe, text);
+                } catch (const platform::Error &e) {
+                    std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+                    return e.number() == 75 &&
+                           e.description() ==
+                               QStringLiteral("Nothing more could be written to the named pipe "
+                                              "(FIFO) ") +
+                                   pipe + QStringLiteral(": ") + QLatin1String(why);
+                }
+                setStalledPipeWait(wait);
+                return false;
+            },
+            5);
+        EXPECT_EQ(run, testsupport::UserRun::Done)
+            << "Killed means the write waited or the pipe's signal ended it";
+    }
+}
+
+// What is no file keeps its place: a socket is written neither in place
+// nor over, a device is not replaced by a copy of a family file (the
+// system's /dev/null included, for root), and a name that ends with a
+// slash writes no file of the name before it. A folder in the way is said
+// to be the user's only when it is.
+TEST(TextFile, WhatIsNoFileIsNeverReplacedByOne)
+{
+    testsupport::ScratchDir dir;
+    const QString socketPath = dir.file(QStringLiteral("socket.txt"));
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encodedSocket = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(encodedSocket.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, encodedSocket.constData(), size_t(encodedSocket.size()));
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    const QString device = dir.file(QStringLiteral("null.kvx"));
+    const QString theirs = dir.file(QStringLiteral("theirs.txt"));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        ASSERT_TRUE(QDir().mkdir(theirs));
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), testsupport::Nobody, testsupport::Nobody),
+                  0);
+    }
+    const std::function<void(const QString &)> exporting = [](const QString &path) {
+        WriteTextFile(path, QStringLiteral("list"));
+    };
+    const std::function<void(const QString &)> copying = [](const QString &path) {
+        WriteFileAtPath(
+            path, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
+    };
+    struct Case {
+        const char *way;
+        const std::function<void(const QString &)> &write;
+        QString path;
+        QString message;
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"export", exporting, socketPath,
+         socketPath + QStringLiteral(" is a socket, not a file: nothing was written to it."), false},
+        {"copy", copying, socketPath,
+         socketPath + QStringLiteral(" is a socket, not a file: nothing was written to it."), false},
+        {"copy", copying, device,
+         device + QStringLiteral(" is a device, not a file: nothing was written to it."), true},
+        {"export", exporting, dir.file(QStringLiteral("list.txt/")),
+         dir.file(QStringLiteral("list.txt/")) +
+             QStringLiteral(" ends with a slash, which names a folder, not a file."),
+         false},
+        {"copy", copying, dir.file(QStringLiteral("list.txt/")),
+         dir.file(QStringLiteral("list.txt/")) +
+             QStringLiteral(" ends with a slash, which names a folder, not a file."),
+         false},
+        {"export", exporting, theirs,
+         QStringLiteral("The folder ") + theirs + QStringLiteral(" stands in its way and is not deleted."),
+         true},
+    };
+    for (const Case &c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(testing::Message() << c.way << " " << c.path.toStdString());
+        try {
+            c.write(c.path);
+            ADD_FAILURE() << "written";
+        } catch (const platform::Error &e) {
+            EXPECT_EQ(e.number(), 75);
+            EXPECT_EQ(e.description().toStdString(), c.message.toStdString());
+        }
+    }
+    struct stat entry {};
+    EXPECT_TRUE(::lstat(encodedSocket.constData(), &entry) == 0 && S_ISSOCK(entry.st_mode));
+    if (root) {
+        EXPECT_TRUE(::lstat(QFile::encodeName(device).constData(), &entry) == 0 && S_ISCHR(entry.st_mode));
+        EXPECT_TRUE(QFileInfo(theirs).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("list.txt"))));
+    ::close(listening);
+}
+
+// Two writers of one name on a file system that cannot make files without
+// a name each write under a temporary name of their own: neither takes the
+// other's for a leftover and removes it while it is being made.
+TEST(TextFile, TwoWritersOfOneNameLeaveEachOthersTemporaryFileAlone)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("list.txt"));
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(60);
+            bool done = refuseNamelessFiles();
+            for (int i = 0; i < 3000 && done; ++i) {
+                try {
+                    WriteFileBytes(path, "list");
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "write %d: %s\n", i, e.what());
+                    done = false;
+                }
+            }
+            ::_exit(done ? 0 : 1);
+        }
+        writers.push_back(child);
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("list"));
+    EXPECT_EQ(unfinishedIn(dir.path()), QStringList());
 }
