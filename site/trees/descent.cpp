@@ -19,7 +19,6 @@ void Descent::startTree(TreeDisplay display, bool blnAgain)
     m_listedAt.clear();
     m_reached.clear();
     m_descendants.clear();
-    m_spouses.clear();
     m_waiting.clear();
     m_anchors.clear();
 }
@@ -107,20 +106,20 @@ QHash<qint32, int> shortestLines(const BuildContext &ctx, qint32 head)
 }
 
 // The persons naming each family as theirs, as the walk reaches it.
-QHash<qint64, QList<qint32>> spousesByFamily(const FamilyTables &family)
+std::vector<Descent::FamilySpouse> spousesByFamily(const FamilyTables &family)
 {
     const int spouseColumn = family.Spouse2Fam.requireColumn(QStringLiteral("SpouseId"));
     const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
-    QHash<qint64, QList<qint32>> spouses;
+    std::vector<Descent::FamilySpouse> spouses;
+    spouses.reserve(size_t(family.Spouse2Fam.rowCount()));
     for (int row = 0; row < family.Spouse2Fam.rowCount(); ++row) {
         const Value &famId = family.Spouse2Fam.value(row, famIdColumn);
-        if (famId.isNull())
-            continue;
-        QList<qint32> &of = spouses[famId.toLongLong()];
-        const qint32 spouse = qint32(family.Spouse2Fam.value(row, spouseColumn).toLongLong());
-        if (!of.contains(spouse))
-            of << spouse;
+        if (!famId.isNull())
+            spouses.push_back(
+                {famId.toLongLong(), qint32(family.Spouse2Fam.value(row, spouseColumn).toLongLong())});
     }
+    std::sort(spouses.begin(), spouses.end());
+    spouses.erase(std::unique(spouses.begin(), spouses.end()), spouses.end());
     return spouses;
 }
 
@@ -144,7 +143,8 @@ bool childrenDue(const BuildContext &ctx, qint64 famId, int famRow, qint32 perso
         return false;
     const int own = descent.shortestGeneration(person, intGen);
     int nearest = own;
-    for (const qint32 parent : descent.spousesOf(famId)) {
+    for (const Descent::FamilySpouse &named : descent.spousesOf(famId)) {
+        const qint32 parent = named.spouse;
         if (parent == person || !descent.descends(parent) ||
             hidesChildren(ctx, otherParent(ctx.family, famRow, parent)))
             continue;
@@ -189,7 +189,8 @@ void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, boo
     ctx.work.startTree();
     ctx.treePages.startTree();
     ctx.descent.startTree(display, blnAgain);
-    ctx.descent.setSpouses(spousesByFamily(ctx.family));
+    if (!ctx.descent.hasSpouses())
+        ctx.descent.setSpouses(spousesByFamily(ctx.family));
     ctx.descent.measure(shortestLines(ctx, lngTreeHeadId));
 }
 
@@ -239,7 +240,8 @@ bool StandsNearer(BuildContext &ctx, qint32 lngChildId, int intGen)
         const int famRow = family.famRow(famId);
         if (famRow < 0)
             continue;
-        for (const qint32 parent : descent.spousesOf(famId)) {
+        for (const Descent::FamilySpouse &named : descent.spousesOf(famId)) {
+            const qint32 parent = named.spouse;
             if (!descent.descends(parent) || descent.shortestGeneration(parent, nearest) != nearest - 1 ||
                 hidesChildren(ctx, otherParent(family, famRow, parent)))
                 continue;

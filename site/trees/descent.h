@@ -11,7 +11,10 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace site {
 
@@ -69,9 +72,27 @@ public:
     void placeAsDescendant(qint32 id, int intGen) { m_descendants.insert(id, intGen); }
 
     // The persons who name a family as theirs (FAMS), as the walk reaches
-    // the family through them.
-    void setSpouses(QHash<qint64, QList<qint32>> spouses) { m_spouses = std::move(spouses); }
-    QList<qint32> spousesOf(qint64 famId) const { return m_spouses.value(famId); }
+    // the family through them; read once for the build, whose family
+    // tables stay as they are.
+    struct FamilySpouse {
+        qint64 famId = 0;
+        qint32 spouse = 0;
+        auto operator<=>(const FamilySpouse &) const = default;
+    };
+    bool hasSpouses() const { return m_spousesRead; }
+    // By family, then spouse, each pair once.
+    void setSpouses(std::vector<FamilySpouse> spouses)
+    {
+        m_spouses = std::move(spouses);
+        m_spousesRead = true;
+    }
+    std::span<const FamilySpouse> spousesOf(qint64 famId) const
+    {
+        const auto [from, to] =
+            std::equal_range(m_spouses.cbegin(), m_spouses.cend(), FamilySpouse{famId, 0},
+                             [](const FamilySpouse &a, const FamilySpouse &b) { return a.famId < b.famId; });
+        return {from, to};
+    }
 
     // A person met where his place nearer the head is still to come. One
     // whose place never came is placed where he is met first when the tree
@@ -97,7 +118,8 @@ private:
     QHash<qint64, int> m_listedAt;
     QSet<qint64> m_reached;
     QHash<qint32, int> m_descendants;
-    QHash<qint64, QList<qint32>> m_spouses;
+    std::vector<FamilySpouse> m_spouses;
+    bool m_spousesRead = false;
     QSet<qint32> m_waiting;
     QSet<qint32> m_firstMet;
     QHash<QString, QSet<qint32>> m_anchors;
