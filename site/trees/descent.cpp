@@ -9,14 +9,17 @@
 
 namespace site {
 
-void Descent::startTree(TreeDisplay display)
+void Descent::startTree(TreeDisplay display, bool blnAgain)
 {
+    if (!blnAgain)
+        m_firstMet.clear();
     m_display = display;
     m_shortest.clear();
     m_handedOn = {};
     m_listedAt.clear();
     m_reached.clear();
     m_descendants.clear();
+    m_waiting.clear();
     m_anchors.clear();
 }
 
@@ -102,22 +105,54 @@ QHash<qint32, int> shortestLines(const BuildContext &ctx, qint32 head)
     return generations;
 }
 
-// Whether the family's children, not listed yet, are due at this place of
-// the person.
-bool childrenDue(const BuildContext &ctx, int famRow, qint32 person, int intGen)
+// The persons naming each family as theirs, as the walk reaches it.
+std::vector<Descent::FamilySpouse> spousesByFamily(const FamilyTables &family)
+{
+    const int spouseColumn = family.Spouse2Fam.requireColumn(QStringLiteral("SpouseId"));
+    const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
+    std::vector<Descent::FamilySpouse> spouses;
+    spouses.reserve(size_t(family.Spouse2Fam.rowCount()));
+    for (int row = 0; row < family.Spouse2Fam.rowCount(); ++row) {
+        const Value &famId = family.Spouse2Fam.value(row, famIdColumn);
+        if (!famId.isNull())
+            spouses.push_back(
+                {famId.toLongLong(), qint32(family.Spouse2Fam.value(row, spouseColumn).toLongLong())});
+    }
+    std::sort(spouses.begin(), spouses.end());
+    spouses.erase(std::unique(spouses.begin(), spouses.end()), spouses.end());
+    return spouses;
+}
+
+// Whether the parent's place as a descendant, where his families list
+// their children, is still to come, or still open above in the generation
+// of his shortest line (not a place of his deeper down).
+bool placeAhead(const BuildContext &ctx, qint32 parent)
 {
     const Descent &descent = ctx.descent;
-    const OtherParent partner = otherParent(ctx.family, famRow, person);
-    if (hidesChildren(ctx, partner))
+    const int placed = descent.placedGeneration(parent);
+    return placed == 0 ||
+           (placed == descent.shortestGeneration(parent, 0) && ctx.colAncestorChain.contains(parent));
+}
+
+// Whether the family's children, not listed yet, are due at this place of
+// the person.
+bool childrenDue(const BuildContext &ctx, qint64 famId, int famRow, qint32 person, int intGen)
+{
+    const Descent &descent = ctx.descent;
+    if (hidesChildren(ctx, otherParent(ctx.family, famRow, person)))
         return false;
-    int nearest = descent.shortestGeneration(person, intGen);
-    if (partner.row >= 0 && descent.descends(qint32(partner.id))) {
-        const int other = descent.shortestGeneration(qint32(partner.id), nearest);
+    const int own = descent.shortestGeneration(person, intGen);
+    int nearest = own;
+    for (const Descent::FamilySpouse &named : descent.spousesOf(famId)) {
+        const qint32 parent = named.spouse;
+        if (parent == person || !descent.descends(parent) ||
+            hidesChildren(ctx, otherParent(ctx.family, famRow, parent)))
+            continue;
+        const int other = descent.shortestGeneration(parent, nearest);
         // Met first below the deeper parent (an uncle married to his
         // niece, or a descendant to his own ancestor): the children wait
-        // for the nearer one's place, to come or still open above.
-        if (other < nearest && (!descent.placedAsDescendant(qint32(partner.id)) ||
-                                ctx.colAncestorChain.contains(qint32(partner.id))))
+        // for the nearer one's place.
+        if (other < own && placeAhead(ctx, parent))
             return false;
         // Where the nearer parent's place has gone by, the limit is still
         // counted from him.
@@ -140,7 +175,7 @@ QList<qint64> familiesStillToWrite(const BuildContext &ctx, qint32 person, int i
             continue;
         }
         const bool partnerShown = shown(ctx, otherParent(family, famRow, person).row);
-        if ((childrenDue(ctx, famRow, person, intGen) && hasShownChild(ctx, famId)) ||
+        if ((childrenDue(ctx, famId, famRow, person, intGen) && hasShownChild(ctx, famId)) ||
             (partnerShown && !ctx.descent.reached(famId)))
             families << famId;
     }
@@ -149,39 +184,55 @@ QList<qint64> familiesStillToWrite(const BuildContext &ctx, qint32 person, int i
 
 } // namespace
 
-void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display)
+void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, bool blnAgain)
 {
     ctx.work.startTree();
     ctx.treePages.startTree();
-    ctx.descent.startTree(display);
+    ctx.descent.startTree(display, blnAgain);
+    if (!ctx.descent.hasSpouses())
+        ctx.descent.setSpouses(spousesByFamily(ctx.family));
     ctx.descent.measure(shortestLines(ctx, lngTreeHeadId));
 }
 
-void EndTree(BuildContext &ctx)
+bool EndTree(BuildContext &ctx)
 {
+    bool again = false;
+    for (const qint32 person : ctx.descent.waiting()) {
+        if (!ctx.descent.placedAsDescendant(person)) {
+            ctx.descent.placeFirstMet(person);
+            again = true;
+        }
+    }
+    if (again) {
+        ctx.treePages.startTree();
+        ctx.work.dropTree(QString::number(ctx.intTreeNumber));
+        return true;
+    }
     const FamilyTables &family = ctx.family;
     ctx.treePages.finish([&family](qint32 person) {
         return family.Indi.text(family.indiRow(person), QStringLiteral("PageOwnerId"));
     });
+    return false;
 }
 
 bool ListsChildrenHere(const BuildContext &ctx, qint64 famId, int famRow, qint32 lngPersonId, int intGen,
                        const FamilyPlace &place)
 {
-    return !ctx.descent.listedElsewhere(famId, place.id) && childrenDue(ctx, famRow, lngPersonId, intGen);
+    return !ctx.descent.listedElsewhere(famId, place.id) &&
+           childrenDue(ctx, famId, famRow, lngPersonId, intGen);
 }
 
-bool StandsNearer(const BuildContext &ctx, qint32 lngChildId, int intGen)
+bool StandsNearer(BuildContext &ctx, qint32 lngChildId, int intGen)
 {
-    const Descent &descent = ctx.descent;
-    if (descent.placedAsDescendant(lngChildId))
+    Descent &descent = ctx.descent;
+    if (descent.placedAsDescendant(lngChildId) || descent.placesFirstMet(lngChildId))
         return false;
     const int nearest = descent.shortestGeneration(lngChildId, intGen);
     if (nearest >= intGen)
         return false;
     // A family of his whose parent in the generation above his nearest has
-    // his place as a descendant still to come, or still open above, where
-    // the family lists its children (maybe listing them now).
+    // his place there still to come, or still open above, where the family
+    // lists its children (maybe listing them now).
     const FamilyTables &family = ctx.family;
     const int famIdColumn = family.Fam2Child.requireColumn(QStringLiteral("FamId"));
     for (const int childRow : family.parentRowsOf(lngChildId)) {
@@ -189,17 +240,17 @@ bool StandsNearer(const BuildContext &ctx, qint32 lngChildId, int intGen)
         const int famRow = family.famRow(famId);
         if (famRow < 0)
             continue;
-        for (const QString &side : {QStringLiteral("HusbandId"), QStringLiteral("WifeId")}) {
-            const Value parent = family.Fam.value(famRow, side);
-            if (parent.isNull())
+        for (const Descent::FamilySpouse &named : descent.spousesOf(famId)) {
+            const qint32 parent = named.spouse;
+            if (!descent.descends(parent) || descent.shortestGeneration(parent, nearest) != nearest - 1 ||
+                hidesChildren(ctx, otherParent(family, famRow, parent)))
                 continue;
-            const qint32 id = qint32(parent.toLongLong());
-            if (!descent.descends(id) || descent.shortestGeneration(id, nearest) != nearest - 1)
-                continue;
-            if (hidesChildren(ctx, otherParent(family, famRow, id)))
-                continue;
-            if (!descent.placedAsDescendant(id) || ctx.colAncestorChain.contains(id))
+            if (placeAhead(ctx, parent)) {
+                descent.wait(lngChildId);
+                // A walk done again must leave no page of this one.
+                ctx.treePages.holdAll();
                 return true;
+            }
         }
     }
     return false;
@@ -210,7 +261,7 @@ bool PlaceAgainAsDescendant(BuildContext &ctx, qint32 lngPersonId, int intGen, b
 {
     if (blnOnChain || ctx.descent.placedAsDescendant(lngPersonId))
         return false;
-    ctx.descent.placeAsDescendant(lngPersonId);
+    ctx.descent.placeAsDescendant(lngPersonId, intGen);
     place.again = true;
     place.families = familiesStillToWrite(ctx, lngPersonId, intGen);
     return true;

@@ -11,7 +11,10 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace site {
 
@@ -32,8 +35,9 @@ struct FamilyPlace {
 // The walk of one tree so far.
 class Descent {
 public:
-    // Forgets the last tree.
-    void startTree(TreeDisplay display);
+    // Forgets the last tree; walking it again keeps the persons placed
+    // where they are met first.
+    void startTree(TreeDisplay display, bool blnAgain);
     TreeDisplay display() const { return m_display; }
 
     // The generation of each descendant of the head by his shortest line,
@@ -61,9 +65,42 @@ public:
     }
     bool reached(qint64 famId) const { return m_reached.contains(famId); }
     void reach(qint64 famId) { m_reached.insert(famId); }
-    // Placed with an ancestor chain in this tree, not only as a spouse.
+    // Placed with an ancestor chain in this tree, not only as a spouse, in
+    // the generation of that place.
     bool placedAsDescendant(qint32 id) const { return m_descendants.contains(id); }
-    void placeAsDescendant(qint32 id) { m_descendants.insert(id); }
+    int placedGeneration(qint32 id) const { return m_descendants.value(id, 0); }
+    void placeAsDescendant(qint32 id, int intGen) { m_descendants.insert(id, intGen); }
+
+    // The persons who name a family as theirs (FAMS), as the walk reaches
+    // the family through them; read once for the build, whose family
+    // tables stay as they are.
+    struct FamilySpouse {
+        qint64 famId = 0;
+        qint32 spouse = 0;
+        auto operator<=>(const FamilySpouse &) const = default;
+    };
+    bool hasSpouses() const { return m_spousesRead; }
+    // By family, then spouse, each pair once.
+    void setSpouses(std::vector<FamilySpouse> spouses)
+    {
+        m_spouses = std::move(spouses);
+        m_spousesRead = true;
+    }
+    std::span<const FamilySpouse> spousesOf(qint64 famId) const
+    {
+        const auto [from, to] =
+            std::equal_range(m_spouses.cbegin(), m_spouses.cend(), FamilySpouse{famId, 0},
+                             [](const FamilySpouse &a, const FamilySpouse &b) { return a.famId < b.famId; });
+        return {from, to};
+    }
+
+    // A person met where his place nearer the head is still to come. One
+    // whose place never came is placed where he is met first when the tree
+    // is walked again.
+    void wait(qint32 id) { m_waiting.insert(id); }
+    const QSet<qint32> &waiting() const { return m_waiting; }
+    bool placesFirstMet(qint32 id) const { return m_firstMet.contains(id); }
+    void placeFirstMet(qint32 id) { m_firstMet.insert(id); }
 
     // The anchors written on the page of each owner.
     void anchor(const QString &ownerId, qint32 id) { m_anchors[ownerId].insert(id); }
@@ -80,31 +117,39 @@ private:
     FamilyPlace m_handedOn;
     QHash<qint64, int> m_listedAt;
     QSet<qint64> m_reached;
-    QSet<qint32> m_descendants;
+    QHash<qint32, int> m_descendants;
+    std::vector<FamilySpouse> m_spouses;
+    bool m_spousesRead = false;
+    QSet<qint32> m_waiting;
+    QSet<qint32> m_firstMet;
     QHash<QString, QSet<qint32>> m_anchors;
 };
 
 // Starts the work tables and the walk on the display's tree of the head,
-// with every descendant's shortest line from the head measured.
-void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display);
+// with every descendant's shortest line from the head measured; blnAgain
+// when EndTree asked for the walk again.
+void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, bool blnAgain = false);
 
 // Once the tree's walk is done: the pages that wait for the page of a main
-// entry get it, and go on the disk.
-void EndTree(BuildContext &ctx);
+// entry get it, and go on the disk. But when a person who waited for his
+// place nearer the head was never placed, nothing of the walk is kept, and
+// true says to walk the tree again, with him placed where he is met first.
+bool EndTree(BuildContext &ctx);
 
 // Whether the family, met at this place of the person in generation intGen,
 // lists its children here. It lists them once in the tree, at the place of
-// its parent nearer the head when that parent's place as a descendant is
-// still to come or still open on ctx.colAncestorChain, so that they stand
-// in the generation of their shortest line; and while that parent is
-// within the generation limit.
+// its parent nearer the head (of those whose families it is) when that
+// parent's place as a descendant is still to come or still open on
+// ctx.colAncestorChain in the generation of his shortest line, so that they
+// stand in the generation of their own; and while that parent is within
+// the generation limit.
 bool ListsChildrenHere(const BuildContext &ctx, qint64 famId, int famRow, qint32 lngPersonId, int intGen,
                        const FamilyPlace &place);
 
 // A child met in generation intGen whose line through another family of
 // his, nearer the head, is still to come: he stands there with his branch,
 // and here is a duplicate.
-bool StandsNearer(const BuildContext &ctx, qint32 lngChildId, int intGen);
+bool StandsNearer(BuildContext &ctx, qint32 lngChildId, int intGen);
 
 // A descendant met again, not along his own line of ancestors: when his
 // main entry in the tree is a spouse's line, this is his first place as a

@@ -236,7 +236,7 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
 
     if (ctx.work.noneUnique()) {
         registerPerson(ctx, id, personRow, ownerId);
-        descent.placeAsDescendant(id);
+        descent.placeAsDescendant(id, gen);
         scope.addToChain(id);
     } else if (!pageRoot) {
         if (StandsNearer(ctx, id, gen)) {
@@ -267,7 +267,7 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
             again = true;
         } else {
             registerPerson(ctx, id, personRow, ownerId);
-            descent.placeAsDescendant(id);
+            descent.placeAsDescendant(id, gen);
         }
         scope.addToChain(id);
     }
@@ -482,19 +482,23 @@ int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreeP
 int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObserver &observer)
 {
     WorkTransaction transaction;
-    ctx.colAncestorChain.clear();
-    StartTree(ctx, lngTreeHeadId, TreeDisplay::DescTree);
-    TreeHeadRow(ctx, lngTreeHeadId);
-    TreePageFile page(ctx.treePages, ctx.outputFolder,
-                      DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
-    DescTreeGrid cells;
-    int next = 0;
-    int top = 0;
-    int bottom = 0;
-    const int done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.outputFolder, cells, next,
-                                         top, bottom, ctx.strSelIndiName, ctx.colAncestorChain, observer);
-    page.commit();
-    EndTree(ctx);
+    int done = 0;
+    for (bool again = false;; again = true) {
+        ctx.colAncestorChain.clear();
+        StartTree(ctx, lngTreeHeadId, TreeDisplay::DescTree, again);
+        TreeHeadRow(ctx, lngTreeHeadId);
+        TreePageFile page(ctx.treePages, ctx.outputFolder,
+                          DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
+        DescTreeGrid cells;
+        int next = 0;
+        int top = 0;
+        int bottom = 0;
+        done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.outputFolder, cells, next, top,
+                                   bottom, ctx.strSelIndiName, ctx.colAncestorChain, observer);
+        page.commit();
+        if (!EndTree(ctx))
+            break;
+    }
     transaction.commit();
     return done;
 }

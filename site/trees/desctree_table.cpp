@@ -167,12 +167,21 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &wid
             partnerRow = row;
     }
     m_ctx.blnIsLiving = living;
-    const Value partnerId = fam.value(famRow, partnerColumn);
+    // As the walk takes it, a family that names one partner only has none
+    // beside the person, also when another person names it his family.
+    const bool onePartner =
+        fam.isNull(famRow, QStringLiteral("HusbandId")) || fam.isNull(famRow, QStringLiteral("WifeId"));
+    if (onePartner)
+        partnerRow = -1;
     if (partnerRow < 0) {
         // No partner: no name line (nobody to name, anchor or link to), only
         // the family's own items.
-        if (partnerId.isNull())
-            items(out, GetSpouseTreeTexts(m_ctx, cell.Code, famRow).colItemTexts);
+        if (onePartner) {
+            // Taken from the side it leaves empty: nobody's own items.
+            const qint16 empty =
+                fam.isNull(famRow, QStringLiteral("HusbandId")) ? desc::FamilyOfHusband : desc::FamilyOfWife;
+            items(out, GetSpouseTreeTexts(m_ctx, empty, famRow).colItemTexts);
+        }
         out += FontEnd;
         return;
     }

@@ -179,7 +179,7 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     const QString links =
         place.again ? QString() : PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
     if (!place.again) {
-        descent.placeAsDescendant(lngPersonId);
+        descent.placeAsDescendant(lngPersonId, intGen);
         work.addIndi2Page({lngPersonId, head, tree, head, GenDisplayType, texts.strNameText,
                            texts.strIndexName, texts.strItemText, links,
                            BuildAncestorChain(colAncestorChain)});
@@ -277,13 +277,20 @@ QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId)
 int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
 {
     WorkTransaction transaction;
-    StartTree(ctx, lngTreeHeadId, TreeDisplay::Fanvine);
-    TreeHeadRow(ctx, lngTreeHeadId);
-    PageWriter page(ctx.outputFolder, CTreePageName(ctx, lngTreeHeadId));
-    ctx.colAncestorChain.clear();
-    const int result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.outputFolder, ctx.colAncestorChain);
-    if (result == result::Written || result == result::FamilylessGoOn)
-        page.commit();
+    int result = 0;
+    for (bool again = false;; again = true) {
+        StartTree(ctx, lngTreeHeadId, TreeDisplay::Fanvine, again);
+        TreeHeadRow(ctx, lngTreeHeadId);
+        PageWriter page(ctx.outputFolder, CTreePageName(ctx, lngTreeHeadId));
+        ctx.colAncestorChain.clear();
+        result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.outputFolder, ctx.colAncestorChain);
+        // A walk done again leaves its page unwritten.
+        if (EndTree(ctx))
+            continue;
+        if (result == result::Written || result == result::FamilylessGoOn)
+            page.commit();
+        break;
+    }
     transaction.commit();
     return result;
 }

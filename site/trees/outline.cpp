@@ -197,7 +197,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
         links = PlacementLinks(ctx, lngPersonId, texts.strNameText, strFolder);
     }
     if (!duplicate && !continuationRoot) {
-        descent.placeAsDescendant(lngPersonId);
+        descent.placeAsDescendant(lngPersonId, intGen);
         work.addIndi2Page({lngPersonId, ctx.colPageOwnerIds.first(), treeNumber, strOwnerId, Outline,
                            texts.strNameText, texts.strIndexName, texts.strItemText, links,
                            BuildAncestorChain(ctx.colAncestorChain)});
@@ -330,16 +330,20 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     ctx.colPageOwnerNames.clear();
     ctx.colAncestorChain.clear();
     WorkTransaction transaction;
-    StartTree(ctx, treeHeadId, TreeDisplay::Outline);
-    TreeHeadRow(ctx, treeHeadId);
-    TreePageFile first(ctx.treePages, ctx.outputFolder, outlinePage(ctx, treeHeadId));
-    const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
-    ctx.colAncestorChain.clear();
-    if (code == 0 || code == result::FamilylessGoOn || code == result::FamilylessStop) {
-        WriteTreePageTail(first);
-        first.commit();
+    int code = 0;
+    for (bool again = false;; again = true) {
+        StartTree(ctx, treeHeadId, TreeDisplay::Outline, again);
+        TreeHeadRow(ctx, treeHeadId);
+        TreePageFile first(ctx.treePages, ctx.outputFolder, outlinePage(ctx, treeHeadId));
+        code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
+        ctx.colAncestorChain.clear();
+        if (code == 0 || code == result::FamilylessGoOn || code == result::FamilylessStop) {
+            WriteTreePageTail(first);
+            first.commit();
+        }
+        if (!EndTree(ctx))
+            break;
     }
-    EndTree(ctx);
     transaction.commit();
     return code;
 }

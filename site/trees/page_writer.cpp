@@ -47,7 +47,7 @@ TreePageFile::TreePageFile(TreePages &pages, std::unique_ptr<PageWriter> file)
 
 void TreePageFile::commit()
 {
-    if (!waits()) {
+    if (!waits() && !m_pages.holdsAll()) {
         m_file->commit();
         return;
     }

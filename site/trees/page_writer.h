@@ -57,7 +57,8 @@ private:
 class TreePages;
 
 // A page file of a tree. Committed, it goes on the disk at once, or, when
-// it waits for the owner of a main entry, once the tree is done.
+// it waits for the owner of a main entry (or its pages hold all), once the
+// tree is done.
 class TreePageFile : public TreePage {
 public:
     TreePageFile(TreePages &pages, const platform::app::Folder &folder, const QString &fileName);
@@ -72,8 +73,17 @@ private:
 // The committed pages of the tree being built that still wait.
 class TreePages {
 public:
-    // Drops what waited for a tree that did not end.
-    void startTree() { m_waiting.clear(); }
+    // Drops what waited for a tree that did not end, or that is walked
+    // again.
+    void startTree()
+    {
+        m_waiting.clear();
+        m_holdAll = false;
+    }
+    // From now on every committed page waits for the tree's end: a walk
+    // that is not kept leaves no page of its own behind.
+    void holdAll() { m_holdAll = true; }
+    bool holdsAll() const { return m_holdAll; }
     void hold(std::unique_ptr<PageWriter> file, TreePage page);
     // Completes the pages that waited and commits them.
     void finish(const OwnerOf &ownerOf);
@@ -84,6 +94,7 @@ private:
         TreePage page;
     };
     std::vector<Held> m_waiting;
+    bool m_holdAll = false;
 };
 
 } // namespace site

@@ -1437,11 +1437,82 @@ const char *const MarriedToOwnDescendantText =
     "0 @F5@ FAM\n1 HUSB @I3@\n1 WIFE @I9@\n1 CHIL @I12@\n"
     "0 TRLR\n";
 
+// 3 names F9 his family, but F9 names only its wife 7, 3's niece, and
+// their son 20: through 3 he stands a generation nearer the head, with his
+// son 22, than through 7.
+const char *const FamilyNamedByOneSpouse = "family-named-by-one-spouse.ged";
+const char *const FamilyNamedByOneSpouseText = "0 HEAD\n1 CHAR UTF-8\n"
+                                               "0 @I1@ INDI\n1 NAME Head /Berg/\n1 FAMS @F1@\n"
+                                               "0 @I2@ INDI\n1 NAME Husband /Berg/\n1 FAMS @F1@\n"
+                                               "0 @I3@ INDI\n1 NAME Younger /Berg/\n1 FAMC @F1@\n"
+                                               "1 FAMS @F9@\n"
+                                               "0 @I5@ INDI\n1 NAME Elder /Berg/\n1 FAMC @F1@\n1 FAMS @F2@\n"
+                                               "0 @I6@ INDI\n1 NAME Wife /Moss/\n1 FAMS @F2@\n"
+                                               "0 @I7@ INDI\n1 NAME Niece /Berg/\n1 FAMC @F2@\n1 FAMS @F9@\n"
+                                               "0 @I20@ INDI\n1 NAME Son /Berg/\n1 FAMC @F9@\n1 FAMS @F10@\n"
+                                               "0 @I21@ INDI\n1 NAME Wife /Nye/\n1 FAMS @F10@\n"
+                                               "0 @I22@ INDI\n1 NAME Grandson /Berg/\n1 FAMC @F10@\n"
+                                               "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 CHIL @I5@\n"
+                                               "1 CHIL @I3@\n"
+                                               "0 @F2@ FAM\n1 HUSB @I5@\n1 WIFE @I6@\n1 CHIL @I7@\n"
+                                               "0 @F9@ FAM\n1 WIFE @I7@\n1 CHIL @I20@\n"
+                                               "0 @F10@ FAM\n1 HUSB @I20@\n1 WIFE @I21@\n1 CHIL @I22@\n"
+                                               "0 TRLR\n";
+
+// The same, but 3 names only his family with 4, while F9 names him its
+// husband: the walk reaches F9 only through 7.
+const char *const FamilyNotNamedByItsHusband = "family-not-named-by-its-husband.ged";
+const char *const FamilyNotNamedByItsHusbandText =
+    "0 HEAD\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME Head /Berg/\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Husband /Berg/\n1 FAMS @F1@\n"
+    "0 @I3@ INDI\n1 NAME Younger /Berg/\n1 FAMC @F1@\n1 FAMS @F5@\n"
+    "0 @I4@ INDI\n1 NAME Wife /Lund/\n1 FAMS @F5@\n"
+    "0 @I5@ INDI\n1 NAME Elder /Berg/\n1 FAMC @F1@\n1 FAMS @F2@\n"
+    "0 @I6@ INDI\n1 NAME Wife /Moss/\n1 FAMS @F2@\n"
+    "0 @I7@ INDI\n1 NAME Niece /Berg/\n1 FAMC @F2@\n1 FAMS @F9@\n"
+    "0 @I20@ INDI\n1 NAME Son /Berg/\n1 FAMC @F9@\n1 FAMS @F10@\n"
+    "0 @I21@ INDI\n1 NAME Wife /Nye/\n1 FAMS @F10@\n"
+    "0 @I22@ INDI\n1 NAME Grandson /Berg/\n1 FAMC @F10@\n"
+    "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I1@\n1 CHIL @I5@\n1 CHIL @I3@\n"
+    "0 @F2@ FAM\n1 HUSB @I5@\n1 WIFE @I6@\n1 CHIL @I7@\n"
+    "0 @F5@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n"
+    "0 @F9@ FAM\n1 HUSB @I3@\n1 WIFE @I7@\n1 CHIL @I20@\n"
+    "0 @F10@ FAM\n1 HUSB @I20@\n1 WIFE @I21@\n1 CHIL @I22@\n"
+    "0 TRLR\n";
+
+// 12 and 20, cousins, both name F9 their family, which names only its
+// husband 20 (and 5's family F2 only its wife).
+const char *const FamilyNamingOneOfTwo = "family-naming-one-of-two.ged";
+const char *const FamilyNamingOneOfTwoText =
+    "0 HEAD\n1 CHAR UTF-8\n"
+    "0 @I1@ INDI\n1 NAME Head /Berg/\n1 FAMS @F1@\n"
+    "0 @I2@ INDI\n1 NAME Wife /Berg/\n1 FAMS @F1@\n"
+    "0 @I4@ INDI\n1 NAME Daughter /Berg/\n1 FAMC @F1@\n1 FAMS @F3@\n"
+    "0 @I5@ INDI\n1 NAME Son /Berg/\n1 FAMC @F1@\n1 FAMS @F2@\n"
+    "0 @I6@ INDI\n1 NAME Wife /Moss/\n1 FAMS @F2@\n"
+    "0 @I7@ INDI\n1 NAME Husband /Lund/\n1 FAMS @F3@\n"
+    "0 @I12@ INDI\n1 NAME Granddaughter /Berg/\n1 FAMC @F2@\n1 FAMS @F6@\n1 FAMS @F9@\n"
+    "0 @I15@ INDI\n1 NAME Husband /Nye/\n1 FAMS @F6@\n"
+    "0 @I18@ INDI\n1 NAME Wife /Orr/\n1 FAMS @F8@\n"
+    "0 @I20@ INDI\n1 NAME Grandson /Lund/\n1 FAMC @F3@\n1 FAMS @F8@\n1 FAMS @F9@\n"
+    "0 @I22@ INDI\n1 NAME Great-grandson /Lund/\n1 FAMC @F8@\n"
+    "0 @F3@ FAM\n1 HUSB @I7@\n1 WIFE @I4@\n1 CHIL @I20@\n"
+    "0 @F6@ FAM\n1 HUSB @I15@\n1 WIFE @I12@\n"
+    "0 @F2@ FAM\n1 WIFE @I6@\n1 CHIL @I12@\n"
+    "0 @F8@ FAM\n1 HUSB @I20@\n1 WIFE @I18@\n1 CHIL @I22@\n"
+    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I5@\n1 CHIL @I4@\n"
+    "0 @F9@ FAM\n1 HUSB @I20@\n"
+    "0 TRLR\n";
+
 // The families of our own, by file name.
 const std::map<QLatin1String, const char *> OwnFamilies = {
     {QLatin1String(UncleMarriedToNiece), UncleMarriedToNieceText},
     {QLatin1String(ChildOfTwoFamilies), ChildOfTwoFamiliesText},
     {QLatin1String(MarriedToOwnDescendant), MarriedToOwnDescendantText},
+    {QLatin1String(FamilyNamedByOneSpouse), FamilyNamedByOneSpouseText},
+    {QLatin1String(FamilyNotNamedByItsHusband), FamilyNotNamedByItsHusbandText},
+    {QLatin1String(FamilyNamingOneOfTwo), FamilyNamingOneOfTwoText},
 };
 
 // The generations a tree's pages show: the number of an Outline line or a
@@ -1706,7 +1777,11 @@ INSTANTIATE_TEST_SUITE_P(Famous, FamousSite,
                                            "large/5.5.1-sample-3.ged", "synthetic/synthetic-3k.ged",
                                            // a wife with the id 0 (@I0000@)
                                            "small/gramps-5.1.5-example-sample.ged", UncleMarriedToNiece,
-                                           ChildOfTwoFamilies, MarriedToOwnDescendant));
+                                           ChildOfTwoFamilies, MarriedToOwnDescendant,
+                                           // a family's spouses told otherwise by FAMS than by HUSB
+                                           // and WIFE
+                                           FamilyNamedByOneSpouse, FamilyNotNamedByItsHusband,
+                                           FamilyNamingOneOfTwo));
 
 } // namespace
 } // namespace sitetest
