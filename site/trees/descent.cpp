@@ -32,23 +32,6 @@ FamilyPlace Descent::takeHandedOn()
 
 namespace {
 
-// The family's other partner beside the person, as the displays take him:
-// none when the family names only one; row -1 for an id naming nobody.
-struct OtherParent {
-    qint64 id = 0;
-    int row = -1;
-};
-
-OtherParent otherParent(const FamilyTables &family, int famRow, qint64 person)
-{
-    const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
-    const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
-    if (husband.isNull() || wife.isNull())
-        return {};
-    const qint64 id = husband.toLongLong() == person ? wife.toLongLong() : husband.toLongLong();
-    return {id, family.indiRow(id)};
-}
-
 bool shown(const BuildContext &ctx, int indiRow)
 {
     return indiRow >= 0 && !(ctx.intHideLiving == 1 && IsLiving(ctx, indiRow));
@@ -58,7 +41,7 @@ bool shown(const BuildContext &ctx, int indiRow)
 // the Outline and the Descendant Tree, which show a family only beside its
 // partner; the Fanvine lists them below the person, as for a family
 // without a partner.
-bool hidesChildren(const BuildContext &ctx, const OtherParent &partner)
+bool hidesChildren(const BuildContext &ctx, const FamilyPartner &partner)
 {
     return ctx.descent.display() != TreeDisplay::Fanvine && partner.row >= 0 && !shown(ctx, partner.row);
 }
@@ -91,7 +74,7 @@ QHash<qint32, int> shortestLines(const BuildContext &ctx, qint32 head)
         for (const int spouseToFamily : family.familyRowsOf(person)) {
             const qint64 famId = family.Spouse2Fam.value(spouseToFamily, famIdColumn).toLongLong();
             const int famRow = family.famRow(famId);
-            if (famRow < 0 || hidesChildren(ctx, otherParent(family, famRow, person)))
+            if (famRow < 0 || hidesChildren(ctx, PartnerOf(family, famRow, person)))
                 continue;
             for (const int childRow : family.childRowsOf(famId)) {
                 const qint64 child = family.Fam2Child.value(childRow, childColumn).toLongLong();
@@ -139,14 +122,14 @@ bool placeAhead(const BuildContext &ctx, qint32 parent)
 bool childrenDue(const BuildContext &ctx, qint64 famId, int famRow, qint32 person, int intGen)
 {
     const Descent &descent = ctx.descent;
-    if (hidesChildren(ctx, otherParent(ctx.family, famRow, person)))
+    if (hidesChildren(ctx, PartnerOf(ctx.family, famRow, person)))
         return false;
     const int own = descent.shortestGeneration(person, intGen);
     int nearest = own;
     for (const Descent::FamilySpouse &named : descent.spousesOf(famId)) {
         const qint32 parent = named.spouse;
         if (parent == person || !descent.descends(parent) ||
-            hidesChildren(ctx, otherParent(ctx.family, famRow, parent)))
+            hidesChildren(ctx, PartnerOf(ctx.family, famRow, parent)))
             continue;
         const int other = descent.shortestGeneration(parent, nearest);
         // Met first below the deeper parent (an uncle married to his
@@ -174,7 +157,7 @@ QList<qint64> familiesStillToWrite(const BuildContext &ctx, qint32 person, int i
             families << famId; // for the writer to report
             continue;
         }
-        const bool partnerShown = shown(ctx, otherParent(family, famRow, person).row);
+        const bool partnerShown = shown(ctx, PartnerOf(family, famRow, person).row);
         if ((childrenDue(ctx, famId, famRow, person, intGen) && hasShownChild(ctx, famId)) ||
             (partnerShown && !ctx.descent.reached(famId)))
             families << famId;
@@ -183,6 +166,19 @@ QList<qint64> familiesStillToWrite(const BuildContext &ctx, qint32 person, int i
 }
 
 } // namespace
+
+FamilyPartner PartnerOf(const FamilyTables &family, int famRow, qint64 person)
+{
+    const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
+    const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
+    FamilyPartner partner;
+    partner.personIsHusband = !husband.isNull() && husband.toLongLong() == person;
+    if (husband.isNull() || wife.isNull())
+        return partner;
+    partner.id = partner.personIsHusband ? wife.toLongLong() : husband.toLongLong();
+    partner.row = family.indiRow(partner.id);
+    return partner;
+}
 
 void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, bool blnAgain)
 {
@@ -243,7 +239,7 @@ bool StandsNearer(BuildContext &ctx, qint32 lngChildId, int intGen)
         for (const Descent::FamilySpouse &named : descent.spousesOf(famId)) {
             const qint32 parent = named.spouse;
             if (!descent.descends(parent) || descent.shortestGeneration(parent, nearest) != nearest - 1 ||
-                hidesChildren(ctx, otherParent(family, famRow, parent)))
+                hidesChildren(ctx, PartnerOf(family, famRow, parent)))
                 continue;
             if (placeAhead(ctx, parent)) {
                 descent.wait(lngChildId);

@@ -16,9 +16,23 @@
 #include <utility>
 #include <vector>
 
+namespace family {
+struct FamilyTables;
+}
+
 namespace site {
 
 struct BuildContext;
+
+// The family's other partner beside the person, as every display takes
+// him: none when the family names only one; row -1 for an id naming
+// nobody (0 is an id like any other, a file's @I0@).
+struct FamilyPartner {
+    qint64 id = 0;
+    int row = -1;
+    bool personIsHusband = false;
+};
+FamilyPartner PartnerOf(const family::FamilyTables &family, int famRow, qint64 person);
 
 // The tree displays, where their rules of descent differ.
 enum class TreeDisplay { Outline, DescTree, Fanvine };

@@ -83,19 +83,14 @@ struct Partner {
 
 Partner partnerOf(const BuildContext &ctx, int famRow, qint32 personId)
 {
-    const FamilyTable &fam = ctx.family.Fam;
-    const Value husband = fam.value(famRow, QStringLiteral("HusbandId"));
-    const Value wife = fam.value(famRow, QStringLiteral("WifeId"));
+    const FamilyPartner other = PartnerOf(ctx.family, famRow, personId);
     Partner partner;
-    const bool isHusband = !husband.isNull() && husband.toLongLong() == personId;
-    partner.code = isHusband ? desc::FamilyOfWife : desc::FamilyOfHusband;
-    if (husband.isNull() || wife.isNull())
-        return partner;
-    const qint64 id = isHusband ? wife.toLongLong() : husband.toLongLong();
-    partner.row = ctx.family.indiRow(id);
+    partner.code = other.personIsHusband ? desc::FamilyOfWife : desc::FamilyOfHusband;
     // A partner the family file does not hold is treated as no partner.
-    if (partner.row >= 0)
-        partner.id = qint32(id);
+    if (other.row >= 0) {
+        partner.row = other.row;
+        partner.id = qint32(other.id);
+    }
     return partner;
 }
 

@@ -73,26 +73,18 @@ struct Spouse {
 
 Spouse spouseOf(const FamilyTables &family, int famRow, qint64 person)
 {
-    const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
-    const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
+    const FamilyPartner partner = PartnerOf(family, famRow, person);
     Spouse spouse;
-    if (husband.isNull() || wife.isNull())
+    if (partner.row < 0)
         return spouse;
-    if (husband.toLongLong() == person) {
-        spouse.id = wife.toLongLong();
-        spouse.role = QStringLiteral("Wife");
-    } else {
-        spouse.id = husband.toLongLong();
-        spouse.role = QStringLiteral("Husband");
-    }
+    spouse.id = partner.id;
+    spouse.row = partner.row;
+    spouse.role = partner.personIsHusband ? QStringLiteral("Wife") : QStringLiteral("Husband");
     const QString status = family.Fam.text(famRow, QStringLiteral("_MSTAT"));
     if (status.compare(QLatin1String("Partners"), Qt::CaseInsensitive) == 0)
         spouse.role = QStringLiteral("Partner");
     else if (status.compare(QLatin1String("Friends"), Qt::CaseInsensitive) == 0)
         spouse.role = QStringLiteral("Friend");
-    // An unreadable cross-reference, or an id naming nobody, is no spouse;
-    // 0 is an id like any other (a file's @I0@).
-    spouse.row = family.indiRow(spouse.id);
     return spouse;
 }
 
