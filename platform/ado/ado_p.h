@@ -32,8 +32,6 @@ constexpr int ParameterCount = 3061;
 
 [[noreturn]] void fail(int number, const QString &description);
 [[noreturn]] void failSqlite(sqlite3 *db, int rc, const QString &context = {});
-// Whether the failure was for want of room on the disk.
-bool diskFull(sqlite3 *db, int extended);
 
 // Copies the database whole into the file open at the descriptor, which
 // the engine reaches by nothing but that descriptor: no journal, no other

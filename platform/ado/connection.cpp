@@ -42,8 +42,6 @@ QString afterMarker(const QString &message, const QString &marker)
     throw Error(number, description, err::HResultFail, extended);
 }
 
-} // namespace
-
 // A write that found no room: the engine's own full disk, or a call of the
 // system that failed for want of room (a journal that cannot be made).
 bool diskFull(sqlite3 *db, int extended)
@@ -56,8 +54,6 @@ bool diskFull(sqlite3 *db, int extended)
     const int error = sqlite3_system_errno(db);
     return error == ENOSPC || error == EDQUOT;
 }
-
-namespace {
 
 // Said by the file whose disk it is: the engine's "database or disk is
 // full" leaves the user to guess which.
@@ -548,15 +544,19 @@ const QString InMemory = QStringLiteral(":memory:");
 // The engine plays a journal it finds beside a database into it on open,
 // whoever put it there: in a folder that others may write (/tmp), one
 // planted by another user would change the family. Only a plain file of
-// the opening user's or of the family file's owner's is left to it.
-void refuseJournalsOfOthers(const QString &path)
+// the opening user's or of the family file's owner's is left to it. The
+// names are the engine's own, beside the file a link leads to; it reads
+// nothing before the first statement.
+void refuseJournalsOfOthers(sqlite3 *db, const QString &path)
 {
+    const char *main = sqlite3_db_filename(db, "main");
+    if (!main || !*main)
+        return;
     struct stat file {};
-    const bool exists = ::stat(QFile::encodeName(path).constData(), &file) == 0;
-    for (const char *suffix : {"-journal", "-wal"}) {
-        const QString journal = path + QLatin1String(suffix);
+    const bool exists = ::stat(main, &file) == 0;
+    for (const char *journal : {sqlite3_filename_journal(main), sqlite3_filename_wal(main)}) {
         struct stat entry {};
-        if (::lstat(QFile::encodeName(journal).constData(), &entry) != 0)
+        if (!journal || ::lstat(journal, &entry) != 0)
             continue;
         if (S_ISREG(entry.st_mode) &&
             (entry.st_uid == ::geteuid() || (exists && entry.st_uid == file.st_uid)))
@@ -565,7 +565,7 @@ void refuseJournalsOfOthers(const QString &path)
             detail::FileInUse,
             QStringLiteral("Could not use '%1'; '%2' beside it is another user's or no plain file, and would "
                            "be played into it.")
-                .arg(path, journal));
+                .arg(path, QFile::decodeName(journal)));
     }
 }
 
@@ -583,9 +583,6 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
     if (!create && info.size() == 0)
         fail(err::NotADatabase,
              QStringLiteral("Unrecognized database format: '%1' is not a database.").arg(path));
-
-    if (path != InMemory)
-        refuseJournalsOfOthers(path);
 
     // The engine's count of its memory, which nothing reads, takes a lock
     // on every allocation; it can only be turned off before first use.
@@ -606,6 +603,8 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
     try {
+        if (path != InMemory)
+            refuseJournalsOfOthers(db, path);
         detail::registerTextRules(db);
         // A file that is not a database fails here, at once, not on a later read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

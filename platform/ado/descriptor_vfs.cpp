@@ -239,8 +239,6 @@ int copyDatabaseInto(sqlite3 *from, int fd, QString &message)
     }
     if (rc != SQLITE_OK)
         message = copy ? QString::fromUtf8(sqlite3_errmsg(copy)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (rc != SQLITE_OK && diskFull(copy, rc))
-        rc = SQLITE_FULL;
     const int closed = sqlite3_close_v2(copy);
     return rc == SQLITE_OK ? closed : rc;
 }

@@ -428,16 +428,24 @@ TEST_F(AdoTest, AJournalThatAnotherUserPutBesideTheFileIsRefusedOnOpen)
     ASSERT_TRUE(testsupport::makeSharedFolder(shared));
     const QString family = shared + QStringLiteral("/family.kvf");
     cnn->backupTo(family);
+    // The family file opened by a link of the user's own elsewhere: the
+    // journal played is the one beside the file it leads to.
+    const QString linked = dir.file(QStringLiteral("linked.kvf"));
+    ASSERT_TRUE(QFile::link(family, linked));
     struct Case {
         const char *suffix;
         uid_t owner;
         bool link;
         bool refused;
+        bool openedByLink = false;
     };
     for (const Case &c :
          {Case{"-journal", testsupport::Nobody, false, true}, Case{"-wal", testsupport::Nobody, false, true},
-          Case{"-journal", 0, true, true}, Case{"-journal", 0, false, false}}) {
-        SCOPED_TRACE(testing::Message() << c.suffix << " of " << c.owner << (c.link ? ", a link" : ""));
+          Case{"-journal", 0, true, true}, Case{"-journal", 0, false, false},
+          Case{"-journal", testsupport::Nobody, false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.suffix << " of " << c.owner << (c.link ? ", a link" : "")
+                                        << (c.openedByLink ? ", opened by a link" : ""));
+        const QString opened = c.openedByLink ? linked : family;
         const QString journal = family + QLatin1String(c.suffix);
         if (c.link)
             ASSERT_TRUE(
@@ -451,7 +459,7 @@ TEST_F(AdoTest, AJournalThatAnotherUserPutBesideTheFileIsRefusedOnOpen)
                       0);
         auto other = Connection::create();
         try {
-            other->open(family);
+            other->open(opened);
             EXPECT_FALSE(c.refused) << "opened";
             other->close();
         } catch (const platform::Error &e) {
@@ -461,7 +469,7 @@ TEST_F(AdoTest, AJournalThatAnotherUserPutBesideTheFileIsRefusedOnOpen)
                 e.description(),
                 QStringLiteral("Could not use '%1'; '%2' beside it is another user's or no plain file, and "
                                "would be played into it.")
-                    .arg(family, journal));
+                    .arg(opened, journal));
         }
         QFile::remove(journal);
     }
