@@ -9,6 +9,7 @@
 #include "store/name_index.h"
 
 #include <QHeaderView>
+#include <QShowEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -71,8 +72,10 @@ void NameIndexWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // Each showing starts at the first column, where the rows are told
-    // apart; the row in view stays the index's current one.
-    dtgNames->horizontalScrollBar()->setValue(dtgNames->horizontalScrollBar()->minimum());
+    // apart; the row in view stays the index's current one. A window put
+    // back from the task bar stays as the user left it.
+    if (!event->spontaneous())
+        dtgNames->horizontalScrollBar()->setValue(dtgNames->horizontalScrollBar()->minimum());
 }
 
 void NameIndexWindow::savePosition()

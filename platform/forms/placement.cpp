@@ -163,12 +163,6 @@ void FitToScreen(QWidget *window)
         else
             showThroughScrollBars(window, available.size().shrunkBy(frame));
     }
-    // Shown again, the window starts where its controls start, as it did the
-    // first time, not where the user last scrolled to.
-    if (auto *area = window->findChild<QScrollArea *>(ScrollerName, Qt::FindDirectChildrenOnly)) {
-        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
-        area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
-    }
     // A window nobody placed is placed by Qt or the window manager, which
     // keep it on the screen.
     if (!window->testAttribute(Qt::WA_Moved))
@@ -226,6 +220,12 @@ private:
                 window->setGeometry(QRect(*last, window->size()));
         }
         FitToScreen(window);
+        // Shown again, the window starts where its controls start, as it did
+        // the first time, not where the user last scrolled to.
+        if (auto *area = window->findChild<QScrollArea *>(ScrollerName, Qt::FindDirectChildrenOnly)) {
+            area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->minimum());
+        }
     }
 
     void remember(const QWidget *window)

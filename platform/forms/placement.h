@@ -25,12 +25,12 @@ QSize ScrolledSize(QSize content, QSize room, int bar);
 
 // Makes the window fit the free area of its screen before it is shown: a
 // window that can be made smaller is; one that cannot (a fixed size, or a
-// least size larger than the screen) shows its controls through scroll bars,
-// scrolled to their start at every showing.
+// least size larger than the screen) shows its controls through scroll bars.
 void FitToScreen(QWidget *window);
 
-// From now on the window fits its screen at every showing, and keeps its
-// place for the next window of the same kind.
+// From now on the window fits its screen at every showing, starts scrolled
+// to its start where it shows its controls through scroll bars, and keeps
+// its place for the next window of the same kind.
 void KeepPlace(QWidget *window, const char *kind);
 
 } // namespace platform::forms

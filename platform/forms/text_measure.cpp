@@ -169,6 +169,9 @@ inline std::int32_t TextMeasure::kerning(std::size_t signsRun, char16_t a, char1
 
 std::optional<qreal> TextMeasure::estimate(const QString &text)
 {
+    // Qt shapes a longer text in pieces, with no kerning across them.
+    if (text.size() > 4096)
+        return std::nullopt;
     const auto *const begin = reinterpret_cast<const char16_t *>(text.utf16());
     const auto *const end = begin + text.size();
     // Signs before the first letter take its script.

@@ -114,6 +114,24 @@ TEST(TextMeasureTest, TheEstimateIsNeverShortOfTheTextShapedWhole)
     EXPECT_GT(fonts, 0);
 }
 
+// Qt shapes a text of more than 4096 characters in pieces, and kerns no
+// pair across them.
+TEST(TextMeasureTest, ALongTextIsNeverEstimatedShort)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    TextMeasure measure(font);
+    for (const QString &text :
+         {QStringLiteral("AV").repeated(2049), QString(4095, u'x') + QStringLiteral("AV"),
+          QStringLiteral("AV").repeated(5000)}) {
+        SCOPED_TRACE(text.size());
+        const std::optional<qreal> estimate = measure.estimate(text);
+        if (estimate) {
+            EXPECT_GE(*estimate, measure.measure(text));
+        }
+    }
+}
+
 TEST(TextMeasureTest, AFontsMeasuresAreKeptWhileItIsInUse)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
