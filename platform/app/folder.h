@@ -110,7 +110,8 @@ private:
     static Folder putAtPath(const QString &path, const QByteArray &bytes, Durability durability,
                             bool startWriting);
     // The same, filled through its descriptor; a pipe or device is written
-    // in place only when its bytes are given, and replaced otherwise.
+    // in place only when its bytes are given; otherwise a pipe is replaced
+    // and a device refused.
     static Folder putAtPath(const QString &path, const FileFill &fill, Durability durability,
                             bool startWriting, Existing existing, mode_t made, const QByteArray *inPlace);
     // Notes a change of the folder's entries for sync(): a file written

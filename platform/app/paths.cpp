@@ -92,16 +92,48 @@ bool followable(bool shared, uid_t owner)
     return !shared || owner == ::geteuid() || owner == 0;
 }
 
-// What the link held open leads to, as written in it; "" when it cannot
-// be read.
-QString readHeldLink(int link)
+// What the link leads to, as written in it; "" with errno set when it
+// cannot be read. An empty name reads the link held open at dir.
+QString readLinkAt(int dir, const char *name)
 {
     QByteArray target(PATH_MAX, '\0');
-    const ssize_t size = ::readlinkat(link, "", target.data(), target.size());
-    if (size <= 0 || size >= target.size())
+    const ssize_t size = ::readlinkat(dir, name, target.data(), target.size());
+    if (size <= 0 || size >= target.size()) {
+        if (size >= target.size())
+            errno = ENAMETOOLONG;
+        else if (size == 0)
+            errno = EINVAL;
         return {};
+    }
     target.truncate(size);
     return QFile::decodeName(target);
+}
+
+// Whether a folder above the one held open is shared.
+bool sharedAbove(int folder)
+{
+    struct stat at {};
+    if (::fstat(folder, &at) != 0)
+        return false;
+    int fd = ::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0) {
+        struct stat above {};
+        const bool read = ::fstat(fd, &above) == 0;
+        // The root is its own folder above.
+        if (!read || (above.st_dev == at.st_dev && above.st_ino == at.st_ino))
+            break;
+        if (isShared(fd)) {
+            ::close(fd);
+            return true;
+        }
+        at = above;
+        const int next = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return false;
 }
 
 class Held {
@@ -174,8 +206,9 @@ Place Place::of(const QString &path)
     Held folder(::open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd() < 0)
         throw ErrnoError(errno);
-    // Whether the path has gone through a shared folder yet.
-    bool shared = isShared(folder.fd());
+    // Whether the path has gone through a shared folder yet; a relative
+    // one went through the folders above the current one.
+    bool shared = isShared(folder.fd()) || (!fromRoot && sharedAbove(folder.fd()));
     // The folder reached, as the path and the links followed name it.
     QString at = fromRoot ? QStringLiteral("/") : QString();
     int links = 0;
@@ -247,9 +280,9 @@ Place Place::of(const QString &path)
             }
             if (!followable(shared, held.st_uid))
                 throw platform::Error(rterr::PermissionDenied, QStringLiteral("%1 is a link").arg(shown));
-            const QString target = readHeldLink(link.fd());
+            const QString target = readLinkAt(link.fd(), "");
             if (target.isEmpty())
-                throw ErrnoError(errno ? errno : EINVAL);
+                throw ErrnoError(errno);
             if (last && ownLink.isEmpty()) {
                 ownLink = shown;
                 ownTarget = target.startsWith(u'/')
@@ -342,15 +375,9 @@ QString FolderOf(const QString &path)
 
 QString LinkTarget(const QString &link)
 {
-    QByteArray target(PATH_MAX, '\0');
-    const ssize_t size = ::readlink(QFile::encodeName(link).constData(), target.data(), target.size());
-    if (size <= 0 || size >= target.size()) {
-        if (size >= target.size())
-            errno = ENAMETOOLONG;
+    const QString to = readLinkAt(AT_FDCWD, QFile::encodeName(link).constData());
+    if (to.isEmpty())
         return {};
-    }
-    target.truncate(size);
-    const QString to = QFile::decodeName(target);
     return to.startsWith(u'/') ? to : joined(FolderOf(link), to);
 }
 

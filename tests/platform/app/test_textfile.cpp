@@ -1128,6 +1128,17 @@ TEST(TextFile, BelowASharedFolderOnlyTheWritersAndRootsLinksAreFollowed)
             EXPECT_EQ(dir.read(QStringLiteral("home/") + QLatin1String(c.written)), QByteArray("list"));
         }
     }
+    // A path named from inside such a folder went through it all the same.
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(shared + QStringLiteral("/reports")));
+    try {
+        WriteTextFile(QStringLiteral("list.txt"), QStringLiteral("list"));
+        ADD_FAILURE() << "written through nobody's link";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), 70);
+        EXPECT_EQ(e.description(), QStringLiteral("list.txt is a link"));
+    }
+    QDir::setCurrent(current);
     EXPECT_EQ(dir.read(QStringLiteral("home/important.conf")), QByteArray("important"));
     EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/x.txt")));
 }
