@@ -1,6 +1,7 @@
 #include "platform/app/folder.h"
 
 #include "platform/app/paths.h"
+#include "platform/app/regular_file.h"
 #include "platform/app/runtime_errors.h"
 
 #include <QFile>
@@ -180,14 +181,6 @@ std::chrono::milliseconds &stalledPipeWait()
     return wait;
 }
 
-// What a pipe or device under the name is called in a message.
-QString kindOf(const struct stat &entry)
-{
-    return S_ISFIFO(entry.st_mode)   ? QStringLiteral("named pipe (FIFO)")
-           : S_ISSOCK(entry.st_mode) ? QStringLiteral("socket")
-                                     : QStringLiteral("device");
-}
-
 // What stands under the name and can neither be written in place nor be
 // replaced by a file: a socket, or a device where a whole file is to be
 // put, as a copy of a family file is.
@@ -195,7 +188,7 @@ QString kindOf(const struct stat &entry)
 {
     throw platform::Error(rterr::PathFileAccessError,
                           QStringLiteral("%1 is a %2, not a file: nothing was written to it.")
-                              .arg(place.path(), kindOf(place.entry())));
+                              .arg(place.path(), KindOfEntry(place.entry().st_mode)));
 }
 
 // Written through a descriptor that never waits: a reader that takes
@@ -222,7 +215,7 @@ void writeWithoutWaitingForEver(int fd, const QByteArray &bytes, const Place &pl
     const auto stopped = [&](const QString &why) {
         return platform::Error(rterr::PathFileAccessError,
                                QStringLiteral("Nothing more could be written to the %1 %2: %3")
-                                   .arg(kindOf(place.entry()), place.path(), why));
+                                   .arg(KindOfEntry(place.entry().st_mode), place.path(), why));
     };
     const char *data = bytes.constData();
     size_t left = size_t(bytes.size());
@@ -267,7 +260,7 @@ void writeInPlace(const Place &place, const QByteArray &bytes)
         owner != holder.st_uid)
         throw platform::Error(rterr::PermissionDenied,
                               QStringLiteral("The %1 %2 is another user's: nothing was written to it.")
-                                  .arg(kindOf(place.entry()), place.path()));
+                                  .arg(KindOfEntry(place.entry().st_mode), place.path()));
     const QByteArray name = encoded(place.name());
     const int fd =
         ::openat(place.folder(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

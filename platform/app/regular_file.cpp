@@ -13,30 +13,29 @@ namespace platform::app {
 
 namespace {
 
-// What the mode shows, when it is not a regular file; "" when it is.
-QString notRegular(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return {};
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe (FIFO)");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    return QStringLiteral("something other than a file");
-}
-
 [[noreturn]] void refuse(const QString &path, const QString &role, const QString &what)
 {
     throw platform::Error(rterr::PathFileAccessError,
-                          QStringLiteral("The %1 \"%2\" cannot be opened: it is %3, not an ordinary file.")
+                          QStringLiteral("The %1 \"%2\" cannot be opened: it is a %3, not an ordinary file.")
                               .arg(role, path, what));
 }
 
 } // namespace
+
+QString KindOfEntry(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("named pipe (FIFO)");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("device");
+    return QStringLiteral("special file");
+}
 
 int OpenRegularFile(const QString &path, const QString &role)
 {
@@ -45,7 +44,7 @@ int OpenRegularFile(const QString &path, const QString &role)
     if (::stat(name.constData(), &before) != 0)
         return -1;
     // A device is refused before it is opened: opening some of them acts.
-    if (const QString what = notRegular(before.st_mode); !what.isEmpty())
+    if (const QString what = KindOfEntry(before.st_mode); !what.isEmpty())
         refuse(path, role, what);
     int fd;
     do
@@ -60,7 +59,7 @@ int OpenRegularFile(const QString &path, const QString &role)
         errno = error;
         return -1;
     }
-    if (const QString what = notRegular(opened.st_mode); !what.isEmpty()) {
+    if (const QString what = KindOfEntry(opened.st_mode); !what.isEmpty()) {
         ::close(fd);
         refuse(path, role, what);
     }

@@ -6,7 +6,13 @@
 
 #include <QString>
 
+#include <sys/types.h>
+
 namespace platform::app {
+
+// What the mode shows, in a message's words ("named pipe (FIFO)",
+// "device"...); "" for a regular file.
+QString KindOfEntry(mode_t mode);
 
 // Opens the file at the path for reading when it is a regular file (links
 // followed) and returns its descriptor, which the caller closes. What stands
