@@ -248,16 +248,11 @@ void writeWithoutWaitingForEver(int fd, const QByteArray &bytes, const Place &pl
 // through a link, and only when it is still the same one. A pipe that
 // nobody reads from is said at once instead of waited on for ever. In a
 // shared folder, one that another user put there may be his way of taking
-// what is written: one that is neither the writer's nor the folder owner's
-// is refused, whatever the system is set to guard.
+// what is written: one below it that is neither the writer's nor root's is
+// refused, as a link there is, whatever the system is set to guard.
 void writeInPlace(const Place &place, const QByteArray &bytes)
 {
-    struct stat holder {};
-    if (::fstat(place.folder(), &holder) != 0)
-        throw ErrnoError(errno);
-    const uid_t owner = place.entry().st_uid;
-    if ((holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH) && owner != ::geteuid() &&
-        owner != holder.st_uid)
+    if (!place.trusts(place.entry().st_uid))
         throw platform::Error(rterr::PermissionDenied,
                               QStringLiteral("The %1 %2 is another user's: nothing was written to it.")
                                   .arg(KindOfEntry(place.entry().st_mode), place.path()));

@@ -176,8 +176,14 @@ Place::~Place()
 
 Place::Place(Place &&other) noexcept
     : m_folder(std::exchange(other.m_folder, -1)), m_folderPath(std::move(other.m_folderPath)),
-      m_name(std::move(other.m_name)), m_exists(other.m_exists), m_entry(other.m_entry)
+      m_name(std::move(other.m_name)), m_exists(other.m_exists), m_entry(other.m_entry),
+      m_shared(other.m_shared)
 {
+}
+
+bool Place::trusts(uid_t owner) const
+{
+    return followable(m_shared, owner);
 }
 
 int Place::release()
@@ -230,7 +236,7 @@ Place Place::of(const QString &path)
             Place place;
             place.m_folder = taking();
             place.m_folderPath = at.isEmpty() ? QStringLiteral(".") : at;
-            place.m_name = QString();
+            place.m_shared = shared;
             return place;
         }
         if (const QString link = linkToNothingOn(FolderOf(path)); !link.isEmpty())
@@ -305,6 +311,7 @@ Place Place::of(const QString &path)
             place.m_name = name;
             place.m_exists = true;
             place.m_entry = entry;
+            place.m_shared = shared;
             return place;
         }
         if (!S_ISDIR(entry.st_mode))

@@ -66,6 +66,10 @@ public:
     // What stands under the name, not followed; none when nothing does.
     bool exists() const { return m_exists; }
     const struct stat &entry() const { return m_entry; }
+    // Whether what another user of that id put on the way is taken as it
+    // stands: not once the path has gone through a folder everybody may
+    // write, such as /tmp, but for the writer's own and root's.
+    bool trusts(uid_t owner) const;
 
 private:
     Place() = default;
@@ -74,6 +78,7 @@ private:
     QString m_name;
     bool m_exists = false;
     struct stat m_entry {};
+    bool m_shared = false;
 };
 
 } // namespace platform::app

@@ -1155,6 +1155,10 @@ TEST(TextFile, AnotherUsersPipeOrDeviceInASharedFolderIsRefused)
     testsupport::ScratchDir dir;
     const QString shared = dir.file(QStringLiteral("tmp"));
     ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    // A folder of his own there, that only he may write, is his doing too.
+    const QByteArray his = QFile::encodeName(shared + QStringLiteral("/his"));
+    ASSERT_EQ(::mkdir(his.constData(), 0755), 0);
+    ASSERT_EQ(::chown(his.constData(), testsupport::Nobody, testsupport::Nobody), 0);
     struct Case {
         const char *name;
         mode_t kind;
@@ -1162,6 +1166,8 @@ TEST(TextFile, AnotherUsersPipeOrDeviceInASharedFolderIsRefused)
         const char *refused; // the message, or none when it is written
     };
     for (const Case &c : {Case{"list.txt", S_IFIFO, testsupport::Nobody,
+                               "The named pipe (FIFO) %1 is another user's: nothing was written to it."},
+                          Case{"his/list.txt", S_IFIFO, testsupport::Nobody,
                                "The named pipe (FIFO) %1 is another user's: nothing was written to it."},
                           Case{"null.txt", S_IFCHR, testsupport::Nobody,
                                "The device %1 is another user's: nothing was written to it."},
