@@ -909,17 +909,31 @@ TEST(TextFile, OnlyOwnPartsOfTheNameThatNoWriterHoldsAreRemoved)
     ::close(holder);
 }
 
+namespace {
+
+// A scratch folder holding "tmp", shared as /tmp is. Only root can give
+// what stands in it to another user.
+class SharedFolderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "only root can give a file to another user";
+        ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    }
+
+    testsupport::ScratchDir dir;
+    const QString shared = dir.file(QStringLiteral("tmp"));
+};
+
+} // namespace
+
 // The folders of a path as much as its last part: another user's link to a
 // folder in a shared folder is refused as "X is a link" wherever it stands,
 // whatever the system is set to guard, and a chain through it too; nothing
 // is written where it leads.
-TEST(TextFile, AnotherUsersLinkToAFolderInASharedFolderIsNotGoneThrough)
+TEST_F(SharedFolderTest, AnotherUsersLinkToAFolderInASharedFolderIsNotGoneThrough)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give a link to another user";
-    testsupport::ScratchDir dir;
-    const QString shared = dir.file(QStringLiteral("tmp"));
-    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
     const QString home = dir.file(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(testsupport::plantLink(home, shared + QStringLiteral("/reports"), testsupport::Nobody));
@@ -1018,13 +1032,8 @@ TEST(TextFile, AFileWrittenUnderATemporaryNameIsTheWritersAloneUntilWhole)
 // permissions to nobody's file but his own: the writer's file that replaces
 // it is made as a new one, less the umask, and so are a family file's copy
 // and a backup. The writer's own file keeps its permissions.
-TEST(TextFile, AReplacedFileKeepsOnlyTheWritersOwnPermissions)
+TEST_F(SharedFolderTest, AReplacedFileKeepsOnlyTheWritersOwnPermissions)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give a file to another user";
-    testsupport::ScratchDir dir;
-    const QString shared = dir.file(QStringLiteral("tmp"));
-    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
     const std::pair<const char *, std::function<void(const QString &)>> ways[] = {
         {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
         {"copy",
@@ -1067,13 +1076,8 @@ TEST(TextFile, AReplacedFileKeepsOnlyTheWritersOwnPermissions)
 // made there, open to all or not, holds links of his that are refused as
 // "X is a link" wherever they stand, and nothing is written where they
 // lead. The writer's own links there and root's are still followed.
-TEST(TextFile, BelowASharedFolderOnlyTheWritersAndRootsLinksAreFollowed)
+TEST_F(SharedFolderTest, BelowASharedFolderOnlyTheWritersAndRootsLinksAreFollowed)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give a link to another user";
-    testsupport::ScratchDir dir;
-    const QString shared = dir.file(QStringLiteral("tmp"));
-    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
     const QString home = dir.file(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_EQ(::chown(QFile::encodeName(home).constData(), testsupport::Daemon, testsupport::Daemon), 0);
@@ -1148,13 +1152,8 @@ TEST(TextFile, BelowASharedFolderOnlyTheWritersAndRootsLinksAreFollowed)
 // writer's nor the folder owner's is refused by name, whatever the system
 // is set to guard, and its reader gets nothing. The writer's own is
 // written.
-TEST(TextFile, AnotherUsersPipeOrDeviceInASharedFolderIsRefused)
+TEST_F(SharedFolderTest, AnotherUsersPipeOrDeviceInASharedFolderIsRefused)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "only root can give a pipe to another user";
-    testsupport::ScratchDir dir;
-    const QString shared = dir.file(QStringLiteral("tmp"));
-    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
     // A folder of his own there, that only he may write, is his doing too.
     const QByteArray his = QFile::encodeName(shared + QStringLiteral("/his"));
     ASSERT_EQ(::mkdir(his.constData(), 0755), 0);
