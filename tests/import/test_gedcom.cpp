@@ -15,9 +15,11 @@
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -1358,6 +1360,75 @@ TEST_F(GedcomImport, EveryPublicFile)
         EXPECT_EQ(count(QStringLiteral("Indi")), 1) << file.toStdString();
         EXPECT_EQ(person(1).value(QStringLiteral("Surname")).toString(), QStringLiteral("Import"));
     }
+}
+
+// Every table the import fills, for every public file, is compared row by
+// row with the list of SHA-256 sums in tests/import/imported_tables.sha256
+// (a sum of each table's rows, in stored order, with each value's type).
+// A change that means to alter what is stored rewrites the list:
+//   KELVORAN_WRITE_TABLE_SUMS=1 build/tests/import/test_gedcom --gtest_filter='*StoredTables*'
+// and its diff shows which tables of which files changed.
+TEST_F(GedcomImport, StoredTablesOfEveryPublicFileAreThoseOfTheList)
+{
+    const QDir data(testDataPath(QStringLiteral("gedcom")));
+    QStringList files;
+    QDirIterator it(data.path(), {QStringLiteral("*.ged"), QStringLiteral("*.GED")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << data.relativeFilePath(it.next());
+    files.sort();
+    ASSERT_GE(files.size(), 30);
+    QMap<QString, QByteArray> sums;
+    for (const QString &file : files) {
+        ui->answer(Answer::OK); // a warning or a failure
+        if (!importFile(data.filePath(file))) {
+            sums.insert(file, QByteArray("not imported"));
+            continue;
+        }
+        ui->clear();
+        for (const char *table : {"Indi", "Fam", "Fam2Child", "SchemaIndi", "SchemaFam", "Spouse2Fam"}) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            Recordset rst;
+            rst.open(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)),
+                     store::session().cnnFamilyFile);
+            for (; !rst.eof(); rst.moveNext()) {
+                for (int i = 0; i < rst.fieldCount(); ++i) {
+                    const QVariant value = rst.field(i).value();
+                    hash.addData(QByteArray(value.isNull() ? "null" : value.typeName()));
+                    hash.addData(QByteArrayView(":"));
+                    hash.addData(value.isNull() ? QByteArray() : value.toString().toUtf8().toHex());
+                    hash.addData(QByteArrayView(i + 1 < rst.fieldCount() ? "|" : "\n"));
+                }
+            }
+            sums.insert(file + u':' + QLatin1String(table), hash.result().toHex());
+        }
+    }
+    const QString list = QStringLiteral(KELVORAN_SOURCE_DIR "/tests/import/imported_tables.sha256");
+    QFile listFile(list);
+    if (qEnvironmentVariableIsSet("KELVORAN_WRITE_TABLE_SUMS")) {
+        ASSERT_TRUE(listFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) << list.toStdString();
+        for (auto s = sums.cbegin(); s != sums.cend(); ++s)
+            listFile.write(s.value() + "  " + s.key().toUtf8() + '\n');
+        return;
+    }
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly)) << list.toStdString();
+    QMap<QString, QByteArray> expected;
+    for (const QByteArray &line : listFile.readAll().split('\n')) {
+        const qsizetype gap = line.indexOf("  ");
+        if (gap > 0)
+            expected.insert(QString::fromUtf8(line.mid(gap + 2)), line.left(gap));
+    }
+    QStringList differences;
+    for (auto e = expected.cbegin(); e != expected.cend(); ++e) {
+        if (!sums.contains(e.key()))
+            differences << QStringLiteral("missing: ") + e.key();
+        else if (sums.value(e.key()) != e.value())
+            differences << QStringLiteral("changed: ") + e.key();
+    }
+    for (auto s = sums.cbegin(); s != sums.cend(); ++s)
+        if (!expected.contains(s.key()))
+            differences << QStringLiteral("new: ") + s.key();
+    EXPECT_EQ(differences.join(u'\n').toStdString(), "");
 }
 
 } // namespace
