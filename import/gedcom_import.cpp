@@ -529,12 +529,129 @@ struct CutShort {
     int trailerLine = 0; // where a trailer line stands before the end
 };
 
+// The links between individuals and families, held until the file is read:
+// GEDCOM writes each on both sides, but some files on one side only. A
+// side left out is completed after the rows of the side written, and a
+// FAMS line to a family of two other partners is no marriage of his.
+class FamilyLinks {
+public:
+    void spouseLine(qint32 person, qint32 family, const QString &personXref, const QString &familyXref)
+    {
+        m_spouseLines.push_back({person, family, personXref, familyXref});
+    }
+    void childLine(qint32 person, qint32 family, const QString &personXref, const QString &familyXref)
+    {
+        m_childLines.push_back({person, family, personXref, familyXref});
+    }
+    void child(qint32 family, qint32 person) { m_children.insert(key(family, person)); }
+    // The partners of a family record, each with his cross-reference as
+    // written.
+    struct Partner {
+        std::optional<qint32> id;
+        QString xref;
+    };
+    void family(qint32 id, const QString &xref, const Partner &husband, const Partner &wife)
+    {
+        m_partners.insert(id, static_cast<int>(m_families.size()));
+        m_families.push_back({id, xref, husband, wife});
+    }
+
+    // Stores the FAMS rows, then the rows of the sides the file left out.
+    void store(GenealogyTables &tables, const QSet<qint32> &persons, const QSet<qint32> &families)
+    {
+        QSet<quint64> spouses;
+        for (const Line &line : m_spouseLines) {
+            if (twoOthers(line, persons)) {
+                famsLeftOut.note(named(line));
+                continue;
+            }
+            spouses.insert(key(line.person, line.family));
+            addSpouse(tables, line.person, line.family);
+        }
+        for (const Partners &family : m_families) {
+            for (const Partner &partner : {family.husband, family.wife}) {
+                const std::optional<qint32> &person = partner.id;
+                if (!person || !persons.contains(*person) || spouses.contains(key(*person, family.id)))
+                    continue;
+                spouses.insert(key(*person, family.id));
+                addSpouse(tables, *person, family.id);
+                spousesCompleted.note(partner.xref + QStringLiteral(" in ") + family.xref);
+            }
+        }
+        for (const Line &line : m_childLines) {
+            if (!families.contains(line.family) || m_children.contains(key(line.family, line.person)))
+                continue;
+            m_children.insert(key(line.family, line.person));
+            GedcomRow child = tables.fam2Child.newRow();
+            child.set(child.column(QStringLiteral("FamId")), line.family);
+            child.set(child.column(QStringLiteral("ChildId")), line.person);
+            tables.fam2Child.add(std::move(child));
+            childrenCompleted.note(named(line));
+        }
+    }
+
+    NamedRecords spousesCompleted; // "@I3@ in @F2@"
+    NamedRecords childrenCompleted;
+    NamedRecords famsLeftOut;
+
+private:
+    struct Line {
+        qint32 person;
+        qint32 family;
+        QString personXref;
+        QString familyXref;
+    };
+    struct Partners {
+        qint32 id;
+        QString xref;
+        Partner husband;
+        Partner wife;
+    };
+
+    static quint64 key(qint32 a, qint32 b) { return (quint64(quint32(a)) << 32) | quint32(b); }
+    static QString named(const Line &line)
+    {
+        return line.personXref + QStringLiteral(" in ") + line.familyXref;
+    }
+
+    // A family that names two individuals of the file, neither of them him,
+    // its husband and wife. One with a partner's place empty may be his.
+    bool twoOthers(const Line &line, const QSet<qint32> &persons) const
+    {
+        const auto at = m_partners.constFind(line.family);
+        if (at == m_partners.cend())
+            return false;
+        const Partners &family = m_families[size_t(*at)];
+        const auto other = [&](const Partner &partner) {
+            return partner.id && *partner.id != line.person && persons.contains(*partner.id);
+        };
+        return other(family.husband) && other(family.wife);
+    }
+
+    static void addSpouse(GenealogyTables &tables, qint32 person, qint32 family)
+    {
+        GedcomRow spouse = tables.spouse2Fam.newRow();
+        spouse.set(spouse.column(QStringLiteral("SpouseId")), person);
+        spouse.set(spouse.column(QStringLiteral("FamId")), family);
+        tables.spouse2Fam.add(std::move(spouse));
+    }
+
+    std::vector<Line> m_spouseLines;
+    std::vector<Line> m_childLines;
+    QSet<quint64> m_children;         // family and child of each CHIL line
+    std::vector<Partners> m_families; // in the file's order
+    QHash<qint32, int> m_partners;    // family id to its place there
+};
+
 struct ImportLosses {
     CutShort cutShort;
     SkippedRecords skipped;
     NamedRecords missingFamilies;
     bool spouseFamilyMissing = false; // a FAMS reference among them
     NamedRecords missingPersons;
+    NamedRecords spousesCompleted;
+    NamedRecords childrenCompleted;
+    NamedRecords famsLeftOut;
     int droppedNuls = 0;
     NamedRecords nulRecords; // the records they were dropped from
     std::vector<LeftOutKind> personFacts;
@@ -568,6 +685,9 @@ public:
         losses.skipped = m_skipped;
         losses.missingFamilies = m_familyReferences.missing(m_familyIds, &losses.spouseFamilyMissing);
         losses.missingPersons = m_personReferences.missing(m_personIds);
+        losses.spousesCompleted = m_links.spousesCompleted;
+        losses.childrenCompleted = m_links.childrenCompleted;
+        losses.famsLeftOut = m_links.famsLeftOut;
         losses.droppedNuls = m_droppedNuls;
         losses.nulRecords = m_nulRecords;
         losses.personFacts = m_persons.leftOutKinds();
@@ -622,6 +742,7 @@ private:
     std::optional<GedcomLine> m_cutReference; // the file's last line, left out
     References m_familyReferences;
     References m_personReferences;
+    FamilyLinks m_links;
     int m_droppedNuls = 0;
     bool m_nulInRecord = false;
     NamedRecords m_nulRecords; // the records they were dropped from
@@ -824,6 +945,7 @@ std::optional<GedcomReaders::Duplicate> GedcomReaders::run()
         }
         progress();
     }
+    m_links.store(m_tables, m_personIds, m_familyIds);
     return std::nullopt;
 }
 
@@ -990,18 +1112,17 @@ RecordRow GedcomReaders::readPerson(qint32 id)
             row.set(QStringLiteral("Phone"), cut(m_line.value, kPlaceLength));
             next();
             break;
-        case Tag::Fams: {
-            GedcomRow spouse = m_tables.spouse2Fam.newRow();
-            spouse.set(spouse.column(QStringLiteral("SpouseId")), id);
-            spouse.set(spouse.column(QStringLiteral("FamId")), familyReference(true));
-            m_tables.spouse2Fam.add(std::move(spouse));
+        case Tag::Fams:
+            m_links.spouseLine(id, familyReference(true), m_record, referenceName());
+            next();
+            break;
+        case Tag::Famc: {
+            const qint32 family = familyReference(false);
+            row.set(QStringLiteral("FAMC"), family);
+            m_links.childLine(id, family, m_record, referenceName());
             next();
             break;
         }
-        case Tag::Famc:
-            row.set(QStringLiteral("FAMC"), familyReference(false));
-            next();
-            break;
         case Tag::StandardEvent: {
             m_currentFact = m_persons.findByTag(m_line.tag).value_or(QString());
             if (m_currentFact.isEmpty())
@@ -1049,21 +1170,28 @@ RecordRow GedcomReaders::readFamily(qint32 id)
 {
     RecordRow row(m_tables.fam, m_families);
     row.set(QStringLiteral("Id"), id);
+    const QString xref = m_record;
+    FamilyLinks::Partner husband;
+    FamilyLinks::Partner wife;
     bool divorced = false;
     recordLines([&](Tag tag) {
         switch (tag) {
         case Tag::Husb:
-            row.set(QStringLiteral("HusbandId"), personReference());
+            husband = {personReference(), referenceName()};
+            row.set(QStringLiteral("HusbandId"), *husband.id);
             next();
             break;
         case Tag::Wife:
-            row.set(QStringLiteral("WifeId"), personReference());
+            wife = {personReference(), referenceName()};
+            row.set(QStringLiteral("WifeId"), *wife.id);
             next();
             break;
         case Tag::Chil: {
             GedcomRow child = m_tables.fam2Child.newRow();
             child.set(child.column(QStringLiteral("FamId")), id);
-            child.set(child.column(QStringLiteral("ChildId")), personReference());
+            const qint32 childId = personReference();
+            child.set(child.column(QStringLiteral("ChildId")), childId);
+            m_links.child(id, childId);
             block([&](const GedcomLine &line) {
                 const Tag tag = tagOf(line.key);
                 if (tag == Tag::Frel)
@@ -1107,6 +1235,7 @@ RecordRow GedcomReaders::readFamily(qint32 id)
                 next();
         }
     });
+    m_links.family(id, xref, husband, wife);
     return row;
 }
 
@@ -1295,7 +1424,40 @@ QString droppedNulsText(int nuls, const NamedRecords &records)
              counted(records.count, "record", "records"), namedText(records));
 }
 
-// "" when everything was stored.
+// A kind of link written on one side only: the text's %1 takes how many,
+// %2 the first few, %3 "it was" or "they were".
+QString linksText(const char *text, const NamedRecords &links, const QString &howMany)
+{
+    return QString::fromLatin1(text).arg(howMany, namedText(links),
+                                         QLatin1String(links.count == 1 ? "it was" : "they were"));
+}
+
+// The links written on one side only, each kind in a paragraph.
+QStringList oneSidedLinksText(const ImportLosses &losses)
+{
+    QStringList paragraphs;
+    if (const NamedRecords &links = losses.spousesCompleted; links.count > 0)
+        paragraphs << linksText("%1 written only in the family's record, by its HUSB or WIFE line, with no "
+                                "FAMS line for it in the individual's own (%2); %3 completed, so that each "
+                                "individual is a spouse in the family that names him.",
+                                links, counted(links.count, "spouse link was", "spouse links were"));
+    if (const NamedRecords &links = losses.childrenCompleted; links.count > 0)
+        paragraphs << linksText("%1 written only in the individual's record, by a FAMC line, with no CHIL "
+                                "line for the individual in the family's (%2); %3 completed, so that each "
+                                "individual is a child of the family he names, after its other children.",
+                                links, counted(links.count, "child link was", "child links were"));
+    if (const NamedRecords &links = losses.famsLeftOut; links.count > 0)
+        paragraphs << linksText(
+            "%1 a family whose husband and wife are two other individuals (%2); %3 left "
+            "out, so that no individual is shown as the partner of a family that does not "
+            "name him.",
+            links,
+            links.count == 1 ? QStringLiteral("1 FAMS line names")
+                             : QStringLiteral("%1 FAMS lines name").arg(links.count));
+    return paragraphs;
+}
+
+// "" when everything was stored as the file has it.
 QString lossesWarning(const ImportLosses &losses)
 {
     QStringList paragraphs;
@@ -1317,6 +1479,7 @@ QString lossesWarning(const ImportLosses &losses)
     }
     if (losses.missingPersons.count > 0)
         paragraphs << missingText(losses.missingPersons, "individual", "individuals");
+    paragraphs << oneSidedLinksText(losses);
     if (losses.droppedNuls > 0)
         paragraphs << droppedNulsText(losses.droppedNuls, losses.nulRecords);
     paragraphs << leftOutText(losses.personFacts, losses.personCapacity, "person")
@@ -1324,7 +1487,13 @@ QString lossesWarning(const ImportLosses &losses)
     paragraphs.removeAll(QString());
     if (paragraphs.isEmpty())
         return {};
-    paragraphs.prepend(QStringLiteral("The GEDCOM file has been imported, but not all of it:"));
+    // Completed links lose nothing.
+    const qsizetype completed =
+        (losses.spousesCompleted.count > 0 ? 1 : 0) + (losses.childrenCompleted.count > 0 ? 1 : 0);
+    paragraphs.prepend(paragraphs.size() > completed
+                           ? QStringLiteral("The GEDCOM file has been imported, but not all of it:")
+                           : QStringLiteral("The GEDCOM file has been imported, but some of its links were "
+                                            "written on one side only:"));
     return paragraphs.join(QStringLiteral("\n\n"));
 }
 

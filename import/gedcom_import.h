@@ -3,6 +3,9 @@
 // The GEDCOM import: replaces the genealogy of the open family file (Indi,
 // Fam, Fam2Child, Spouse2Fam, SchemaIndi, SchemaFam) with the content of one
 // GEDCOM file, and records the file and the time of the import in GenInfo.
+// Spouse2Fam and Fam2Child also get the links the file writes on one side
+// only: a family's HUSB or WIFE without the person's FAMS, a person's FAMC
+// without the family's CHIL.
 // All of it is one transaction: after a failure the family file is as it
 // was. Progress goes to the shared progress window, failures to a message
 // box through the prompt seam.

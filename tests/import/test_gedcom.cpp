@@ -15,9 +15,11 @@
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -417,7 +419,8 @@ protected:
     void importBase()
     {
         ASSERT_TRUE(importRecords(
-            "0 @I1@ INDI\n1 NAME Base /Person/\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I2@\n"));
+            "0 @I1@ INDI\n1 NAME Base /Person/\n1 FAMS @F1@\n0 @I2@ INDI\n0 @F1@ FAM\n1 HUSB @I1@\n"
+            "1 CHIL @I2@\n"));
     }
     void expectBaseKept()
     {
@@ -618,7 +621,7 @@ TEST_F(GedcomImport, GapsInTheFileAreReportedInOneWarning)
         {"0 @I1@ INDI\n1 FAMS @F5208@\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F5208@\n0 @F1@ FAM\n1 HUSB @I1@\n",
          std::string("The file refers to 1 family that it does not hold (@F5208@).") + stop},
         // A family a person is a child of does not stop the build.
-        {"0 @I1@ INDI\n1 FAMC @F7@\n1 FAMC @F1@\n0 @I2@ INDI\n1 FAMC @F8@\n0 @F1@ FAM\n",
+        {"0 @I1@ INDI\n1 FAMC @F7@\n1 FAMC @F1@\n0 @I2@ INDI\n1 FAMC @F8@\n0 @F1@ FAM\n1 CHIL @I1@\n",
          "The file refers to 2 families that it does not hold (@F7@, @F8@)."},
         {"0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I4@\n1 CHIL @I5@\n1 CHIL @I6@\n"
          "1 CHIL @I7@\n0 @F2@ FAM\n1 HUSB @I1@\n1 CHIL @I8@\n0 @I8@ INDI\n",
@@ -654,6 +657,111 @@ TEST_F(GedcomImport, GapsInTheFileAreReportedInOneWarning)
         EXPECT_EQ(ui->last().style, platform::mb::Exclamation | platform::mb::OKOnly);
         EXPECT_EQ(rows(QStringLiteral("SELECT * FROM Indi WHERE Surname = 'Person'")).size(), 0u);
         EXPECT_FALSE(store::session().cnnFamilyFile->inTransaction());
+    }
+}
+
+// A link written on one side only is completed after the rows of the side
+// written, in the file's order; a FAMS line to a family of two other
+// partners is left out. Each kind is counted in the one warning.
+TEST_F(GedcomImport, LinksWrittenOnOneSideAreCompleted)
+{
+    const std::string oneSided = "The GEDCOM file has been imported, but some of its links were written on "
+                                 "one side only:\n\n";
+    const std::string notAll = "The GEDCOM file has been imported, but not all of it:\n\n";
+    const auto spouses = [](const char *named, int n = 2) {
+        return std::to_string(n) + (n == 1 ? " spouse link was" : " spouse links were") +
+               " written only in the family's record, by its HUSB or WIFE line, with no FAMS line for it "
+               "in the individual's own (" +
+               named + "); " + (n == 1 ? "it was" : "they were") +
+               " completed, so that each individual is a spouse in the family that names him.";
+    };
+    const auto children = [](const char *named, int n = 1) {
+        return std::to_string(n) + (n == 1 ? " child link was" : " child links were") +
+               " written only in the individual's record, by a FAMC line, with no CHIL line for the "
+               "individual in the family's (" +
+               named + "); " + (n == 1 ? "it was" : "they were") +
+               " completed, so that each individual is a child of the family he names, after its other "
+               "children.";
+    };
+    struct Case {
+        const char *what;
+        QByteArray records;
+        QStringList spouseRows; // SpouseId:FamId in stored order
+        QStringList childRows;  // FamId:ChildId
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"F2 names its partners and I6 names F2, on one side only",
+         "0 @I1@ INDI\n1 FAMS @F1@\n0 @I2@ INDI\n1 FAMS @F1@\n0 @I3@ INDI\n1 FAMC @F1@\n0 @I4@ INDI\n"
+         "0 @I5@ INDI\n1 FAMC @F2@\n0 @I6@ INDI\n1 FAMC @F2@\n"
+         "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n"
+         "0 @F2@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n1 CHIL @I5@\n",
+         {"1:1", "2:1", "3:2", "4:2"},
+         {"1:3", "2:5", "2:6"},
+         oneSided + spouses("@I3@ in @F2@, @I4@ in @F2@") + "\n\n" + children("@I6@ in @F2@")},
+        {"completed rows follow the written ones, families and children in the file's order",
+         "0 @I1@ INDI\n1 FAMS @F3@\n0 @I7@ INDI\n1 FAMC @F1@\n1 FAMC @F1@\n0 @I6@ INDI\n1 FAMC @F1@\n"
+         "0 @F3@ FAM\n1 HUSB @I1@\n1 CHIL @I5@\n0 @F2@ FAM\n1 HUSB @I1@\n"
+         "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I1@\n1 CHIL @I5@\n0 @I5@ INDI\n1 FAMC @F3@\n",
+         {"1:3", "1:2", "1:1"},
+         {"3:5", "1:5", "1:7", "1:6"},
+         oneSided + spouses("@I1@ in @F2@, @I1@ in @F1@") + "\n\n" +
+             children("@I7@ in @F1@, @I6@ in @F1@", 2)},
+        {"a FAMS line to a family of two others",
+         "0 @I1@ INDI\n1 FAMS @F3@\n0 @I2@ INDI\n1 FAMS @F3@\n0 @I7@ INDI\n1 FAMS @F4@\n1 FAMS @F3@\n"
+         "0 @F3@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 @F4@ FAM\n1 WIFE @I7@\n",
+         {"1:3", "2:3", "7:4"},
+         {},
+         notAll + "1 FAMS line names a family whose husband and wife are two other individuals (@I7@ in "
+                  "@F3@); it was left out, so that no individual is shown as the partner of a family that "
+                  "does not name him."},
+        // The other place may be his: every display shows such a family
+        // without a partner, with its children.
+        {"a FAMS line to a family with one partner, another, and the other place empty, or naming nobody",
+         "0 @I1@ INDI\n1 FAMS @F4@\n0 @I8@ INDI\n1 FAMS @F4@\n1 FAMS @F5@\n"
+         "0 @F4@ FAM\n1 HUSB @I1@\n1 CHIL @I9@\n0 @I9@ INDI\n1 FAMC @F4@\n0 @F5@ FAM\n1 HUSB @I1@\n1 WIFE "
+         "@I3@\n",
+         {"1:4", "8:4", "8:5", "1:5"},
+         {"4:9"},
+         notAll + "The file refers to 1 individual that it does not hold (@I3@).\n\n" +
+             spouses("@I1@ in @F5@", 1)},
+        {"links to records the file does not hold are not completed",
+         "0 @I1@ INDI\n1 FAMC @F9@\n0 @F1@ FAM\n1 HUSB @I8@\n1 CHIL @I1@\n",
+         {},
+         {"1:1"},
+         notAll + "The file refers to 1 family that it does not hold (@F9@).\n\n"
+                  "The file refers to 1 individual that it does not hold (@I8@)."},
+        {"the first five are named",
+         "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n0 @F2@ FAM\n1 HUSB @I3@\n1 WIFE @I4@\n"
+         "0 @F3@ FAM\n1 HUSB @I5@\n1 WIFE @I6@\n"
+         "0 @I1@ INDI\n0 @I2@ INDI\n0 @I3@ INDI\n0 @I4@ INDI\n0 @I5@ INDI\n0 @I6@ INDI\n",
+         {"1:1", "2:1", "3:2", "4:2", "5:3", "6:3"},
+         {},
+         oneSided +
+             spouses("@I1@ in @F1@, @I2@ in @F1@, @I3@ in @F2@, @I4@ in @F2@, @I5@ in @F3@ and 1 more", 6)},
+    };
+    const auto links = [this](const char *sql) {
+        QStringList found;
+        for (const QVariantMap &row : rows(QLatin1String(sql)))
+            found << row.value(QStringLiteral("A")).toString() + u':' +
+                         row.value(QStringLiteral("B")).toString();
+        return found;
+    };
+    for (const Case &c : cases) {
+        ui->clear();
+        ui->answer(Answer::OK);
+        ASSERT_TRUE(importRecords(c.records)) << c.what;
+        ASSERT_EQ(ui->prompts().size(), 1u) << c.what;
+        EXPECT_EQ(ui->last().text.toStdString(), c.warning) << c.what;
+        EXPECT_EQ(ui->last().style, platform::mb::Exclamation | platform::mb::OKOnly);
+        EXPECT_EQ(links("SELECT SpouseId AS A, FamId AS B FROM Spouse2Fam ORDER BY rowid"), c.spouseRows)
+            << c.what;
+        EXPECT_EQ(links("SELECT FamId AS A, ChildId AS B FROM Fam2Child ORDER BY rowid"), c.childRows)
+            << c.what;
+        // The rows a display reads, in the order it reads them.
+        EXPECT_EQ(links("SELECT SpouseId AS A, FamId AS B FROM Spouse2Fam WHERE SpouseId = 1"),
+                  c.spouseRows.filter(QRegularExpression(QStringLiteral("^1:"))))
+            << c.what;
     }
 }
 
@@ -1272,6 +1380,7 @@ TEST_F(GedcomImport, CustomTagExports)
     EXPECT_EQ(child[0].value(QStringLiteral("_FREL")).toString(), QStringLiteral("Step"));
     EXPECT_EQ(child[0].value(QStringLiteral("_MREL")).toString(), QStringLiteral("Guardian"));
 
+    ui->answer(Answer::OK); // links written on one side
     ASSERT_TRUE(importFile(testDataPath(QStringLiteral("gedcom/small/legacycustomtags.ged"))));
     EXPECT_EQ(count(QStringLiteral("Indi")), 8);
     EXPECT_EQ(schema(QStringLiteral("SchemaIndi")), QStringList({QStringLiteral("_FA1||Military Service")}));
@@ -1360,6 +1469,75 @@ TEST_F(GedcomImport, EveryPublicFile)
     }
 }
 
+// Every table the import fills, for every public file, is compared row by
+// row with the list of SHA-256 sums in tests/import/imported_tables.sha256
+// (a sum of each table's rows, in stored order, with each value's type).
+// A change that means to alter what is stored rewrites the list:
+//   KELVORAN_WRITE_TABLE_SUMS=1 build/tests/import/test_gedcom --gtest_filter='*StoredTables*'
+// and its diff shows which tables of which files changed.
+TEST_F(GedcomImport, StoredTablesOfEveryPublicFileAreThoseOfTheList)
+{
+    const QDir data(testDataPath(QStringLiteral("gedcom")));
+    QStringList files;
+    QDirIterator it(data.path(), {QStringLiteral("*.ged"), QStringLiteral("*.GED")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << data.relativeFilePath(it.next());
+    files.sort();
+    ASSERT_GE(files.size(), 30);
+    QMap<QString, QByteArray> sums;
+    for (const QString &file : files) {
+        ui->answer(Answer::OK); // a warning or a failure
+        if (!importFile(data.filePath(file))) {
+            sums.insert(file, QByteArray("not imported"));
+            continue;
+        }
+        ui->clear();
+        for (const char *table : {"Indi", "Fam", "Fam2Child", "SchemaIndi", "SchemaFam", "Spouse2Fam"}) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            Recordset rst;
+            rst.open(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)),
+                     store::session().cnnFamilyFile);
+            for (; !rst.eof(); rst.moveNext()) {
+                for (int i = 0; i < rst.fieldCount(); ++i) {
+                    const QVariant value = rst.field(i).value();
+                    hash.addData(QByteArray(value.isNull() ? "null" : value.typeName()));
+                    hash.addData(QByteArrayView(":"));
+                    hash.addData(value.isNull() ? QByteArray() : value.toString().toUtf8().toHex());
+                    hash.addData(QByteArrayView(i + 1 < rst.fieldCount() ? "|" : "\n"));
+                }
+            }
+            sums.insert(file + u':' + QLatin1String(table), hash.result().toHex());
+        }
+    }
+    const QString list = QStringLiteral(KELVORAN_SOURCE_DIR "/tests/import/imported_tables.sha256");
+    QFile listFile(list);
+    if (qEnvironmentVariableIsSet("KELVORAN_WRITE_TABLE_SUMS")) {
+        ASSERT_TRUE(listFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) << list.toStdString();
+        for (auto s = sums.cbegin(); s != sums.cend(); ++s)
+            listFile.write(s.value() + "  " + s.key().toUtf8() + '\n');
+        return;
+    }
+    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly)) << list.toStdString();
+    QMap<QString, QByteArray> expected;
+    for (const QByteArray &line : listFile.readAll().split('\n')) {
+        const qsizetype gap = line.indexOf("  ");
+        if (gap > 0)
+            expected.insert(QString::fromUtf8(line.mid(gap + 2)), line.left(gap));
+    }
+    QStringList differences;
+    for (auto e = expected.cbegin(); e != expected.cend(); ++e) {
+        if (!sums.contains(e.key()))
+            differences << QStringLiteral("missing: ") + e.key();
+        else if (sums.value(e.key()) != e.value())
+            differences << QStringLiteral("changed: ") + e.key();
+    }
+    for (auto s = sums.cbegin(); s != sums.cend(); ++s)
+        if (!expected.contains(s.key()))
+            differences << QStringLiteral("new: ") + s.key();
+    EXPECT_EQ(differences.join(u'\n').toStdString(), "");
+}
+
 } // namespace
 
 // A report of its own takes every percentage and message; nothing reaches
@@ -1385,9 +1563,9 @@ public:
 TEST_F(GedcomImport, RunReportsToTheReportGivenAndTellsHowItEnded)
 {
     RecordingReport report;
-    const QString good =
-        scratch.write(QStringLiteral("good.ged"),
-                      "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
+    const QString good = scratch.write(
+        QStringLiteral("good.ged"),
+        "0 HEAD\n0 @I1@ INDI\n1 NAME Ann /Lee/\n1 FAMS @F1@\n0 @F1@ FAM\n1 HUSB @I1@\n0 TRLR\n");
     const store::WorkResult done = import::RunGedcomImport(good, kImportTime, {}, report);
     EXPECT_TRUE(done.done());
     EXPECT_EQ(done.errorNumber, 0);
