@@ -1,5 +1,6 @@
 #include "platform/app/folder.h"
 
+#include "platform/app/fd.h"
 #include "platform/app/paths.h"
 #include "platform/app/regular_file.h"
 #include "platform/app/runtime_errors.h"
@@ -110,26 +111,25 @@ public:
     }
     ~Unfinished()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        m_fd.reset();
         if (!m_name.isEmpty())
             ::unlinkat(m_folder, m_name.constData(), 0);
     }
     Unfinished(const Unfinished &) = delete;
     Unfinished &operator=(const Unfinished &) = delete;
 
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.fd(); }
     // Close errors count: a file system may report a full disk only then.
     void close()
     {
-        if (!closeWritten(std::exchange(m_fd, -1)))
+        if (!closeWritten(m_fd.release()))
             throw ErrnoError(errno);
     }
     void release() { m_name.clear(); }
     void rename(QByteArray name) { m_name = std::move(name); }
 
 private:
-    int m_fd;
+    Fd m_fd;
     int m_folder;
     QByteArray m_name;
 };
@@ -454,7 +454,7 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
         markAsBeingWritten(fd);
         // The lock outlives the close: the file is closed before it takes
         // its name, so that a failure that only the close reports counts.
-        const Unfinished lock(::dup(fd));
+        const Fd lock(::dup(fd));
         writeOut(fd, fill, mode, durability, startWriting);
         if (nameless && !haveOld) {
             const int error = linkNameless(fd, dir, name);
@@ -666,7 +666,7 @@ void removeLeftParts(int folder, const QByteArray &fileName)
         if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(entry.st_mode) || entry.st_uid != ::geteuid() || entry.st_nlink != 1)
             continue;
-        const Unfinished left(
+        const Fd left(
             ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};
         if (left.fd() < 0 || ::fstat(left.fd(), &opened) != 0 || opened.st_ino != entry.st_ino ||
@@ -693,10 +693,7 @@ struct Folder::Handle {
         : fd(fd), path(std::move(path)), written(std::move(written)), below(std::move(below))
     {
     }
-    ~Handle() { ::close(fd); }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    int fd;
+    Fd fd;
     QString path;
     std::shared_ptr<Written> written;
     QString below; // its path below the folder opened
@@ -727,7 +724,7 @@ Folder Folder::openReal(const QString &realPath, bool make)
             (::mkdirat(fd, entry.constData(), 0777) == 0 || errno == EEXIST))
             next = ::openat(fd, entry.constData(), FolderFlags);
         if (next < 0) {
-            const Unfinished holder(fd);
+            const Fd holder(fd);
             throwUnopened(fd, entry, reached, errno);
         }
         ::close(fd);
@@ -738,7 +735,7 @@ Folder Folder::openReal(const QString &realPath, bool make)
 
 int Folder::fd() const
 {
-    return m_handle ? m_handle->fd : -1;
+    return m_handle ? m_handle->fd.fd() : -1;
 }
 
 QString Folder::path() const
@@ -935,7 +932,7 @@ void Folder::sync() const
     for (const auto &[below, names] : written) {
         // Reached again by its names, and closed before the next: what
         // stands there now as a link or as no folder is nothing written.
-        const Unfinished opened(below.isEmpty() ? -1 : openBelow(fd(), below));
+        const Fd opened(below.isEmpty() ? -1 : openBelow(fd(), below));
         if (!below.isEmpty() && opened.fd() < 0)
             continue;
         const int folder = below.isEmpty() ? fd() : opened.fd();
@@ -950,7 +947,7 @@ void Folder::sync() const
     }
     // The folder's own entry too: it may be new. The folder that holds it
     // is its "..", wherever the path to it went.
-    const Unfinished parent(::openat(fd(), "..", FolderFlags));
+    const Fd parent(::openat(fd(), "..", FolderFlags));
     if (parent.fd() < 0)
         throw ErrnoError(errno);
     if (::fsync(parent.fd()) != 0)
