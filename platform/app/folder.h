@@ -1,8 +1,10 @@
 #pragma once
 
-// A folder held open by its descriptor, the one way the program puts a
-// file into a folder (made anew, whole or not at all), and the threads that
+// A folder held open by its descriptor, and the one way the program puts a
+// file into a folder (made anew, whole or not at all); with the threads that
 // commit many files in the background.
+
+#include "platform/app/background_commits.h"
 
 #include <QByteArray>
 #include <QList>
@@ -97,6 +99,8 @@ private:
     struct Handle;
     struct Written;
     explicit Folder(std::shared_ptr<const Handle> handle) : m_handle(std::move(handle)) {}
+    // The folder whose descriptor it takes, opened by the path.
+    static Folder held(int fd, const QString &path);
 
     // The bytes under the name, as writeFile() puts them but without waiting
     // for the background work of that name: the background itself calls it.
@@ -120,63 +124,6 @@ private:
 
     std::shared_ptr<const Handle> m_handle;
 };
-
-// While one exists, deferred files are committed by threads of their own:
-// commit() hands the bytes over and returns, so the caller goes on making
-// the next file while the disk takes this one. Files are committed in the
-// order they were handed over where they share a name, each still whole or
-// not at all. After a full disk nothing more is written, and the next
-// commit() throws it; any other failure belongs to its own file and is
-// returned by finish(). The write call of setWriteCall() is then made on
-// those threads. Made and used by one thread; the newest one takes the
-// files.
-class BackgroundCommits {
-public:
-    enum class Work { Commit, Removal, Copy };
-    struct Failure {
-        QString path; // the file written, removed or copied onto
-        std::exception_ptr error;
-        Work work = Work::Commit;
-        QString from; // what a copy copies
-    };
-
-    // Creating and renaming files in one folder takes turns in the kernel;
-    // writing them out does not.
-    static constexpr int Threads = 4;
-
-    BackgroundCommits();
-    // Waits for what was handed over; what failed is dropped.
-    ~BackgroundCommits();
-    BackgroundCommits(const BackgroundCommits &) = delete;
-    BackgroundCommits &operator=(const BackgroundCommits &) = delete;
-
-    // Removes the entry, in turn with the files of its name handed over
-    // after it.
-    void remove(const Folder &folder, const QString &name);
-    // Copies the file onto the name in the folder, replacing its entry.
-    void copy(const QString &from, const Folder &folder, const QString &name);
-
-    // Hands a file of the user's choosing, named by its path, to the newest
-    // set, which takes the bytes; false when none runs.
-    static bool handOver(const QString &path, QByteArray &bytes);
-
-    // Waits until every file handed over is committed or failed. Throws a
-    // full disk; returns the other failures in the order of their files.
-    QList<Failure> finish();
-
-private:
-    friend class Folder;
-    friend void SettleBackgroundWork(const QString &path);
-    class Worker;
-    // Hands the file to the newest set; false when none runs.
-    static bool handOver(const Folder &folder, const QString &name, QByteArray &bytes);
-    std::unique_ptr<Worker> m_worker;
-    BackgroundCommits *m_outer;
-};
-
-// A file written directly while background commits run first waits for
-// the work handed over under its name (an old file's removal).
-void SettleBackgroundWork(const QString &path);
 
 // Writes the bytes to the file at the path, whole or not at all, as
 // TextFile does; a file of the program's own that nothing needs after a

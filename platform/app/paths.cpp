@@ -1,5 +1,6 @@
 #include "platform/app/paths.h"
 
+#include "platform/app/fd.h"
 #include "platform/app/runtime_errors.h"
 
 #include <QDir>
@@ -136,29 +137,6 @@ bool sharedAbove(int folder)
     return false;
 }
 
-class Held {
-public:
-    explicit Held(int fd = -1) : m_fd(fd) {}
-    ~Held()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Held(const Held &) = delete;
-    Held &operator=(const Held &) = delete;
-    int fd() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
 QString joinedText(const QString &folder, const QString &name)
 {
     if (folder.isEmpty())
@@ -168,18 +146,9 @@ QString joinedText(const QString &folder, const QString &name)
 
 } // namespace
 
-Place::~Place()
-{
-    if (m_folder >= 0)
-        ::close(m_folder);
-}
+Place::~Place() = default;
 
-Place::Place(Place &&other) noexcept
-    : m_folder(std::exchange(other.m_folder, -1)), m_folderPath(std::move(other.m_folderPath)),
-      m_name(std::move(other.m_name)), m_exists(other.m_exists), m_entry(other.m_entry),
-      m_shared(other.m_shared)
-{
-}
+Place::Place(Place &&other) noexcept = default;
 
 bool Place::trusts(uid_t owner) const
 {
@@ -188,7 +157,7 @@ bool Place::trusts(uid_t owner) const
 
 int Place::release()
 {
-    return std::exchange(m_folder, -1);
+    return m_folder.release();
 }
 
 QString Place::path() const
@@ -209,7 +178,7 @@ Place Place::of(const QString &path)
     std::deque<QString> parts;
     pushFront(parts, path);
     const bool fromRoot = path.startsWith(u'/');
-    Held folder(::open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Fd folder(::open(fromRoot ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd() < 0)
         throw ErrnoError(errno);
     // Whether the path has gone through a shared folder yet; a relative
@@ -234,7 +203,7 @@ Place Place::of(const QString &path)
             throwLinkToNothing(ownLink, ownTarget);
         if (last) {
             Place place;
-            place.m_folder = taking();
+            place.m_folder.reset(taking());
             place.m_folderPath = at.isEmpty() ? QStringLiteral(".") : at;
             place.m_shared = shared;
             return place;
@@ -272,7 +241,7 @@ Place Place::of(const QString &path)
             if (++links > MostLinks)
                 throw ErrnoError(ELOOP);
             // The link itself, held: what is checked is what is read.
-            const Held link(::openat(folder.fd(), entryName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            const Fd link(::openat(folder.fd(), entryName.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
             struct stat held {};
             if (link.fd() < 0 || ::fstat(link.fd(), &held) != 0)
                 throw ErrnoError(errno);
@@ -306,7 +275,7 @@ Place Place::of(const QString &path)
         }
         if (last) {
             Place place;
-            place.m_folder = taking();
+            place.m_folder.reset(taking());
             place.m_folderPath = at.isEmpty() ? QStringLiteral(".") : at;
             place.m_name = name;
             place.m_exists = true;

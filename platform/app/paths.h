@@ -3,6 +3,8 @@
 // What a path really names: its links resolved, and whether two paths lead
 // to the same file or folder.
 
+#include "platform/app/fd.h"
+
 #include <QString>
 
 #include <sys/stat.h>
@@ -57,7 +59,7 @@ public:
     Place(const Place &) = delete;
 
     // The folder's descriptor; release() hands it to the caller.
-    int folder() const { return m_folder; }
+    int folder() const { return m_folder.fd(); }
     int release();
     // The folder as the path reached it, for messages.
     const QString &folderPath() const { return m_folderPath; }
@@ -73,7 +75,7 @@ public:
 
 private:
     Place() = default;
-    int m_folder = -1;
+    Fd m_folder;
     QString m_folderPath;
     QString m_name;
     bool m_exists = false;

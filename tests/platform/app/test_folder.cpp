@@ -1,4 +1,5 @@
 #include "platform/app/error.h"
+#include "platform/app/fd.h"
 #include "platform/app/textfile.h"
 #include "tests/support/errors.h"
 #include "tests/support/open_files.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -122,4 +124,39 @@ TEST(Folder, AFolderRefusedForALinkSaysThatTheLinkIsOne)
         }
     }
     EXPECT_FALSE(QFileInfo::exists(real + QStringLiteral("/elsewhere/new")));
+}
+
+// One holder closes a descriptor, once: a move hands it on, a release
+// hands it out, and a reset closes the old one.
+TEST(Fd, ClosesWhatItHoldsOnceAndHandsItOn)
+{
+    const auto isOpen = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+    int raw = ::open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(raw, 0);
+    {
+        Fd first(raw);
+        Fd second(std::move(first));
+        EXPECT_FALSE(first.isOpen());
+        EXPECT_EQ(second.fd(), raw);
+        Fd third;
+        third = std::move(second);
+        EXPECT_EQ(third.fd(), raw);
+        EXPECT_TRUE(isOpen(raw));
+    }
+    EXPECT_FALSE(isOpen(raw));
+
+    raw = ::open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(raw, 0);
+    {
+        Fd held(raw);
+        EXPECT_EQ(held.release(), raw);
+    }
+    EXPECT_TRUE(isOpen(raw));
+    {
+        Fd held(raw);
+        const int other = ::open("/", O_RDONLY | O_CLOEXEC);
+        held.reset(other);
+        EXPECT_FALSE(isOpen(raw));
+        EXPECT_EQ(held.fd(), other);
+    }
 }
