@@ -9,10 +9,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,12 +79,46 @@ QString linkToNothingOn(const QString &path)
                           QStringLiteral("%1 is a link to %2, which does not exist.").arg(link, target));
 }
 
-// Whether the folder is one that everybody may write and only owners may
-// empty, as /tmp.
+// Whether the group is the writer's alone: the group of his own name that
+// many systems give each user, with nobody else listed in it (root's group
+// for root). Who else has it as his first group the system cannot tell at
+// once; the systems that give users a group of their own give it to no one
+// else.
+bool isWritersOwnGroup(gid_t group)
+{
+    if (group != ::getegid())
+        return false;
+    // Room for the two entries, grown while the system asks for more.
+    for (size_t size = 16384; size <= (size_t(1) << 22); size *= 2) {
+        std::vector<char> buffer(2 * size);
+        passwd user {};
+        passwd *userFound = nullptr;
+        struct group entry {};
+        struct group *groupFound = nullptr;
+        const int userError = ::getpwuid_r(::geteuid(), &user, buffer.data(), size, &userFound);
+        const int groupError = ::getgrgid_r(group, &entry, buffer.data() + size, size, &groupFound);
+        if (userError == ERANGE || groupError == ERANGE)
+            continue;
+        if (!userFound || !groupFound || std::strcmp(entry.gr_name, user.pw_name) != 0)
+            return false;
+        for (char **member = entry.gr_mem; *member; ++member)
+            if (std::strcmp(*member, user.pw_name) != 0)
+                return false;
+        return true;
+    }
+    return false;
+}
+
+// Whether others than the writer may write the folder, so that what stands
+// below it may be their doing: one that everybody may write, whether or
+// not only owners may empty it (/tmp), or one that a group may write that
+// is not the writer's alone, be he in it or not.
 bool isShared(int folder)
 {
     struct stat held {};
-    return ::fstat(folder, &held) == 0 && (held.st_mode & S_ISVTX) && (held.st_mode & S_IWOTH);
+    if (::fstat(folder, &held) != 0)
+        return false;
+    return (held.st_mode & S_IWOTH) || ((held.st_mode & S_IWGRP) && !isWritersOwnGroup(held.st_gid));
 }
 
 // Whether a link of that owner is followed. Once the path has gone through

@@ -42,10 +42,11 @@ constexpr int MostLinks = 40;
 // descriptor, so that a name changed into a link once looked at is never
 // gone through. Links are followed as the system follows them, along the
 // path and in the file's own place, but once the path has gone through a
-// folder that everybody may write and only owners may empty (/tmp), only
-// the writer's own links and root's are: another user's is refused
-// wherever it stands below, whatever the system is set to guard ("X is a
-// link", 70). A link in the file's place that leads nowhere is
+// folder that others may write (one that everybody may write, as /tmp,
+// sticky or not, or one that a group may write that is not the writer's
+// own group of his name alone), only the writer's own links and root's
+// are: another user's is refused wherever it stands below, whatever the
+// system is set to guard ("X is a link", 70). A link in the file's place that leads nowhere is
 // refused too ("X is a link to Y, which does not exist.", 76): nothing is
 // made where it points, nor in its place. A path that ends with a slash
 // names no file and is refused (75). Other failures throw the
@@ -69,7 +70,7 @@ public:
     bool exists() const { return m_exists; }
     const struct stat &entry() const { return m_entry; }
     // Whether what another user of that id put on the way is taken as it
-    // stands: not once the path has gone through a folder everybody may
+    // stands: not once the path has gone through a folder others may
     // write, such as /tmp, but for the writer's own and root's.
     bool trusts(uid_t owner) const;
 
