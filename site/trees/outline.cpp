@@ -79,7 +79,7 @@ Spouse spouseOf(const FamilyTables &family, int famRow, qint64 person)
         return spouse;
     spouse.id = partner.id;
     spouse.row = partner.row;
-    spouse.role = partner.personIsHusband ? QStringLiteral("Wife") : QStringLiteral("Husband");
+    spouse.role = partner.wifeSide ? QStringLiteral("Wife") : QStringLiteral("Husband");
     const QString status = family.Fam.text(famRow, QStringLiteral("_MSTAT"));
     if (status.compare(QLatin1String("Partners"), Qt::CaseInsensitive) == 0)
         spouse.role = QStringLiteral("Partner");
@@ -195,8 +195,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
                            BuildAncestorChain(ctx.colAncestorChain)});
     }
 
-    const family::RowList families = family.familyRowsOf(lngPersonId);
-    if (families.isEmpty()) {
+    const std::vector<PersonFamily> families = FamiliesOf(family, lngPersonId);
+    if (families.empty()) {
         if (blnPageRoot) {
             scope.popOwner();
             return AskFamilyLessAncestor(ctx);
@@ -225,9 +225,9 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
     };
 
     int intMarriageNo = 1;
-    for (const int spouseToFamily : families) {
-        const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
-        const int famRow = family.famRow(famId);
+    for (const PersonFamily &fam : families) {
+        const qint64 famId = fam.id;
+        const int famRow = fam.row;
         if (place.again && !place.families.contains(famId)) {
             ++intMarriageNo;
             continue;
@@ -321,23 +321,16 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     ctx.colPageOwnerIds.clear();
     ctx.colPageOwnerNames.clear();
     ctx.colAncestorChain.clear();
-    WorkTransaction transaction;
-    int code = 0;
-    for (bool again = false;; again = true) {
-        StartTree(ctx, treeHeadId, TreeDisplay::Outline, again);
-        TreeHeadRow(ctx, treeHeadId);
+    return WalkTree(ctx, treeHeadId, TreeDisplay::Outline, [&ctx, treeHeadId] {
         TreePageFile first(ctx.treePages, ctx.outputFolder, outlinePage(ctx, treeHeadId));
-        code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
+        const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
         ctx.colAncestorChain.clear();
         if (code == 0 || code == result::FamilylessGoOn || code == result::FamilylessStop) {
             WriteTreePageTail(first);
             first.commit();
         }
-        if (!EndTree(ctx))
-            break;
-    }
-    transaction.commit();
-    return code;
+        return code;
+    });
 }
 
 } // namespace site
