@@ -273,14 +273,12 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
     int s = 0;
     int lastBottom = 0;
     for (const PersonFamily &fam : families) {
-        const qint64 famId = fam.id;
-        const int famRow = fam.row;
-        if (place.again && !place.families.contains(famId))
+        if (place.again && !place.families.contains(fam.id))
             continue;
-        if (famRow < 0)
-            return ReportMissingFamily(famId);
+        if (fam.row < 0)
+            return ReportMissingFamily(fam.id);
         // A partner the family file does not hold is treated as no partner.
-        const FamilyPartner partner = PartnerOf(ctx.family, famRow, id);
+        const FamilyPartner partner = PartnerOf(ctx.family, fam.row, id);
         const qint32 partnerId = qint32(partner.id);
         bool spouseHidden = false;
         bool spouseDuplicate = false;
@@ -296,7 +294,7 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
                                                     continuationRoot || (j > 1 && continued));
                 if (!spouseDuplicate)
                     descent.anchor(ownerId, partnerId);
-                descent.reach(famId);
+                descent.reach(fam.id);
             }
         }
 
@@ -304,12 +302,12 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
             if (spouseDuplicate)
                 put(*grid, c, row, desc::Duplicate, partnerId);
             else
-                familyOf(*grid, c, row, qint32(famId), id, partner.spouseCode());
+                familyOf(*grid, c, row, qint32(fam.id), id, partner.spouseCode());
         };
 
         // A partner met before does not hide the family's children unless
         // they were listed where the partner was.
-        if (continued || spouseHidden || !ListsChildrenHere(ctx, famId, famRow, id, gen, place)) {
+        if (continued || spouseHidden || !ListsChildrenHere(ctx, fam.id, fam.row, id, gen, place)) {
             if (partner.row < 0 || spouseHidden)
                 continue;
             if (!ownPlaced) {
@@ -330,12 +328,12 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
             continue;
         }
 
-        descent.list(famId, place.id);
+        descent.list(fam.id, place.id);
         int n = 0;
         int first = r;
         int last = r;
         lastBottom = r;
-        for (const int childLink : ctx.family.childRowsOf(famId)) {
+        for (const int childLink : ctx.family.childRowsOf(fam.id)) {
             const qint64 childId =
                 ctx.family.Fam2Child.value(childLink, QStringLiteral("ChildId")).toLongLong();
             const int childRow = ctx.family.indiRow(childId);

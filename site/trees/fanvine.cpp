@@ -201,23 +201,21 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
     tsPage.writeLine(QStringLiteral("<DIV ID=\"OUT%1D\" STYLE=\"display: none\">").arg(lngPersonId));
 
     for (const PersonFamily &fam : families) {
-        const qint64 famId = fam.id;
-        const int famRow = fam.row;
-        if (place.again && !place.families.contains(famId))
+        if (place.again && !place.families.contains(fam.id))
             continue;
-        if (famRow < 0)
-            return ReportMissingFamily(famId);
+        if (fam.row < 0)
+            return ReportMissingFamily(fam.id);
 
         // A spouse id that names nobody counts as no spouse.
-        const FamilyPartner partner = PartnerOf(family, famRow, lngPersonId);
+        const FamilyPartner partner = PartnerOf(family, fam.row, lngPersonId);
         bool spousePlaced = false;
         if (partner.row >= 0) {
             ctx.blnIsLiving = personLiving;
-            const SpouseTexts spouse = GetSpouseTreeTexts(ctx, partner.spouseCode(), famRow);
+            const SpouseTexts spouse = GetSpouseTreeTexts(ctx, partner.spouseCode(), fam.row);
             ctx.blnIsLiving = IsLiving(ctx, spouse.spouseRow);
             if (!(ctx.intHideLiving == 1 && ctx.blnIsLiving)) {
                 spousePlaced = work.placeAgain(spouse.lngSpouseId);
-                descent.reach(famId);
+                descent.reach(fam.id);
                 if (!spousePlaced)
                     work.setPageOwnerId(family, spouse.spouseRow, spouse.lngSpouseId, head);
                 const QString spouseLinks =
@@ -233,11 +231,11 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
 
         // A spouse placed before does not hide the family's children unless
         // they were listed where the spouse was.
-        if (!ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place))
+        if (!ListsChildrenHere(ctx, fam.id, fam.row, lngPersonId, intGen, place))
             continue;
-        descent.list(famId, place.id);
+        descent.list(fam.id, place.id);
         const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
-        for (const int childRow : family.childRowsOf(famId)) {
+        for (const int childRow : family.childRowsOf(fam.id)) {
             const qint32 childId = family.Fam2Child.value(childRow, childColumn).toInt();
             const int childIndi = family.indiRow(childId);
             // A child id that names nobody has nothing to show.

@@ -226,18 +226,16 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
 
     int intMarriageNo = 1;
     for (const PersonFamily &fam : families) {
-        const qint64 famId = fam.id;
-        const int famRow = fam.row;
-        if (place.again && !place.families.contains(famId)) {
+        if (place.again && !place.families.contains(fam.id)) {
             ++intMarriageNo;
             continue;
         }
-        if (famRow < 0)
-            return ReportMissingFamily(famId);
+        if (fam.row < 0)
+            return ReportMissingFamily(fam.id);
         bool blnSpouseHidden = false;
         bool blnSpouseDuplicate = false;
 
-        const Spouse spouse = spouseOf(family, famRow, lngPersonId);
+        const Spouse spouse = spouseOf(family, fam.row, lngPersonId);
         if (spouse.row >= 0) {
             const qint32 spouseId = qint32(spouse.id);
             ctx.blnIsLiving = IsLiving(ctx, spouse.row);
@@ -251,7 +249,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
                     descent.anchor(strOwnerId, spouseId);
                 const SpouseLine line =
                     BuildSpouseLine(ctx, intGen, intMarriageNo, spouse.role, texts.strNameText, blnPageRoot,
-                                    blnSpouseDuplicate, spouse.row, famRow);
+                                    blnSpouseDuplicate, spouse.row, fam.row);
                 const QString spouseLinks = PlacementLinks(ctx, spouseId, line.strNameText, strFolder);
                 // A duplicate's line has no anchor: its row leads to the main entry.
                 const QString rowOwner = blnSpouseDuplicate
@@ -261,7 +259,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
                     work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, rowOwner, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
                                        QString()});
-                descent.reach(famId);
+                descent.reach(fam.id);
                 QString text = line.strLine;
                 text += spouseLinks;
                 text += CRLF;
@@ -275,9 +273,9 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
         // A spouse met before does not hide the family's children unless
         // they were listed where the spouse was.
         if (!blnPageSplit && !blnSpouseHidden &&
-            ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place)) {
-            descent.list(famId, place.id);
-            const family::RowList children = family.childRowsOf(famId);
+            ListsChildrenHere(ctx, fam.id, fam.row, lngPersonId, intGen, place)) {
+            descent.list(fam.id, place.id);
+            const family::RowList children = family.childRowsOf(fam.id);
             for (const int childRow : children) {
                 const qint64 childId =
                     family.Fam2Child.value(childRow, QStringLiteral("ChildId")).toLongLong();
