@@ -5,7 +5,8 @@
 // GEDCOM file, and records the file and the time of the import in GenInfo.
 // Spouse2Fam and Fam2Child also get the links the file writes on one side
 // only: a family's HUSB or WIFE without the person's FAMS, a person's FAMC
-// without the family's CHIL.
+// without the family's CHIL. A FAMS line to a family whose husband and wife
+// are two others gets no row.
 // All of it is one transaction: after a failure the family file is as it
 // was. Progress goes to the shared progress window, failures to a message
 // box through the prompt seam.

@@ -32,10 +32,6 @@ namespace {
 
 // Latin, Greek, Cyrillic and Armenian letters, signs and digits.
 constexpr char16_t SimpleEnd = 0x0590;
-// Pairs of these are kept in a table, others in a hash.
-constexpr char16_t TableEnd = 0x0180;
-// Pairs of these signs, digits and spaces too, for each script.
-constexpr char16_t SignTableEnd = 0x0080;
 
 constexpr std::int32_t Unmeasured = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t NotSimple = -1;
@@ -59,23 +55,6 @@ constexpr RunLetter RunLetters[] = {
     {QChar::Script_Armenian, u'\u0576'},
 };
 static_assert(std::size(RunLetters) == TextMeasure::RunScripts);
-
-// The kerning of a pair kept in a table, measured when first asked for.
-template<class Measure>
-std::int32_t keptIn(std::vector<std::int16_t> &table, std::size_t size, std::size_t at, Measure measure)
-{
-    if (table.empty())
-        table.assign(size, TableUnmeasured);
-    std::int16_t &kept = table[at];
-    if (kept == TableUnmeasured) {
-        const std::int32_t pair = measure();
-        // A kerning beyond the table's range, at a giant size, is measured whole.
-        kept = pair == Shaped || pair <= TableShaped || pair > std::numeric_limits<std::int16_t>::max()
-                   ? TableShaped
-                   : std::int16_t(pair);
-    }
-    return kept == TableShaped ? Shaped : kept;
-}
 
 // Controls, the soft hyphen, marks and unassigned code points are not.
 bool isSimple(char16_t c)
@@ -152,19 +131,38 @@ inline const TextMeasure::Letter *TextMeasure::simple(char16_t c)
     return l.advance == NotSimple ? nullptr : &l;
 }
 
+template<char16_t End>
+template<class Measure>
+inline std::int32_t TextMeasure::Pairs<End>::kerning(char16_t a, char16_t b, Measure measure)
+{
+    if (a >= End || b >= End) {
+        const quint32 key = quint32(a) << 16 | b;
+        auto it = m_hash.constFind(key);
+        if (it == m_hash.cend())
+            it = m_hash.insert(key, measure());
+        return *it;
+    }
+    if (m_table.empty())
+        m_table.assign(std::size_t(End) * End, TableUnmeasured);
+    std::int16_t &kept = m_table[std::size_t(a) * End + b];
+    if (kept == TableUnmeasured) {
+        const std::int32_t pair = measure();
+        // A kerning beyond the table's range, at a giant size, is measured whole.
+        kept = pair == Shaped || pair <= TableShaped || pair > std::numeric_limits<std::int16_t>::max()
+                   ? TableShaped
+                   : std::int16_t(pair);
+    }
+    return kept == TableShaped ? Shaped : kept;
+}
+
 inline std::int32_t TextMeasure::kerning(std::size_t signsRun, char16_t a, char16_t b)
 {
-    const auto kept = [](const std::vector<std::int16_t> &table, std::size_t at) {
-        return table.empty() ? TableUnmeasured : table[at];
-    };
-    std::int16_t pair = TableUnmeasured;
-    if (signsRun == NoRun && a < TableEnd && b < TableEnd)
-        pair = kept(m_table, std::size_t(a) * TableEnd + b);
-    else if (signsRun < RunScripts && a < SignTableEnd && b < SignTableEnd)
-        pair = kept(m_signTables[signsRun], std::size_t(a) * SignTableEnd + b);
-    if (pair == TableUnmeasured)
-        return signsRun == NoRun ? pairKerning(a, b) : signKerning(signsRun, a, b);
-    return pair == TableShaped ? Shaped : pair;
+    if (signsRun == NoRun)
+        return m_pairs.kerning(a, b, [&] { return measurePair(a, b); });
+    // Signs in a run of a script not listed are measured whole.
+    if (signsRun >= RunScripts)
+        return Shaped;
+    return m_signs[signsRun].kerning(a, b, [&] { return measureSigns(signsRun, a, b); });
 }
 
 std::optional<qreal> TextMeasure::estimate(const QString &text)
@@ -222,45 +220,23 @@ std::size_t TextMeasure::runScriptOf(std::uint8_t script)
     return index;
 }
 
-std::int32_t TextMeasure::pairKerning(char16_t a, char16_t b)
+std::int32_t TextMeasure::measurePair(char16_t a, char16_t b) const
 {
-    const auto measured = [&]() -> std::int32_t {
-        const QChar letters[] = {QChar(a), QChar(b)};
-        const QString pair(letters, 2);
-        if (!shapedOneByOne(pair))
-            return Shaped;
-        return std::int32_t(unitsOf(pair) - m_letters[a].advance - m_letters[b].advance);
-    };
-    if (a < TableEnd && b < TableEnd)
-        return keptIn(m_table, std::size_t(TableEnd) * TableEnd, std::size_t(a) * TableEnd + b, measured);
-    const quint32 key = quint32(a) << 16 | b;
-    auto it = m_pairs.constFind(key);
-    if (it == m_pairs.cend())
-        it = m_pairs.insert(key, measured());
-    return *it;
+    const QChar letters[] = {QChar(a), QChar(b)};
+    const QString pair(letters, 2);
+    if (!shapedOneByOne(pair))
+        return Shaped;
+    return std::int32_t(unitsOf(pair) - m_letters[a].advance - m_letters[b].advance);
 }
 
-std::int32_t TextMeasure::signKerning(std::size_t runScript, char16_t a, char16_t b)
+std::int32_t TextMeasure::measureSigns(std::size_t runScript, char16_t a, char16_t b) const
 {
-    // Signs in a run of a script not listed are measured whole.
-    if (runScript >= RunScripts)
+    const QChar first[] = {QChar(RunLetters[runScript].letter), QChar(a)};
+    const QString start(first, 2);
+    const QString triple = start + QChar(b);
+    if (!shapedOneByOne(triple))
         return Shaped;
-    const auto measured = [&]() -> std::int32_t {
-        const QChar first[] = {QChar(RunLetters[runScript].letter), QChar(a)};
-        const QString start(first, 2);
-        const QString triple = start + QChar(b);
-        if (!shapedOneByOne(triple))
-            return Shaped;
-        return std::int32_t(unitsOf(triple) - unitsOf(start) - m_letters[b].advance);
-    };
-    if (a < SignTableEnd && b < SignTableEnd)
-        return keptIn(m_signTables[runScript], std::size_t(SignTableEnd) * SignTableEnd,
-                      std::size_t(a) * SignTableEnd + b, measured);
-    const quint64 key = quint64(runScript) << 32 | quint32(a) << 16 | b;
-    auto it = m_signs.constFind(key);
-    if (it == m_signs.cend())
-        it = m_signs.insert(key, measured());
-    return *it;
+    return std::int32_t(unitsOf(triple) - unitsOf(start) - m_letters[b].advance);
 }
 
 bool TextMeasure::shapedOneByOne(const QString &text) const

@@ -51,14 +51,26 @@ private:
     // A pair kept by itself, not by the script of its run.
     static constexpr std::size_t NoRun = RunScripts + 1;
 
+    // The kerning of pairs, each measured when first asked for: a pair of
+    // letters below End kept in a table, any other in a hash.
+    template<char16_t End> class Pairs {
+    public:
+        template<class Measure> std::int32_t kerning(char16_t a, char16_t b, Measure measure);
+
+    private:
+        std::vector<std::int16_t> m_table;
+        QHash<quint32, std::int32_t> m_hash;
+    };
+
     // The letter, measured when first met; none for one measured whole.
     const Letter *simple(char16_t c);
     // The kerning of a pair: with signsRun a pair of signs in a run of that
     // script (RunScripts: of one not kept), NoRun any other. The least
     // int32 for a pair that has to be measured whole.
     std::int32_t kerning(std::size_t signsRun, char16_t a, char16_t b);
-    std::int32_t pairKerning(char16_t a, char16_t b);
-    std::int32_t signKerning(std::size_t runScript, char16_t a, char16_t b);
+    // The pair measured: alone, or after a letter of the run's script.
+    std::int32_t measurePair(char16_t a, char16_t b) const;
+    std::int32_t measureSigns(std::size_t runScript, char16_t a, char16_t b) const;
     // The index of the script among those whose signs are kept by run;
     // RunScripts for another.
     static std::size_t runScriptOf(std::uint8_t script);
@@ -71,11 +83,11 @@ private:
     QFontMetricsF m_metrics;
     QRawFont m_own; // the font's own glyphs, not those of fonts that stand in
     std::vector<Letter> m_letters;
-    std::vector<std::int16_t> m_table; // pairs of the first letters
-    QHash<quint32, std::int32_t> m_pairs;
-    // By the script of their run, pairs of signs, digits and spaces.
-    std::array<std::vector<std::int16_t>, RunScripts> m_signTables;
-    QHash<quint64, std::int32_t> m_signs;
+    // Those of the first letters in the table.
+    Pairs<0x0180> m_pairs;
+    // By the script of their run, pairs of signs, digits and spaces; those
+    // of ASCII in the table.
+    std::array<Pairs<0x0080>, RunScripts> m_signs;
 };
 
 } // namespace platform::forms

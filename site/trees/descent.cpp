@@ -2,6 +2,7 @@
 
 #include "family/family_tables.h"
 #include "site/trees/build_context.h"
+#include "site/trees/page_blocks.h"
 #include "site/trees/person_texts.h"
 
 #include <algorithm>
@@ -62,7 +63,6 @@ bool hasShownChild(const BuildContext &ctx, qint64 famId)
 QHash<qint32, int> shortestLines(const BuildContext &ctx, qint32 head)
 {
     const FamilyTables &family = ctx.family;
-    const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
     const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
     QHash<qint32, int> generations{{head, 1}};
     std::vector<qint32> next{head};
@@ -71,12 +71,10 @@ QHash<qint32, int> shortestLines(const BuildContext &ctx, qint32 head)
         const int generation = generations.value(person);
         if (generation >= ctx.intMaxTotalGens)
             continue;
-        for (const int spouseToFamily : family.familyRowsOf(person)) {
-            const qint64 famId = family.Spouse2Fam.value(spouseToFamily, famIdColumn).toLongLong();
-            const int famRow = family.famRow(famId);
-            if (famRow < 0 || hidesChildren(ctx, PartnerOf(family, famRow, person)))
+        for (const PersonFamily &fam : FamiliesOf(family, person)) {
+            if (fam.row < 0 || hidesChildren(ctx, PartnerOf(family, fam.row, person)))
                 continue;
-            for (const int childRow : family.childRowsOf(famId)) {
+            for (const int childRow : family.childRowsOf(fam.id)) {
                 const qint64 child = family.Fam2Child.value(childRow, childColumn).toLongLong();
                 if (generations.contains(qint32(child)) || !shown(ctx, family.indiRow(child)))
                     continue;
@@ -88,7 +86,8 @@ QHash<qint32, int> shortestLines(const BuildContext &ctx, qint32 head)
     return generations;
 }
 
-// The persons naming each family as theirs, as the walk reaches it.
+// The persons naming each family as theirs, as the walk reaches it: none
+// who is no partner of it.
 std::vector<Descent::FamilySpouse> spousesByFamily(const FamilyTables &family)
 {
     const int spouseColumn = family.Spouse2Fam.requireColumn(QStringLiteral("SpouseId"));
@@ -97,9 +96,12 @@ std::vector<Descent::FamilySpouse> spousesByFamily(const FamilyTables &family)
     spouses.reserve(size_t(family.Spouse2Fam.rowCount()));
     for (int row = 0; row < family.Spouse2Fam.rowCount(); ++row) {
         const Value &famId = family.Spouse2Fam.value(row, famIdColumn);
-        if (!famId.isNull())
-            spouses.push_back(
-                {famId.toLongLong(), qint32(family.Spouse2Fam.value(row, spouseColumn).toLongLong())});
+        if (famId.isNull())
+            continue;
+        const qint64 spouse = family.Spouse2Fam.value(row, spouseColumn).toLongLong();
+        const int famRow = family.famRow(famId.toLongLong());
+        if (famRow < 0 || PartnerOf(family, famRow, spouse).ofPerson)
+            spouses.push_back({famId.toLongLong(), qint32(spouse)});
     }
     std::sort(spouses.begin(), spouses.end());
     spouses.erase(std::unique(spouses.begin(), spouses.end()), spouses.end());
@@ -148,19 +150,17 @@ QList<qint64> familiesStillToWrite(const BuildContext &ctx, qint32 person, int i
 {
     const FamilyTables &family = ctx.family;
     QList<qint64> families;
-    for (const int spouseToFamily : family.familyRowsOf(person)) {
-        const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
-        if (ctx.descent.listed(famId))
+    for (const PersonFamily &fam : FamiliesOf(family, person)) {
+        if (ctx.descent.listed(fam.id))
             continue;
-        const int famRow = family.famRow(famId);
-        if (famRow < 0) {
-            families << famId; // for the writer to report
+        if (fam.row < 0) {
+            families << fam.id; // for the writer to report
             continue;
         }
-        const bool partnerShown = shown(ctx, PartnerOf(family, famRow, person).row);
-        if ((childrenDue(ctx, famId, famRow, person, intGen) && hasShownChild(ctx, famId)) ||
-            (partnerShown && !ctx.descent.reached(famId)))
-            families << famId;
+        const bool partnerShown = shown(ctx, PartnerOf(family, fam.row, person).row);
+        if ((childrenDue(ctx, fam.id, fam.row, person, intGen) && hasShownChild(ctx, fam.id)) ||
+            (partnerShown && !ctx.descent.reached(fam.id)))
+            families << fam.id;
     }
     return families;
 }
@@ -171,13 +171,37 @@ FamilyPartner PartnerOf(const FamilyTables &family, int famRow, qint64 person)
 {
     const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
     const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
+    const bool isHusband = !husband.isNull() && husband.toLongLong() == person;
+    const bool isWife = !wife.isNull() && wife.toLongLong() == person;
     FamilyPartner partner;
-    partner.personIsHusband = !husband.isNull() && husband.toLongLong() == person;
-    if (husband.isNull() || wife.isNull())
+    if (husband.isNull() || wife.isNull()) {
+        partner.wifeSide = wife.isNull() && !husband.isNull();
         return partner;
-    partner.id = partner.personIsHusband ? wife.toLongLong() : husband.toLongLong();
+    }
+    if (!isHusband && !isWife) {
+        partner.ofPerson = false;
+        return partner;
+    }
+    partner.named = true;
+    partner.wifeSide = isHusband;
+    partner.id = isHusband ? wife.toLongLong() : husband.toLongLong();
     partner.row = family.indiRow(partner.id);
     return partner;
+}
+
+std::vector<PersonFamily> FamiliesOf(const FamilyTables &family, qint64 person)
+{
+    const family::RowList rows = family.familyRowsOf(person);
+    std::vector<PersonFamily> families;
+    families.reserve(size_t(rows.size()));
+    const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
+    for (const int row : rows) {
+        const qint64 famId = family.Spouse2Fam.value(row, famIdColumn).toLongLong();
+        const int famRow = family.famRow(famId);
+        if (famRow < 0 || PartnerOf(family, famRow, person).ofPerson)
+            families.push_back({famId, famRow});
+    }
+    return families;
 }
 
 void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, bool blnAgain)
@@ -209,6 +233,21 @@ bool EndTree(BuildContext &ctx)
         return family.Indi.text(family.indiRow(person), QStringLiteral("PageOwnerId"));
     });
     return false;
+}
+
+int WalkTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, const std::function<int()> &walk)
+{
+    WorkTransaction transaction;
+    int result = 0;
+    for (bool again = false;; again = true) {
+        StartTree(ctx, lngTreeHeadId, display, again);
+        TreeHeadRow(ctx, lngTreeHeadId);
+        result = walk();
+        if (!EndTree(ctx))
+            break;
+    }
+    transaction.commit();
+    return result;
 }
 
 bool ListsChildrenHere(const BuildContext &ctx, qint64 famId, int famRow, qint32 lngPersonId, int intGen,

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -25,14 +26,33 @@ namespace site {
 struct BuildContext;
 
 // The family's other partner beside the person, as every display takes
-// him: none when the family names only one; row -1 for an id naming
+// him. A family whose husband and wife are two other persons is not his:
+// a FAMS line of his naming it is no marriage of his. One that names only
+// one partner, or none, has none beside him. Row -1 for an id naming
 // nobody (0 is an id like any other, a file's @I0@).
 struct FamilyPartner {
+    bool ofPerson = true;
+    bool named = false; // the family names a partner beside him: id
     qint64 id = 0;
     int row = -1;
-    bool personIsHusband = false;
+    // The partner's place is the family's WifeId: the person is the
+    // husband, or the wife's place is the one left empty.
+    bool wifeSide = false;
+    // That place as GetSpouseTreeTexts and the Descendant Tree's family
+    // boxes name it: 3 the WifeId, 2 the HusbandId.
+    qint16 spouseCode() const { return wifeSide ? 3 : 2; }
 };
 FamilyPartner PartnerOf(const family::FamilyTables &family, int famRow, qint64 person);
+
+// A family the person names as his (FAMS), row -1 when the family file has
+// no such record (for the writer to report).
+struct PersonFamily {
+    qint64 id = 0;
+    int row = -1;
+};
+// The person's families in the order he names them, less those he is no
+// partner of.
+std::vector<PersonFamily> FamiliesOf(const family::FamilyTables &family, qint64 person);
 
 // The tree displays, where their rules of descent differ.
 enum class TreeDisplay { Outline, DescTree, Fanvine };
@@ -149,6 +169,13 @@ void StartTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, boo
 // place nearer the head was never placed, nothing of the walk is kept, and
 // true says to walk the tree again, with him placed where he is met first.
 bool EndTree(BuildContext &ctx);
+
+// The display's tree of the head, walked until a walk is kept: each walk
+// starts the tree, finds the head's row, and walk() places the tree, its
+// pages committed, and gives the result; after a walk EndTree did not
+// keep, the tree is walked again. The work tables are written in one
+// transaction, the build's when it holds one. The last walk's result.
+int WalkTree(BuildContext &ctx, qint32 lngTreeHeadId, TreeDisplay display, const std::function<int()> &walk);
 
 // Whether the family, met at this place of the person in generation intGen,
 // lists its children here. It lists them once in the tree, at the place of

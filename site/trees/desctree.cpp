@@ -74,26 +74,6 @@ void registerPerson(BuildContext &ctx, qint32 id, int row, const QString &ownerI
     ctx.work.setPageOwnerId(ctx.family, row, id, ownerId);
 }
 
-// One family's partner as the layout sees it.
-struct Partner {
-    qint32 id = 0; // meaningful only with a row
-    int row = -1;
-    qint16 code = desc::FamilyOfHusband;
-};
-
-Partner partnerOf(const BuildContext &ctx, int famRow, qint32 personId)
-{
-    const FamilyPartner other = PartnerOf(ctx.family, famRow, personId);
-    Partner partner;
-    partner.code = other.personIsHusband ? desc::FamilyOfWife : desc::FamilyOfHusband;
-    // A partner the family file does not hold is treated as no partner.
-    if (other.row >= 0) {
-        partner.row = other.row;
-        partner.id = qint32(other.id);
-    }
-    return partner;
-}
-
 class Layout {
 public:
     Layout(BuildContext &ctx, const platform::app::Folder &folder, const QString &treeName,
@@ -126,6 +106,12 @@ private:
         DescTreeCell &cell = cells.cell(c, r);
         cell.Code = code;
         cell.Value = value;
+    }
+    // A family box of the person's, coded by the place of the partner it shows.
+    static void familyOf(DescTreeGrid &cells, int c, int r, qint32 famId, qint32 person, qint16 code)
+    {
+        put(cells, c, r, code, famId);
+        cells.cell(c, r).Person = person;
     }
     static void vertical(DescTreeGrid &cells, int c, int from, int to)
     {
@@ -270,8 +256,8 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
     if (!again)
         descent.anchor(ownerId, id);
 
-    const family::RowList families = ctx.family.familyRowsOf(id);
-    if (families.isEmpty()) {
+    const std::vector<PersonFamily> families = FamiliesOf(ctx.family, id);
+    if (families.empty()) {
         if (pageRoot)
             return AskFamilyLessAncestor(ctx);
         personBox(*grid, c, next, id, ownCode);
@@ -286,14 +272,14 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
     bool continued = false;
     int s = 0;
     int lastBottom = 0;
-    for (const int spouseRow : families) {
-        const qint64 famId = ctx.family.Spouse2Fam.value(spouseRow, QStringLiteral("FamId")).toLongLong();
-        const int famRow = ctx.family.famRow(famId);
-        if (place.again && !place.families.contains(famId))
+    for (const PersonFamily &fam : families) {
+        if (place.again && !place.families.contains(fam.id))
             continue;
-        if (famRow < 0)
-            return ReportMissingFamily(famId);
-        const Partner partner = partnerOf(ctx, famRow, id);
+        if (fam.row < 0)
+            return ReportMissingFamily(fam.id);
+        // A partner the family file does not hold is treated as no partner.
+        const FamilyPartner partner = PartnerOf(ctx.family, fam.row, id);
+        const qint32 partnerId = qint32(partner.id);
         bool spouseHidden = false;
         bool spouseDuplicate = false;
         const int r = j == 1 ? top : std::max(s, lastBottom) + 2;
@@ -304,24 +290,24 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
             if (ctx.intHideLiving == 1 && ctx.blnIsLiving) {
                 spouseHidden = true;
             } else {
-                spouseDuplicate = SpouseIsDuplicate(ctx, partner.id, partner.row, ownerId,
+                spouseDuplicate = SpouseIsDuplicate(ctx, partnerId, partner.row, ownerId,
                                                     continuationRoot || (j > 1 && continued));
                 if (!spouseDuplicate)
-                    descent.anchor(ownerId, partner.id);
-                descent.reach(famId);
+                    descent.anchor(ownerId, partnerId);
+                descent.reach(fam.id);
             }
         }
 
         auto familyBox = [&](int row) {
             if (spouseDuplicate)
-                put(*grid, c, row, desc::Duplicate, partner.id);
+                put(*grid, c, row, desc::Duplicate, partnerId);
             else
-                put(*grid, c, row, partner.code, qint32(famId));
+                familyOf(*grid, c, row, qint32(fam.id), id, partner.spouseCode());
         };
 
         // A partner met before does not hide the family's children unless
         // they were listed where the partner was.
-        if (continued || spouseHidden || !ListsChildrenHere(ctx, famId, famRow, id, gen, place)) {
+        if (continued || spouseHidden || !ListsChildrenHere(ctx, fam.id, fam.row, id, gen, place)) {
             if (partner.row < 0 || spouseHidden)
                 continue;
             if (!ownPlaced) {
@@ -342,12 +328,12 @@ int Layout::branch(qint32 id, int gen, TreePage &tsPage, bool pageRoot, DescTree
             continue;
         }
 
-        descent.list(famId, place.id);
+        descent.list(fam.id, place.id);
         int n = 0;
         int first = r;
         int last = r;
         lastBottom = r;
-        for (const int childLink : ctx.family.childRowsOf(famId)) {
+        for (const int childLink : ctx.family.childRowsOf(fam.id)) {
             const qint64 childId =
                 ctx.family.Fam2Child.value(childLink, QStringLiteral("ChildId")).toLongLong();
             const int childRow = ctx.family.indiRow(childId);
@@ -476,26 +462,19 @@ int BuildDescTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreeP
 
 int BuildDescTree(BuildContext &ctx, qint32 lngTreeHeadId, const DescTreePageObserver &observer)
 {
-    WorkTransaction transaction;
-    int done = 0;
-    for (bool again = false;; again = true) {
+    return WalkTree(ctx, lngTreeHeadId, TreeDisplay::DescTree, [&ctx, lngTreeHeadId, &observer] {
         ctx.colAncestorChain.clear();
-        StartTree(ctx, lngTreeHeadId, TreeDisplay::DescTree, again);
-        TreeHeadRow(ctx, lngTreeHeadId);
         TreePageFile page(ctx.treePages, ctx.outputFolder,
                           DescTreePageName(ctx.intTreeNumber, QString::number(lngTreeHeadId)));
         DescTreeGrid cells;
         int next = 0;
         int top = 0;
         int bottom = 0;
-        done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.outputFolder, cells, next, top,
-                                   bottom, ctx.strSelIndiName, ctx.colAncestorChain, observer);
+        const int done = BuildDescTreeBranch(ctx, lngTreeHeadId, 1, page, true, ctx.outputFolder, cells, next,
+                                             top, bottom, ctx.strSelIndiName, ctx.colAncestorChain, observer);
         page.commit();
-        if (!EndTree(ctx))
-            break;
-    }
-    transaction.commit();
-    return done;
+        return done;
+    });
 }
 
 } // namespace site

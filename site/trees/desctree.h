@@ -20,6 +20,7 @@ namespace desc {
 // and arrows in odd ones.
 constexpr qint16 Empty = 0;
 constexpr qint16 Person = 1;
+// A family box, by the partner's place (FamilyPartner::spouseCode).
 constexpr qint16 FamilyOfHusband = 2; // the partner is the family's HusbandId
 constexpr qint16 FamilyOfWife = 3;    // the partner is the family's WifeId
 constexpr qint16 Duplicate = 4;       // a box in an even column
@@ -38,7 +39,8 @@ constexpr qint16 CornerLeft = 19;
 
 struct DescTreeCell {
     qint16 Code = desc::Empty;
-    qint32 Value = 0; // a person's or a family's id
+    qint32 Value = 0;  // a person's or a family's id
+    qint32 Person = 0; // a family box: the person whose family it is
     QString LinkHtml;
     QString AncestorChain;
 };

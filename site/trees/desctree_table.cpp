@@ -154,51 +154,36 @@ void TableWriter::familyBox(QString &out, DescTreeCell &cell, const QString &wid
     out += m_fontOpen;
 
     // The family's private items are kept back while either partner lives.
-    const QString partnerColumn =
-        cell.Code == desc::FamilyOfWife ? QStringLiteral("WifeId") : QStringLiteral("HusbandId");
     bool living = false;
-    int partnerRow = -1;
     for (const QString &side : {QStringLiteral("HusbandId"), QStringLiteral("WifeId")}) {
         const Value id = fam.value(famRow, side);
         const int row = id.isNull() ? -1 : m_ctx.family.indiRow(id.toLongLong());
         if (row >= 0)
             living = living || IsLiving(m_ctx, row);
-        if (side == partnerColumn)
-            partnerRow = row;
     }
     m_ctx.blnIsLiving = living;
-    // As the walk takes it, a family that names one partner only has none
-    // beside the person, also when another person names it his family.
-    const bool onePartner =
-        fam.isNull(famRow, QStringLiteral("HusbandId")) || fam.isNull(famRow, QStringLiteral("WifeId"));
-    if (onePartner)
-        partnerRow = -1;
-    if (partnerRow < 0) {
-        // No partner: no name line (nobody to name, anchor or link to), only
-        // the family's own items.
-        if (onePartner) {
-            // Taken from the side it leaves empty: nobody's own items.
-            const qint16 empty =
-                fam.isNull(famRow, QStringLiteral("HusbandId")) ? desc::FamilyOfHusband : desc::FamilyOfWife;
-            items(out, GetSpouseTreeTexts(m_ctx, empty, famRow).colItemTexts);
-        }
+    const FamilyPartner partner = PartnerOf(m_ctx.family, famRow, cell.Person);
+    if (partner.row < 0) {
+        // No partner: no name line (nobody to name, anchor or link to); a
+        // family that names none beside the person shows its own items,
+        // taken from the place it leaves empty.
+        if (!partner.named)
+            items(out, GetSpouseTreeTexts(m_ctx, partner.spouseCode(), famRow).colItemTexts);
         out += FontEnd;
         return;
     }
-    const SpouseTexts texts = GetSpouseTreeTexts(m_ctx, cell.Code, famRow);
+    const SpouseTexts texts = GetSpouseTreeTexts(m_ctx, partner.spouseCode(), famRow);
     out += QLatin1String("\t\t\t<DIV ALIGN=\"CENTER\"><B>");
     AppendAnchor(out, texts.lngSpouseId);
     name(out, texts.lngSpouseId, texts.strNameText);
     items(out, texts.colItemTexts);
-    if (texts.spouseRow >= 0) {
-        cell.LinkHtml = PersonLinks(m_ctx, texts.lngSpouseId, texts.strNameText, m_folder);
-        // A partner's row names the page of the first placement, which is
-        // where a duplicate box leads: a continuation page's root partners
-        // mostly have theirs from the page before, but one first met on the
-        // continuation page has it here.
-        if (m_ctx.family.Indi.text(partnerRow, QStringLiteral("PageOwnerId")) == m_ownerId)
-            addRow(texts.lngSpouseId, texts, cell.LinkHtml, QString());
-    }
+    cell.LinkHtml = PersonLinks(m_ctx, texts.lngSpouseId, texts.strNameText, m_folder);
+    // A partner's row names the page of the first placement, which is
+    // where a duplicate box leads: a continuation page's root partners
+    // mostly have theirs from the page before, but one first met on the
+    // continuation page has it here.
+    if (m_ctx.family.Indi.text(partner.row, QStringLiteral("PageOwnerId")) == m_ownerId)
+        addRow(texts.lngSpouseId, texts, cell.LinkHtml, QString());
     links(out, cell.LinkHtml);
     out += FontEnd;
 }

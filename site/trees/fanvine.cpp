@@ -185,8 +185,8 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
                            BuildAncestorChain(colAncestorChain)});
     }
 
-    const family::RowList families = family.familyRowsOf(lngPersonId);
-    if (families.isEmpty()) {
+    const std::vector<PersonFamily> families = FamiliesOf(family, lngPersonId);
+    if (families.empty()) {
         if (lngPersonId == headId)
             return AskFamilyLessAncestor(ctx);
         writeRow(tsPage,
@@ -200,30 +200,22 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
                  links);
     tsPage.writeLine(QStringLiteral("<DIV ID=\"OUT%1D\" STYLE=\"display: none\">").arg(lngPersonId));
 
-    const int famIdColumn = family.Spouse2Fam.requireColumn(QStringLiteral("FamId"));
-    for (const int spouseFamRow : families) {
-        const qint64 famId = family.Spouse2Fam.value(spouseFamRow, famIdColumn).toLongLong();
-        const int famRow = family.famRow(famId);
-        if (place.again && !place.families.contains(famId))
+    for (const PersonFamily &fam : families) {
+        if (place.again && !place.families.contains(fam.id))
             continue;
-        if (famRow < 0)
-            return ReportMissingFamily(famId);
+        if (fam.row < 0)
+            return ReportMissingFamily(fam.id);
 
-        const Value husband = family.Fam.value(famRow, QStringLiteral("HusbandId"));
-        const Value wife = family.Fam.value(famRow, QStringLiteral("WifeId"));
-        const int spouseCode = husband.toInt() == lngPersonId ? 3 : 2;
-        const qint32 spouseId = (spouseCode == 3 ? wife : husband).toInt();
         // A spouse id that names nobody counts as no spouse.
-        const bool hasSpouse = !husband.isNull() && !wife.isNull() && family.indiRow(spouseId) >= 0;
-
+        const FamilyPartner partner = PartnerOf(family, fam.row, lngPersonId);
         bool spousePlaced = false;
-        if (hasSpouse) {
+        if (partner.row >= 0) {
             ctx.blnIsLiving = personLiving;
-            const SpouseTexts spouse = GetSpouseTreeTexts(ctx, spouseCode, famRow);
+            const SpouseTexts spouse = GetSpouseTreeTexts(ctx, partner.spouseCode(), fam.row);
             ctx.blnIsLiving = IsLiving(ctx, spouse.spouseRow);
             if (!(ctx.intHideLiving == 1 && ctx.blnIsLiving)) {
                 spousePlaced = work.placeAgain(spouse.lngSpouseId);
-                descent.reach(famId);
+                descent.reach(fam.id);
                 if (!spousePlaced)
                     work.setPageOwnerId(family, spouse.spouseRow, spouse.lngSpouseId, head);
                 const QString spouseLinks =
@@ -239,11 +231,11 @@ int CreateCTreeBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, platfor
 
         // A spouse placed before does not hide the family's children unless
         // they were listed where the spouse was.
-        if (!ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place))
+        if (!ListsChildrenHere(ctx, fam.id, fam.row, lngPersonId, intGen, place))
             continue;
-        descent.list(famId, place.id);
+        descent.list(fam.id, place.id);
         const int childColumn = family.Fam2Child.requireColumn(QStringLiteral("ChildId"));
-        for (const int childRow : family.childRowsOf(famId)) {
+        for (const int childRow : family.childRowsOf(fam.id)) {
             const qint32 childId = family.Fam2Child.value(childRow, childColumn).toInt();
             const int childIndi = family.indiRow(childId);
             // A child id that names nobody has nothing to show.
@@ -276,23 +268,17 @@ QString CTreePageName(const BuildContext &ctx, qint32 lngTreeHeadId)
 
 int WriteFanvineTree(BuildContext &ctx, qint32 lngTreeHeadId)
 {
-    WorkTransaction transaction;
-    int result = 0;
-    for (bool again = false;; again = true) {
-        StartTree(ctx, lngTreeHeadId, TreeDisplay::Fanvine, again);
-        TreeHeadRow(ctx, lngTreeHeadId);
-        PageWriter page(ctx.outputFolder, CTreePageName(ctx, lngTreeHeadId));
+    return WalkTree(ctx, lngTreeHeadId, TreeDisplay::Fanvine, [&ctx, lngTreeHeadId] {
+        // A walk done again leaves its page unwritten: the tree's pages
+        // wait for its end once a person waits for his place.
+        TreePageFile page(ctx.treePages, ctx.outputFolder, CTreePageName(ctx, lngTreeHeadId));
         ctx.colAncestorChain.clear();
-        result = CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.outputFolder, ctx.colAncestorChain);
-        // A walk done again leaves its page unwritten.
-        if (EndTree(ctx))
-            continue;
+        const int result =
+            CreateCTreeBranch(ctx, lngTreeHeadId, 1, page, ctx.outputFolder, ctx.colAncestorChain);
         if (result == result::Written || result == result::FamilylessGoOn)
             page.commit();
-        break;
-    }
-    transaction.commit();
-    return result;
+        return result;
+    });
 }
 
 } // namespace site

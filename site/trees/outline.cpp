@@ -79,7 +79,7 @@ Spouse spouseOf(const FamilyTables &family, int famRow, qint64 person)
         return spouse;
     spouse.id = partner.id;
     spouse.row = partner.row;
-    spouse.role = partner.personIsHusband ? QStringLiteral("Wife") : QStringLiteral("Husband");
+    spouse.role = partner.wifeSide ? QStringLiteral("Wife") : QStringLiteral("Husband");
     const QString status = family.Fam.text(famRow, QStringLiteral("_MSTAT"));
     if (status.compare(QLatin1String("Partners"), Qt::CaseInsensitive) == 0)
         spouse.role = QStringLiteral("Partner");
@@ -195,8 +195,8 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
                            BuildAncestorChain(ctx.colAncestorChain)});
     }
 
-    const family::RowList families = family.familyRowsOf(lngPersonId);
-    if (families.isEmpty()) {
+    const std::vector<PersonFamily> families = FamiliesOf(family, lngPersonId);
+    if (families.empty()) {
         if (blnPageRoot) {
             scope.popOwner();
             return AskFamilyLessAncestor(ctx);
@@ -225,19 +225,17 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
     };
 
     int intMarriageNo = 1;
-    for (const int spouseToFamily : families) {
-        const qint64 famId = family.Spouse2Fam.value(spouseToFamily, QStringLiteral("FamId")).toLongLong();
-        const int famRow = family.famRow(famId);
-        if (place.again && !place.families.contains(famId)) {
+    for (const PersonFamily &fam : families) {
+        if (place.again && !place.families.contains(fam.id)) {
             ++intMarriageNo;
             continue;
         }
-        if (famRow < 0)
-            return ReportMissingFamily(famId);
+        if (fam.row < 0)
+            return ReportMissingFamily(fam.id);
         bool blnSpouseHidden = false;
         bool blnSpouseDuplicate = false;
 
-        const Spouse spouse = spouseOf(family, famRow, lngPersonId);
+        const Spouse spouse = spouseOf(family, fam.row, lngPersonId);
         if (spouse.row >= 0) {
             const qint32 spouseId = qint32(spouse.id);
             ctx.blnIsLiving = IsLiving(ctx, spouse.row);
@@ -251,7 +249,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
                     descent.anchor(strOwnerId, spouseId);
                 const SpouseLine line =
                     BuildSpouseLine(ctx, intGen, intMarriageNo, spouse.role, texts.strNameText, blnPageRoot,
-                                    blnSpouseDuplicate, spouse.row, famRow);
+                                    blnSpouseDuplicate, spouse.row, fam.row);
                 const QString spouseLinks = PlacementLinks(ctx, spouseId, line.strNameText, strFolder);
                 // A duplicate's line has no anchor: its row leads to the main entry.
                 const QString rowOwner = blnSpouseDuplicate
@@ -261,7 +259,7 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
                     work.addIndi2Page({spouseId, ctx.colPageOwnerIds.first(), treeNumber, rowOwner, Outline,
                                        line.strNameText, line.strIndexName, line.strItemText, spouseLinks,
                                        QString()});
-                descent.reach(famId);
+                descent.reach(fam.id);
                 QString text = line.strLine;
                 text += spouseLinks;
                 text += CRLF;
@@ -275,9 +273,9 @@ int WriteOutlineBranch(BuildContext &ctx, qint32 lngPersonId, int intGen, TreePa
         // A spouse met before does not hide the family's children unless
         // they were listed where the spouse was.
         if (!blnPageSplit && !blnSpouseHidden &&
-            ListsChildrenHere(ctx, famId, famRow, lngPersonId, intGen, place)) {
-            descent.list(famId, place.id);
-            const family::RowList children = family.childRowsOf(famId);
+            ListsChildrenHere(ctx, fam.id, fam.row, lngPersonId, intGen, place)) {
+            descent.list(fam.id, place.id);
+            const family::RowList children = family.childRowsOf(fam.id);
             for (const int childRow : children) {
                 const qint64 childId =
                     family.Fam2Child.value(childRow, QStringLiteral("ChildId")).toLongLong();
@@ -321,23 +319,16 @@ int BuildOutlineTree(BuildContext &ctx, qint32 treeHeadId)
     ctx.colPageOwnerIds.clear();
     ctx.colPageOwnerNames.clear();
     ctx.colAncestorChain.clear();
-    WorkTransaction transaction;
-    int code = 0;
-    for (bool again = false;; again = true) {
-        StartTree(ctx, treeHeadId, TreeDisplay::Outline, again);
-        TreeHeadRow(ctx, treeHeadId);
+    return WalkTree(ctx, treeHeadId, TreeDisplay::Outline, [&ctx, treeHeadId] {
         TreePageFile first(ctx.treePages, ctx.outputFolder, outlinePage(ctx, treeHeadId));
-        code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
+        const int code = WriteOutlineBranch(ctx, treeHeadId, 1, first, true, ctx.outputFolder);
         ctx.colAncestorChain.clear();
         if (code == 0 || code == result::FamilylessGoOn || code == result::FamilylessStop) {
             WriteTreePageTail(first);
             first.commit();
         }
-        if (!EndTree(ctx))
-            break;
-    }
-    transaction.commit();
-    return code;
+        return code;
+    });
 }
 
 } // namespace site

@@ -323,12 +323,9 @@ void PersonalPage::parents(qint32 id, int indiRow)
 void PersonalPage::partnerships(qint32 id)
 {
     std::vector<int> families;
-    for (int r : ctx.family.familyRowsOf(id)) {
-        const int famRow =
-            ctx.family.famRow(ctx.family.Spouse2Fam.value(r, QStringLiteral("FamId")).toLongLong());
-        if (famRow >= 0)
-            families.push_back(famRow);
-    }
+    for (const PersonFamily &own : FamiliesOf(ctx.family, id))
+        if (own.row >= 0)
+            families.push_back(own.row);
     if (families.empty())
         return;
     page.line({QStringLiteral("<BR><B>Partnerships:</B>")});
@@ -339,27 +336,15 @@ void PersonalPage::partnerships(qint32 id)
     int n = 0;
     for (int famRow : families) {
         ++n;
-        const platform::ado::Value husband = fam.value(famRow, QStringLiteral("HusbandId"));
-        const platform::ado::Value wife = fam.value(famRow, QStringLiteral("WifeId"));
-        qint32 partner = 0;
-        bool hasPartner = false;
-        if (!husband.isNull() && husband.toInt() == id && !wife.isNull()) {
-            partner = wife.toInt();
-            hasPartner = true;
-        } else if (!wife.isNull() && wife.toInt() == id && !husband.isNull()) {
-            partner = husband.toInt();
-            hasPartner = true;
-        }
+        const FamilyPartner other = PartnerOf(ctx.family, famRow, id);
+        const bool hasPartner = other.named;
+        const qint32 partner = qint32(other.id);
         if (!descendant) {
             const int pos = hasPartner ? rows.first(partner) : -1;
             if (pos < 0 || !rows.chainFrom(pos))
                 continue;
         }
-        bool partnerLiving = false;
-        if (hasPartner) {
-            const int partnerRow = ctx.family.indiRow(partner);
-            partnerLiving = partnerRow >= 0 && IsLiving(ctx, partnerRow);
-        }
+        bool partnerLiving = other.row >= 0 && IsLiving(ctx, other.row);
         if (!hasPartner || (ctx.intHideLiving == 1 && partnerLiving)) {
             page.line({QStringLiteral("<BR>"), QString::number(n), QStringLiteral(".")});
             partnerLiving = false;

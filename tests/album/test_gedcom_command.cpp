@@ -325,7 +325,7 @@ TEST_F(GedcomCommand, AnImportWithGapsIsKeptAndSaysWhatTheFileLacks)
     const QString family = openFamilyFile();
     const QString gapped = writeGedcom(QStringLiteral("gapped.ged"),
                                        {QStringLiteral("0 @I1@ INDI\r\n1 NAME Ann /Brook/\r\n"
-                                                       "1 FAMS @F5208@\r\n"),
+                                                       "1 FAMS @F5208@\r\n1 FAMS @F1@\r\n"),
                                         QStringLiteral("0 @F1@ FAM\r\n1 WIFE @I1@\r\n1 CHIL @I3@\r\n")});
 
     importThroughMenu(gapped, {Answer::OK});

@@ -14,12 +14,12 @@
 #include "tests/support/not_files.h"
 #include "tests/support/scratch.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/sum_list.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -1485,7 +1485,7 @@ TEST_F(GedcomImport, StoredTablesOfEveryPublicFileAreThoseOfTheList)
         files << data.relativeFilePath(it.next());
     files.sort();
     ASSERT_GE(files.size(), 30);
-    QMap<QString, QByteArray> sums;
+    testsupport::SumList sums;
     for (const QString &file : files) {
         ui->answer(Answer::OK); // a warning or a failure
         if (!importFile(data.filePath(file))) {
@@ -1511,31 +1511,13 @@ TEST_F(GedcomImport, StoredTablesOfEveryPublicFileAreThoseOfTheList)
         }
     }
     const QString list = QStringLiteral(KELVORAN_SOURCE_DIR "/tests/import/imported_tables.sha256");
-    QFile listFile(list);
     if (qEnvironmentVariableIsSet("KELVORAN_WRITE_TABLE_SUMS")) {
-        ASSERT_TRUE(listFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) << list.toStdString();
-        for (auto s = sums.cbegin(); s != sums.cend(); ++s)
-            listFile.write(s.value() + "  " + s.key().toUtf8() + '\n');
+        ASSERT_TRUE(testsupport::writeSumList(list, sums)) << list.toStdString();
         return;
     }
-    ASSERT_TRUE(listFile.open(QIODevice::ReadOnly)) << list.toStdString();
-    QMap<QString, QByteArray> expected;
-    for (const QByteArray &line : listFile.readAll().split('\n')) {
-        const qsizetype gap = line.indexOf("  ");
-        if (gap > 0)
-            expected.insert(QString::fromUtf8(line.mid(gap + 2)), line.left(gap));
-    }
-    QStringList differences;
-    for (auto e = expected.cbegin(); e != expected.cend(); ++e) {
-        if (!sums.contains(e.key()))
-            differences << QStringLiteral("missing: ") + e.key();
-        else if (sums.value(e.key()) != e.value())
-            differences << QStringLiteral("changed: ") + e.key();
-    }
-    for (auto s = sums.cbegin(); s != sums.cend(); ++s)
-        if (!expected.contains(s.key()))
-            differences << QStringLiteral("new: ") + s.key();
-    EXPECT_EQ(differences.join(u'\n').toStdString(), "");
+    const testsupport::SumList expected = testsupport::readSumList(list);
+    ASSERT_FALSE(expected.isEmpty()) << "no list in " << list.toStdString();
+    EXPECT_EQ(testsupport::sumDifferences(expected, sums).join(u'\n').toStdString(), "");
 }
 
 } // namespace

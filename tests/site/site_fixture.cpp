@@ -154,6 +154,27 @@ void SiteTest::addWifeOfFatherAndSon()
     addChild(4, 22);
 }
 
+void SiteTest::addFamilyOfTwoOthersNamedByADescendant()
+{
+    addFamily(1, 1, 2);
+    addChild(1, 3);
+    addFamily(2, 3, 4);
+    addChild(2, 5);
+    addFamily(3, 6, 7);
+    addChild(3, 8);
+    insert(QStringLiteral("Spouse2Fam"), {{QStringLiteral("SpouseId"), 3}, {QStringLiteral("FamId"), 3}});
+}
+
+std::vector<qint32> SiteTest::placedPersons() const
+{
+    std::vector<qint32> ids;
+    for (const site::Indi2PageRow &row : indi2PageRows())
+        ids.push_back(row.IndiId);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 const std::vector<DeepFirstShape> &DeepFirstShapes()
 {
     static const std::vector<DeepFirstShape> shapes = {

@@ -88,6 +88,13 @@ protected:
     // The families of persons 1, 2, 7, 10, 13, 14 and 22: 1 + 2 have 7;
     // 7 + 10 have 13, who marries 14; 7 and 14 have 22.
     void addWifeOfFatherAndSon();
+    // The families of persons 1 to 8: 1 + 2 have 3; 3 + 4 have 5; 3 also
+    // names (FAMS) the family of 6 + 7, who have 8: he is no partner of it.
+    void addFamilyOfTwoOthersNamedByADescendant();
+    // The persons of the tree headed by 1 in that family.
+    static std::vector<qint32> treeOfTwoOthersNamedByADescendant() { return {1, 2, 3, 4, 5}; }
+    // The persons with a row in Indi2Page, each once, in id order.
+    std::vector<qint32> placedPersons() const;
     // The shape's families; its persons made by person(id).
     void addShape(const DeepFirstShape &shape, const std::function<void(qint32)> &person)
     {

@@ -9,6 +9,7 @@
 
 #include "platform/app/clock.h"
 #include "tests/site/test_build_site_fixture.h"
+#include "tests/support/sum_list.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -17,7 +18,7 @@
 namespace sitetest {
 namespace {
 
-using SumList = QMap<QString, QByteArray>; // path in the site -> hex sum
+using testsupport::SumList; // path in the site -> hex sum
 
 SumList sumsOf(const QString &folder)
 {
@@ -40,45 +41,6 @@ SumList sumsOf(const QString &folder)
 QString listPath(const QString &build)
 {
     return QStringLiteral(KELVORAN_SOURCE_DIR "/tests/site/built_pages/") + build + QStringLiteral(".sha256");
-}
-
-SumList readList(const QString &path)
-{
-    SumList sums;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return sums;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const qsizetype gap = line.indexOf("  ");
-        if (gap > 0)
-            sums.insert(QString::fromUtf8(line.mid(gap + 2)), line.left(gap));
-    }
-    return sums;
-}
-
-void writeList(const QString &path, const SumList &sums)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-        file.write(it.value() + "  " + it.key().toUtf8() + '\n');
-}
-
-// The files that differ from the list, each with what is wrong.
-QStringList differences(const SumList &expected, const SumList &built)
-{
-    QStringList out;
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        if (!built.contains(it.key()))
-            out << QStringLiteral("missing: ") + it.key();
-        else if (built.value(it.key()) != it.value())
-            out << QStringLiteral("changed: ") + it.key();
-    }
-    for (auto it = built.cbegin(); it != built.cend(); ++it)
-        if (!expected.contains(it.key()))
-            out << QStringLiteral("new: ") + it.key();
-    return out;
 }
 
 class BuiltPages : public BuildSiteTest, public ::testing::WithParamInterface<const char *> {
@@ -114,12 +76,12 @@ TEST_P(BuiltPages, AreByteForByteThoseOfTheList)
     ASSERT_FALSE(built.isEmpty());
     const QString list = listPath(QFileInfo(QLatin1String(GetParam())).completeBaseName());
     if (qEnvironmentVariableIsSet("KELVORAN_WRITE_PAGE_SUMS")) {
-        writeList(list, built);
+        ASSERT_TRUE(testsupport::writeSumList(list, built)) << list.toStdString();
         return;
     }
-    const SumList expected = readList(list);
+    const SumList expected = testsupport::readSumList(list);
     ASSERT_FALSE(expected.isEmpty()) << "no list in " << list.toStdString();
-    EXPECT_EQ(differences(expected, built).join(u'\n').toStdString(), "");
+    EXPECT_EQ(testsupport::sumDifferences(expected, built).join(u'\n').toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, BuiltPages,

@@ -552,6 +552,28 @@ TEST_F(DescTreeTest, ThePartnerOfTwoDescendantsListsTheChildrenOfBothFamilies)
 // 5 (a granddaughter) marries her cousin 6, who is placed first as her
 // husband; his other family, with 8, has its son 9 below his duplicate box,
 // and on a continuation page when he stands in the page's last column.
+// 3 names by FAMS the family of 6 and 7 too: it is no marriage of his, and
+// no box of it stands below him.
+TEST_F(DescTreeTest, AFamilyOfTwoOthersThatADescendantNamesIsNotHis)
+{
+    for (qint32 id = 1; id <= 8; ++id)
+        person(id);
+    addFamilyOfTwoOthersNamedByADescendant();
+    ctx.intMaxGenOnPage = 4;
+    ASSERT_EQ(build(1), 0);
+
+    const QStringList expected = {
+        QStringLiteral("P1 17 P3 17 P5 . . ."), QStringLiteral("10 10 10 10 . . . ."),
+        QStringLiteral("W1 19 W2 19 . . . ."),  QStringLiteral(". . . . . . . ."),
+        QStringLiteral(". . . . . . . ."),
+    };
+    EXPECT_EQ(pages.value(QStringLiteral("1")), expected);
+    const QString text = page(QStringLiteral("1"));
+    for (const qint32 id : {6, 7, 8})
+        EXPECT_FALSE(text.contains(QStringLiteral("N%1<").arg(id))) << id;
+    EXPECT_EQ(placedPersons(), treeOfTwoOthersNamedByADescendant());
+}
+
 TEST_F(DescTreeTest, ADescendantFirstPlacedAsAPartnerGetsHisOtherFamiliesAfterHisDuplicate)
 {
     for (qint32 id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21})

@@ -269,6 +269,21 @@ TEST_F(FanvineTest, APersonReachedTwiceIsWrittenOnceWithHisFamilies)
     EXPECT_EQ(pageOwnerOf(6), QStringLiteral("1"));
 }
 
+// 3 names by FAMS the family of 6 and 7 too: it is no marriage of his, and
+// no row of it stands in his block.
+TEST_F(FanvineTest, AFamilyOfTwoOthersThatADescendantNamesIsNotHis)
+{
+    for (qint32 id = 1; id <= 8; ++id)
+        person(id, QStringLiteral("N%1").arg(id), QStringLiteral("Berg"));
+    addFamilyOfTwoOthersNamedByADescendant();
+    ASSERT_EQ(build(), 0);
+
+    const QString text = page();
+    for (const qint32 id : {6, 7, 8})
+        EXPECT_FALSE(text.contains(QStringLiteral("N%1 Berg").arg(id))) << id;
+    EXPECT_EQ(placedPersons(), treeOfTwoOthersNamedByADescendant());
+}
+
 // Both ways a family was lost: wife 9 of sons 3 and 4, whose son 6 with 4
 // is listed below her repeated row; and 6, placed first as the husband of
 // his cousin 5, whose family with 8 follows his repeated row in a block of

@@ -188,6 +188,22 @@ TEST_F(Outline, SecondFamiliesAndASpouseOfTwoDescendants)
     EXPECT_EQ(indi2Page().filter(QRegularExpression(QStringLiteral("^9 "))).size(), 2);
 }
 
+// 3 names by FAMS the family of 6 and 7 too: it is no marriage of his, and
+// its partners and child stay off his tree.
+TEST_F(Outline, AFamilyOfTwoOthersThatADescendantNamesIsNotHis)
+{
+    for (qint32 id = 1; id <= 8; ++id)
+        addPerson(id, person(QStringLiteral("N%1").arg(id)));
+    addFamilyOfTwoOthersNamedByADescendant();
+    ASSERT_EQ(buildTree(1), 0);
+
+    const QString text = page(QStringLiteral("Outline_5_1.html"));
+    for (const qint32 id : {6, 7, 8})
+        EXPECT_FALSE(text.contains(QStringLiteral("N%1 Berg").arg(id))) << id << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("2nd")));
+    EXPECT_EQ(placedPersons(), treeOfTwoOthersNamedByADescendant());
+}
+
 // 6 descends from 4 but is placed first as the husband of his cousin 5;
 // his family with 8 and their son 9 follow his duplicate line, and go on to
 // a page of his own where his generation ends the page.

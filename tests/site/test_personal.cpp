@@ -232,6 +232,22 @@ TEST_F(PersonalPageTest, ALivingPersonLosesPrivateItemsAndHiddenLivingRelativesL
     EXPECT_TRUE(hidden.contains(QStringLiteral("Frida")));
 }
 
+// Anna names her parents' family by FAMS too: it is no partnership of
+// hers, and her page lists her two partnerships only.
+TEST_F(PersonalPageTest, AFamilyOfTwoOthersThatThePersonNamesIsNoPartnershipOfHers)
+{
+    insert(QStringLiteral("Spouse2Fam"), {{QStringLiteral("SpouseId"), 20}, {QStringLiteral("FamId"), 100}});
+    loadFamily();
+    const QString b = body(write(20));
+    const qsizetype at = b.indexOf(QStringLiteral("<B>Partnerships:</B>"));
+    ASSERT_GE(at, 0);
+    const QString partnerships = b.mid(at, b.indexOf(QStringLiteral("<B>Contact Info:</B>")) - at);
+    EXPECT_TRUE(partnerships.contains(QStringLiteral("<BR><I>2.  Dan")));
+    EXPECT_FALSE(partnerships.contains(QStringLiteral("<BR>3.")));
+    // Nor is she listed as her own daughter.
+    EXPECT_FALSE(partnerships.contains(QStringLiteral("Anna"))) << partnerships.toStdString();
+}
+
 TEST_F(PersonalPageTest, APersonWithoutAPlaceOnTheSiteWritesNoPage)
 {
     openSiteIndex();
