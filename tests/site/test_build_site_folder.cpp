@@ -415,20 +415,23 @@ TEST_F(SiteFolder, AnotherUsersLinkBelowAFolderOthersMayWriteIsRefusedBeforeAnyQ
         SCOPED_TRACE(shared.toStdString());
         ASSERT_TRUE(testsupport::plantLink(docs, shared + QStringLiteral("/site"), testsupport::Nobody));
         ASSERT_TRUE(testsupport::plantLink(empty, shared + QStringLiteral("/new"), testsupport::Nobody));
-        ASSERT_TRUE(testsupport::plantLink(scratch.file(QStringLiteral("home")), shared + QStringLiteral("/home"),
-                                           testsupport::Nobody));
+        ASSERT_TRUE(testsupport::plantLink(scratch.file(QStringLiteral("home")),
+                                           shared + QStringLiteral("/home"), testsupport::Nobody));
         const std::pair<const char *, const char *> refused[] = {
-            {"site", "site"}, {"new", "new"}, {"home/docs", "home"}, {"home/empty/site", "home"}};
+            {"site", "site"},           {"new", "new"},    {"home/docs", "home"}, {"home/empty/site", "home"},
+            {"gone/./../site", "site"}, {"./site", "site"}};
         for (const auto &[output, link] : refused) {
             SCOPED_TRACE(output);
             setFolder(shared + u'/' + QLatin1String(output));
             ui->answer(Answer::OK).answer(Answer::OK);
             EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
             ASSERT_EQ(ui->prompts().size(), 1u) << "no question";
-            EXPECT_EQ(ui->last().text, shared + u'/' + QLatin1String(link) + QStringLiteral(" is a link") + Back);
+            EXPECT_EQ(ui->last().text,
+                      shared + u'/' + QLatin1String(link) + QStringLiteral(" is a link") + Back);
             EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
             EXPECT_EQ(testsupport::FolderState(docs), docsBefore);
-            EXPECT_EQ(QDir(empty).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            EXPECT_EQ(QDir(empty).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList());
             EXPECT_TRUE(confirmed.isEmpty());
             ui->clear();
         }
@@ -438,7 +441,8 @@ TEST_F(SiteFolder, AnotherUsersLinkBelowAFolderOthersMayWriteIsRefusedBeforeAnyQ
         ui->answer(Answer::Cancel);
         EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
         ASSERT_EQ(ui->prompts().size(), 1u);
-        EXPECT_EQ(ui->last().text, QStringLiteral("There are already some files in the output folder ") + docs +
+        EXPECT_EQ(ui->last().text, QStringLiteral("There are already some files in the output folder ") +
+                                       docs +
                                        QStringLiteral(".\r\n\r\nClick OK to delete all those files, Cancel "
                                                       "otherwise."));
         EXPECT_EQ(testsupport::FolderState(docs), docsBefore);
@@ -461,7 +465,8 @@ TEST_F(SiteFolder, ANewOutputFolderIsMadeOnlyInTheFolderLookedAt)
     });
     ui->answer(Answer::OK); // the message that it cannot be made
     EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
-    EXPECT_EQ(ui->last().text, QStringLiteral("Cannot create folder ") + nest + QStringLiteral("/site.") + Back);
+    EXPECT_EQ(ui->last().text,
+              QStringLiteral("Cannot create folder ") + nest + QStringLiteral("/site.") + Back);
     EXPECT_EQ(QDir(nest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     EXPECT_EQ(QDir(away).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }

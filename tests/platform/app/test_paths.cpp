@@ -150,7 +150,8 @@ private:
 // Whether a folder above lets others than root write it.
 bool belowOthersFolder(const QString &path)
 {
-    for (QString at = QFileInfo(path).absolutePath(); at != QLatin1String("/"); at = QFileInfo(at).absolutePath()) {
+    for (QString at = QFileInfo(path).absolutePath(); at != QLatin1String("/");
+         at = QFileInfo(at).absolutePath()) {
         struct stat entry {};
         if (::stat(QFile::encodeName(at).constData(), &entry) != 0 || (entry.st_mode & (S_IWOTH | S_IWGRP)))
             return true;
@@ -227,7 +228,8 @@ TEST(SharedFolderRule, AnotherUsersLinkIsRefusedBelowEveryFolderOthersMayWrite)
             const bool refused = his && c.others;
             for (const QString &name : {QStringLiteral("out-%1/list-%1.txt").arg(owner),
                                         QStringLiteral("file-%1.txt").arg(owner)}) {
-                SCOPED_TRACE(testing::Message() << name.toStdString() << (his ? ", another user's link" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << name.toStdString() << (his ? ", another user's link" : ""));
                 const QString link = folder + u'/' + name.section(u'/', 0, 0);
                 const auto run = testsupport::asUser(c.writer, [&] {
                     try {
