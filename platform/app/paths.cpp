@@ -91,7 +91,7 @@ bool isWritersOwnGroup(gid_t group)
     // Room for the two entries, grown while the system asks for more.
     for (size_t size = 16384; size <= (size_t(1) << 22); size *= 2) {
         std::vector<char> buffer(2 * size);
-        passwd user {};
+        passwd user{};
         passwd *userFound = nullptr;
         struct group entry {};
         struct group *groupFound = nullptr;

@@ -259,6 +259,8 @@ private:
     bool m_stopped = false;
     // The family file did not take this build's work tables.
     bool m_workTablesLost = false;
+    // The output folder as its path led to it, looked at before any question.
+    OutputFolderPath m_path;
     // Held from before the question of its files to the end of the build.
     platform::app::Folder m_folder;
     // The pages go to the disk while the next ones are made.
@@ -548,10 +550,17 @@ bool Build::readFolder()
     }
     // Named by the folder it really is, every link along the way resolved:
     // that is the one whose files go, and the build writes nothing through
-    // a link. A step above the root leads to the root itself.
-    folder = platform::app::RealPath(folder.trimmed());
-    m_ctx.strOutputFolder = folder;
-    m_out.strOutputFolder = folder;
+    // a link. A step above the root leads to the root itself. Another
+    // user's link below a folder that others may write is refused as every
+    // writer refuses it, before anything is asked.
+    try {
+        m_path = OutputFolderPath::of(folder.trimmed());
+    } catch (const std::exception &e) {
+        platform::MsgBox(describe(e) + BR2 + BackText, platform::mb::OKOnly + platform::mb::Critical);
+        return false;
+    }
+    m_ctx.strOutputFolder = m_path.real();
+    m_out.strOutputFolder = m_path.real();
     return true;
 }
 
@@ -630,7 +639,7 @@ bool Build::checkValues()
 bool Build::openFolder()
 {
     try {
-        m_folder = platform::app::Folder::openReal(m_ctx.strOutputFolder);
+        m_folder = m_path.open(false);
         return true;
     } catch (const std::exception &e) {
         platform::MsgBox(QStringLiteral("The output folder ") + m_ctx.strOutputFolder +
@@ -671,7 +680,7 @@ bool Build::prepareFolder()
     // Made where the question said: a folder above it that became a link
     // meanwhile is not gone through.
     try {
-        m_folder = platform::app::Folder::openReal(folder, true);
+        m_folder = m_path.open(true);
         return true;
     } catch (const std::exception &) {
     }

@@ -1,15 +1,22 @@
 #include "site/build/output_folder.h"
 
+#include "platform/app/error.h"
 #include "platform/app/paths.h"
 #include "platform/app/program.h"
+#include "platform/app/runtime_errors.h"
 #include "store/session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace site {
 
@@ -108,7 +115,132 @@ QString familyFileIn(const QString &real)
     return {};
 }
 
+// An absolute path of folders that are no links, its "." and ".." steps
+// taken: ".." above the root is the root.
+QString withoutSteps(const QString &path)
+{
+    QStringList names;
+    for (const QString &name : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("..")) {
+            if (!names.isEmpty())
+                names.removeLast();
+        } else if (name != QLatin1String("."))
+            names << name;
+    }
+    return u'/' + names.join(u'/');
+}
+
+// The path of the entry where the walk ended, walked from the root.
+QString walked(const platform::app::Place &place)
+{
+    return withoutSteps(place.folderPath() + u'/' + place.name());
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A failure of the system's own, as against a refusal of the writers'
+// rule, which says more than the runtime's text for its number.
+bool isPlainFailure(const platform::Error &e)
+{
+    return e.description() == platform::app::RuntimeError(e.number()).description();
+}
+
 } // namespace
+
+OutputFolderPath::OutputFolderPath() = default;
+OutputFolderPath::~OutputFolderPath() = default;
+OutputFolderPath::OutputFolderPath(OutputFolderPath &&) noexcept = default;
+OutputFolderPath &OutputFolderPath::operator=(OutputFolderPath &&) noexcept = default;
+
+OutputFolderPath OutputFolderPath::of(const QString &given)
+{
+    using platform::app::Place;
+    OutputFolderPath path;
+    if (given.isEmpty())
+        return path;
+    const QString absolute = given.startsWith(u'/') ? given : QDir::currentPath() + u'/' + given;
+    // The names to walk, and from which one on they are still to be made.
+    QStringList names;
+    qsizetype missingFrom = -1;
+    for (const QString &name : absolute.split(u'/', Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..") && missingFrom >= 0) {
+            names.removeLast();
+            if (names.size() == missingFrom)
+                missingFrom = -1;
+            continue;
+        }
+        names << name;
+        struct stat entry {};
+        if (missingFrom < 0 && name != QLatin1String("..") &&
+            ::lstat(QFile::encodeName(u'/' + names.join(u'/')).constData(), &entry) != 0 && errno == ENOENT)
+            missingFrom = names.size() - 1;
+    }
+    // Steps up at the end go up from where the folder before them leads.
+    int up = 0;
+    for (; !names.isEmpty() && names.last() == QLatin1String(".."); ++up)
+        names.removeLast();
+    try {
+        if (names.isEmpty()) {
+            path.m_real = QStringLiteral("/");
+            return path;
+        }
+        const qsizetype walkedTo = missingFrom >= 0 ? missingFrom + 1 : names.size();
+        auto place = std::make_unique<Place>(Place::of(u'/' + names.mid(0, walkedTo).join(u'/')));
+        if (up > 0) {
+            if (!place->exists() || !S_ISDIR(place->entry().st_mode))
+                throw platform::app::ErrnoError(ENOTDIR);
+            const QString above = withoutSteps(walked(*place) + QStringLiteral("/..").repeated(up));
+            if (above == QLatin1String("/")) {
+                path.m_real = above;
+                return path;
+            }
+            place = std::make_unique<Place>(Place::of(above));
+        }
+        path.m_placeReal = walked(*place);
+        path.m_real = withoutSteps(path.m_placeReal + u'/' + names.mid(walkedTo).join(u'/'));
+        path.m_place = std::move(place);
+    } catch (const platform::Error &e) {
+        if (!isPlainFailure(e))
+            throw;
+        // What stops the walk before any link it refuses stops the real
+        // name there too; opening the folder says what it is.
+        path.m_place.reset();
+        path.m_real = platform::app::RealPath(absolute);
+    }
+    return path;
+}
+
+platform::app::Folder OutputFolderPath::open(bool make) const
+{
+    using platform::app::Folder;
+    if (!m_place)
+        return Folder::openReal(m_real, make);
+    const int held = m_place->folder();
+    struct stat now {};
+    struct stat opened {};
+    if (m_place->exists()) {
+        // The entry that the walk found is still there, and is what the
+        // real name leads to.
+        Folder folder = Folder::openReal(m_real);
+        if (::fstatat(held, QFile::encodeName(m_place->name()).constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstat(folder.fd(), &opened) == 0 && sameFile(now, opened) && sameFile(now, m_place->entry()))
+            return folder;
+    } else if (make) {
+        // The folder it is made in is the one the walk held.
+        const Folder in = Folder::openReal(FolderOf(m_placeReal));
+        if (::fstat(held, &now) == 0 && ::fstat(in.fd(), &opened) == 0 && sameFile(now, opened))
+            return Folder::openReal(m_real, true);
+    } else {
+        throw platform::app::ErrnoError(ENOENT);
+    }
+    throw platform::Error(platform::rterr::PathNotFound,
+                          QStringLiteral("%1 was replaced since it was looked at").arg(m_placeReal));
+}
 
 QString OutputFolderRefusal(const QString &folder)
 {

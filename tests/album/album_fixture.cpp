@@ -11,6 +11,7 @@
 #include "store/session.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -53,7 +54,7 @@ void AlbumTest::TearDown()
 
 QString AlbumTest::newFamilyFile(const QString &name)
 {
-    const QString path = scratch.file(name);
+    const QString path = QDir::isAbsolutePath(name) ? name : scratch.file(name);
     EXPECT_TRUE(store::CreateFamilyFile(path));
     store::session().cnnFamilyFile->close();
     store::session().strOpenFamilyFilePath.clear();

@@ -1,5 +1,6 @@
 #include "tests/album/album_fixture.h"
 #include "tests/support/not_files.h"
+#include "tests/support/other_user.h"
 #include "ui_frmAlbum.h"
 
 #include "platform/app/settings.h"
@@ -12,8 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace albumtest {
 namespace {
@@ -384,6 +389,53 @@ TEST_F(GedcomCommand, ABackupOntoTheOpenFileItselfIsRefusedAndNothingIsImported)
     EXPECT_EQ(gedcomFileOf(family).toString(), gedcom);
     EXPECT_EQ(individualsOf(family), 2);
     EXPECT_TRUE(store::session().cnnFamilyFile->isOpen());
+}
+
+// The family file an import rewrites lies in a folder that others may
+// write, sticky or not, or open to a group that is not the user's own:
+// another user's link under its backup's name is refused as every writer
+// refuses it, nothing is written where it leads, and nothing is imported.
+TEST_F(GedcomCommand, AnotherUsersLinkAtTheBackupsNameBelowAFolderOthersMayWriteIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    constexpr gid_t Users = 100;
+    struct Case {
+        const char *folder;
+        mode_t mode;
+        gid_t group;
+    };
+    // Away from the scratch folders of /tmp, which all are below a shared one.
+    QTemporaryDir base(QDir::currentPath() + QStringLiteral("/import-XXXXXX"));
+    ASSERT_TRUE(base.isValid());
+    if (testsupport::belowFolderOthersMayWrite(base.path()))
+        GTEST_SKIP() << "the test's own folder lies below a folder others may write";
+    const QString gedcom = smallGedcom();
+    const QString other = writeGedcom(QStringLiteral("one.ged"), {QStringLiteral("0 @I9@ INDI\r\n")});
+    for (const Case &c : {Case{"sticky", 01777, 0}, Case{"open", 0777, 0}, Case{"group", 0775, Users}}) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = base.path() + u'/' + QLatin1String(c.folder);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const QString family = openFamilyFile(folder + QStringLiteral("/family.kvx"));
+        importFirst(family, gedcom);
+        const QString mine =
+            scratch.write(QStringLiteral("home/") + QLatin1String(c.folder) + QStringLiteral(".txt"), "mine");
+        const QString backup = store::BackupFilePath(family);
+        ASSERT_TRUE(testsupport::plantLink(mine, backup, testsupport::Nobody));
+
+        importThroughMenu(other, {Answer::OK, Answer::OK});
+
+        // The file dialog, the notice of the backup, and its refusal.
+        ASSERT_EQ(ui->prompts().size(), 3u);
+        EXPECT_EQ(ui->last().text, backup + QStringLiteral(" is a link"));
+        EXPECT_EQ(scratch.read(QStringLiteral("home/") + QLatin1String(c.folder) + QStringLiteral(".txt")),
+                  QByteArray("mine"));
+        EXPECT_EQ(gedcomFileOf(family).toString(), gedcom);
+        EXPECT_EQ(individualsOf(family), 2);
+        ui->clear();
+    }
 }
 
 // Moves the family file away as the importer closes its progress window,

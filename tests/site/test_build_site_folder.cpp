@@ -10,6 +10,7 @@
 #include "tests/site/test_build_site_fixture.h"
 #include "tests/support/folder_state.h"
 #include "tests/support/open_files.h"
+#include "tests/support/other_user.h"
 #include "tests/support/scratch.h"
 
 #include <QFile>
@@ -389,6 +390,85 @@ TEST_F(SiteFolder, AFolderAboveANewOutputFolderSwappedForALinkDuringTheQuestionI
     EXPECT_EQ(ui->last().text,
               QStringLiteral("Cannot create folder ") + nest + QStringLiteral("/site.") + Back);
     EXPECT_EQ(testsupport::FolderState(secret), secretBefore);
+}
+
+// The output folder's path is walked as every writer walks a path: another
+// user's link below a folder that others may write, sticky or not, is
+// refused with the writers' own message before any question, and nothing
+// is deleted or written where it leads, a full folder or an empty one. The
+// user's own link there is followed, and the question names where it leads.
+TEST_F(SiteFolder, AnotherUsersLinkBelowAFolderOthersMayWriteIsRefusedBeforeAnyQuestion)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    const QString docs = scratch.file(QStringLiteral("home/docs"));
+    scratch.write(QStringLiteral("home/docs/letter.txt"), "mine");
+    const QString empty = scratch.file(QStringLiteral("home/empty"));
+    QDir().mkpath(empty);
+    const auto docsBefore = testsupport::FolderState(docs);
+    const QString sticky = scratch.file(QStringLiteral("tmp"));
+    const QString open = scratch.file(QStringLiteral("open"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(sticky));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    for (const QString &shared : {sticky, open}) {
+        SCOPED_TRACE(shared.toStdString());
+        ASSERT_TRUE(testsupport::plantLink(docs, shared + QStringLiteral("/site"), testsupport::Nobody));
+        ASSERT_TRUE(testsupport::plantLink(empty, shared + QStringLiteral("/new"), testsupport::Nobody));
+        ASSERT_TRUE(testsupport::plantLink(scratch.file(QStringLiteral("home")),
+                                           shared + QStringLiteral("/home"), testsupport::Nobody));
+        const std::pair<const char *, const char *> refused[] = {
+            {"site", "site"},           {"new", "new"},    {"home/docs", "home"}, {"home/empty/site", "home"},
+            {"gone/./../site", "site"}, {"./site", "site"}};
+        for (const auto &[output, link] : refused) {
+            SCOPED_TRACE(output);
+            setFolder(shared + u'/' + QLatin1String(output));
+            ui->answer(Answer::OK).answer(Answer::OK);
+            EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+            ASSERT_EQ(ui->prompts().size(), 1u) << "no question";
+            EXPECT_EQ(ui->last().text,
+                      shared + u'/' + QLatin1String(link) + QStringLiteral(" is a link") + Back);
+            EXPECT_EQ(ui->last().icon(), platform::mb::Critical);
+            EXPECT_EQ(testsupport::FolderState(docs), docsBefore);
+            EXPECT_EQ(QDir(empty).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList());
+            EXPECT_TRUE(confirmed.isEmpty());
+            ui->clear();
+        }
+        // The user's own link is followed, and asked about by where it leads.
+        ASSERT_TRUE(testsupport::plantLink(docs, shared + QStringLiteral("/own"), 0));
+        setFolder(shared + QStringLiteral("/own"));
+        ui->answer(Answer::Cancel);
+        EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+        ASSERT_EQ(ui->prompts().size(), 1u);
+        EXPECT_EQ(ui->last().text, QStringLiteral("There are already some files in the output folder ") +
+                                       docs +
+                                       QStringLiteral(".\r\n\r\nClick OK to delete all those files, Cancel "
+                                                      "otherwise."));
+        EXPECT_EQ(testsupport::FolderState(docs), docsBefore);
+        ui->clear();
+    }
+}
+
+// A new output folder is made only in the folder that its path led to when
+// it was looked at: one put in that folder's place during the question,
+// as anybody may do in a folder that others may write, gets nothing.
+TEST_F(SiteFolder, ANewOutputFolderIsMadeOnlyInTheFolderLookedAt)
+{
+    const QString nest = scratch.file(QStringLiteral("nest"));
+    QDir().mkpath(nest);
+    const QString away = scratch.file(QStringLiteral("nest-away"));
+    setFolder(nest + QStringLiteral("/site"));
+    ui->answer(Answer::OK, [&] {
+        ASSERT_EQ(::rename(QFile::encodeName(nest).constData(), QFile::encodeName(away).constData()), 0);
+        ASSERT_TRUE(QDir().mkdir(nest));
+    });
+    ui->answer(Answer::OK); // the message that it cannot be made
+    EXPECT_EQ(BuildSite(QStringLiteral("Default")).end, BuildEnd::Refused);
+    EXPECT_EQ(ui->last().text,
+              QStringLiteral("Cannot create folder ") + nest + QStringLiteral("/site.") + Back);
+    EXPECT_EQ(QDir(nest).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(away).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 // A folder of the user's under the name of a picture or a thumbnail is left

@@ -81,4 +81,18 @@ inline bool plantLink(const QString &target, const QString &link, uid_t owner)
            ::lchown(at.constData(), owner, owner) == 0;
 }
 
+// Whether a folder above the path lets others than root write it: every
+// scratch folder of /tmp lies below one. A test of what is followed below
+// a user's own folders makes its own elsewhere, and skips where none is.
+inline bool belowFolderOthersMayWrite(const QString &path)
+{
+    for (QString at = QFileInfo(path).absolutePath(); at != QLatin1String("/");
+         at = QFileInfo(at).absolutePath()) {
+        struct stat entry {};
+        if (::stat(QFile::encodeName(at).constData(), &entry) != 0 || (entry.st_mode & (S_IWOTH | S_IWGRP)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace testsupport

@@ -147,17 +147,6 @@ private:
     bool m_set = false;
 };
 
-// Whether a folder above lets others than root write it.
-bool belowOthersFolder(const QString &path)
-{
-    for (QString at = QFileInfo(path).absolutePath(); at != QLatin1String("/"); at = QFileInfo(at).absolutePath()) {
-        struct stat entry {};
-        if (::stat(QFile::encodeName(at).constData(), &entry) != 0 || (entry.st_mode & (S_IWOTH | S_IWGRP)))
-            return true;
-    }
-    return false;
-}
-
 // A folder that others may write is one that everybody may write, sticky or
 // not, or one that a group may write that is not the writer's own group of
 // his name alone, be he in it or not: below such a folder another user's
@@ -170,7 +159,7 @@ TEST(SharedFolderRule, AnotherUsersLinkIsRefusedBelowEveryFolderOthersMayWrite)
     // Away from the scratch folders of /tmp, which all are below a shared one.
     QTemporaryDir base(QDir::currentPath() + QStringLiteral("/shared-rule-XXXXXX"));
     ASSERT_TRUE(base.isValid());
-    if (belowOthersFolder(base.path()))
+    if (testsupport::belowFolderOthersMayWrite(base.path()))
         GTEST_SKIP() << "the test's own folder lies below a folder others may write";
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
     // "users": a group that many users share, the writer among them here.
@@ -227,7 +216,8 @@ TEST(SharedFolderRule, AnotherUsersLinkIsRefusedBelowEveryFolderOthersMayWrite)
             const bool refused = his && c.others;
             for (const QString &name : {QStringLiteral("out-%1/list-%1.txt").arg(owner),
                                         QStringLiteral("file-%1.txt").arg(owner)}) {
-                SCOPED_TRACE(testing::Message() << name.toStdString() << (his ? ", another user's link" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << name.toStdString() << (his ? ", another user's link" : ""));
                 const QString link = folder + u'/' + name.section(u'/', 0, 0);
                 const auto run = testsupport::asUser(c.writer, [&] {
                     try {
