@@ -165,9 +165,9 @@ TEST_F(WindowPlaces, TheIndexOfNamesFitsTheScreenAndEachOfItsButtonsCanBeReached
             << picker->frameGeometry().width() << " x " << picker->frameGeometry().height();
         for (const char *name : {"cmdFind", "cmdNext", "cmdPrevious", "cmdOK", "cmdCancel"})
             expectReachable(picker, name);
-        // Both screens are tall enough for it: only its width scrolls, also
-        // when the window manager rounds the height down to its size steps,
-        // as it does on a screen scaled by half.
+        // Where it scrolls at all, the screens are tall enough for it: only
+        // its width scrolls, also when the window manager rounds the height
+        // down to its size steps, as it does on a screen scaled by half.
         if (QScrollArea *scroller = scrollerOf(picker)) {
             picker->windowHandle()->resize(picker->width(), picker->height() - 1);
             QApplication::processEvents();
