@@ -74,6 +74,9 @@ frmDate::frmDate(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::frm
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // Centred when first shown; shown again, it stands where it last stood.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
 
     for (const char *q : qualifiers)
         cboPrecision->addItem(QLatin1String(q));
@@ -121,13 +124,6 @@ void frmDate::SetYear(int year)
         updYear->setValue(year);
     }
     mskYear->setText(QString::number(year));
-}
-
-void frmDate::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 void frmDate::cmdOK_Click()

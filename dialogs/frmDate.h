@@ -38,9 +38,6 @@ public:
     // Presets the controls from a date code; the results stay as they are.
     void Prepare(const QString &code);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void cmdOK_Click();
     void cmdCancel_Click();

@@ -30,9 +30,9 @@ NameIndexWindow::~NameIndexWindow()
 
 void NameIndexWindow::attachIndex()
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
-    setFixedSize(size());
+    // Of its designed size where the screen has room for it; a smaller
+    // screen gives the grid less room, the buttons keep theirs.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     store::session().rstIndex->addListener(this);
     m_listening = true;
     dtgNames->setRecordset(store::session().rstIndex);

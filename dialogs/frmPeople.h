@@ -64,8 +64,8 @@ protected:
     };
 
     explicit NameIndexWindow(QWidget *parent = nullptr);
-    // After setupUi: takes the shared controls from the form, fixes the
-    // window's size and follows the index.
+    // After setupUi: takes the shared controls from the form and follows
+    // the index.
     template<class Form> void setUpIndexWindow(const Form &form)
     {
         txtName = form.txtName;

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev
   libsqlite3-dev mdbtools-dev mdbtools valgrind
   libgtest-dev xvfb xauth fonts-dejavu-core fonts-liberation
-  imagemagick
+  imagemagick openbox
   clang libclang-rt-14-dev
 )
 

@@ -48,12 +48,18 @@ const QString ScrollerName = QStringLiteral("kvWindowScroller");
 // Qt's own guess at a frame that is not known yet, where it places dialogs.
 const QMargins GuessedFrame(10, 40, 10, 10);
 
+// The frame the window, or the last of its kind, had when last seen.
+const char *const FrameProperty = "kvFrame";
+
 QMargins frameOf(const QWidget *window)
 {
     if (window->windowFlags() & Qt::FramelessWindowHint)
         return {};
     if (const QWindow *handle = window->windowHandle(); handle && !handle->frameMargins().isNull())
         return handle->frameMargins();
+    // Hidden, a window has no frame: it gets the one it had.
+    if (const QVariant had = window->property(FrameProperty); had.isValid())
+        return had.value<QMargins>();
     // A window not shown yet has no frame yet: the window manager gives it
     // the one it gave the others, but for a maximised one, often without
     // its borders.
@@ -77,9 +83,34 @@ QScreen *screenOf(const QWidget *window)
     return window->screen();
 }
 
+// Puts the frame's corner at `corner`. Before the window is made, by the
+// frame (Qt makes it so); once made, by its client area, from the frame it
+// has or had: Qt turns a frame's place into a client's place by what it knows
+// of the frame at the moment, which is nothing while the window is hidden.
+void putFrameAt(QWidget *window, QPoint corner)
+{
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        window->move(corner);
+        return;
+    }
+    const QMargins frame = frameOf(window);
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));
+}
+
 bool fits(QSize size, QSize room)
 {
     return size.width() <= room.width() && size.height() <= room.height();
+}
+
+// Made `size`, the window still shows every control: a layout or the main
+// window places them anew; controls put where they stand must all fit.
+bool canBeMade(const QWidget *window, QSize size)
+{
+    if (qobject_cast<const QMainWindow *>(window))
+        return true;
+    if (!fits(window->minimumSize(), size))
+        return false;
+    return window->layout() || QRect(QPoint(0, 0), size).contains(window->childrenRect());
 }
 
 // The window's controls go into a scrolled area of the window's own size,
@@ -104,7 +135,9 @@ void showThroughScrollBars(QWidget *window, QSize room)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("kvWindowContent"));
     content->resize(designed);
-    content->setMinimumSize(fixed ? designed : window->minimumSize());
+    // Controls put where they stand need the designed size; a layout knows
+    // what its controls need.
+    content->setMinimumSize(fixed || !own ? designed : window->minimumSize());
     area->setWidget(content);
     if (own)
         content->setLayout(own); // takes the layout off the window, with its controls
@@ -155,10 +188,12 @@ void FitToScreen(QWidget *window)
         return;
     const QRect available = screen->availableGeometry();
     const QMargins frame = frameOf(window);
-    const QRect fitted = FitIntoArea(window->geometry(), frame, available);
+    // By the frame's corner, which pos() is: the client's place of a window
+    // not framed yet is only a guess.
+    const QPoint corner(frame.left(), frame.top());
+    const QRect fitted = FitIntoArea(QRect(window->pos() + corner, window->size()), frame, available);
     if (fitted.size() != window->size()) {
-        // The main window lays its parts out anew at any size.
-        if (fits(window->minimumSize(), fitted.size()) || qobject_cast<QMainWindow *>(window))
+        if (canBeMade(window, fitted.size()))
             window->resize(fitted.size());
         else
             showThroughScrollBars(window, available.size().shrunkBy(frame));
@@ -167,9 +202,9 @@ void FitToScreen(QWidget *window)
     // keep it on the screen.
     if (!window->testAttribute(Qt::WA_Moved))
         return;
-    const QRect placed = FitIntoArea(window->geometry(), frame, available);
-    if (placed.topLeft() != window->geometry().topLeft())
-        window->setGeometry(placed);
+    const QRect placed = FitIntoArea(QRect(window->pos() + corner, window->size()), frame, available);
+    if (placed.topLeft() - corner != window->pos())
+        putFrameAt(window, placed.topLeft() - corner);
 }
 
 namespace {
@@ -177,8 +212,35 @@ namespace {
 const char *const KindProperty = "kvWindowKind";
 const char *const PlacedProperty = "kvPlaced";
 
+// A place is the frame's corner, as pos() gives it. On X11 the window manager
+// reads a place by the gravity the window was made with, the frame's corner
+// or the client's, and Qt picks it from the kind of place the window had when
+// it was made and never changes it. So every window is made placed by its
+// frame, and later moved by its client area from the frame it has or had:
+// neither reading adds the title bar to the place again.
 class PlaceKeeper final : public QObject {
 public:
+    void keep(QWidget *window)
+    {
+        const QByteArray kind = window->property(KindProperty).toByteArray();
+        const bool moved = window->testAttribute(Qt::WA_Moved);
+        const auto last = m_places.constFind(kind);
+        if (const auto frame = m_frames.constFind(kind); frame != m_frames.cend())
+            window->setProperty(FrameProperty, QVariant::fromValue(*frame));
+        if (last != m_places.cend()) {
+            window->move(last->corner);
+            // As large as the last one was where its controls still show:
+            // the user's size, or the one that fitted the screen.
+            if (canBeMade(window, last->size))
+                window->resize(last->size);
+        } else {
+            // Placed by its frame from the start; one nobody placed is still
+            // placed by Qt or the window manager.
+            window->move(window->pos());
+            window->setAttribute(Qt::WA_Moved, moved);
+        }
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *window = qobject_cast<QWidget *>(watched);
@@ -208,16 +270,16 @@ private:
 
     void showing(QWidget *window)
     {
+        const QByteArray kind = window->property(KindProperty).toByteArray();
         if (window->property(PlacedProperty).toBool()) {
-            // Shown again it stays where it was; a dialog would be centred anew.
+            // Shown again it stays where it was, whatever the window does
+            // on its showing; a dialog would be centred anew.
+            const auto last = m_places.constFind(kind);
+            if (last != m_places.cend() && framedNormally(window) && last->corner != window->pos())
+                putFrameAt(window, last->corner);
             window->setAttribute(Qt::WA_Moved);
         } else {
             window->setProperty(PlacedProperty, true);
-            const auto last = m_places.constFind(window->property(KindProperty).toByteArray());
-            // By its client area: before the window manager has framed a
-            // window, Qt cannot tell where a frame's corner puts it.
-            if (last != m_places.cend() && framedNormally(window))
-                window->setGeometry(QRect(*last, window->size()));
         }
         FitToScreen(window);
         // Shown again, the window starts where its controls start, as it did
@@ -228,13 +290,25 @@ private:
         }
     }
 
-    void remember(const QWidget *window)
+    void remember(QWidget *window)
     {
-        if (window->property(PlacedProperty).toBool() && framedNormally(window))
-            m_places.insert(window->property(KindProperty).toByteArray(), window->geometry().topLeft());
+        if (!window->property(PlacedProperty).toBool() || !framedNormally(window))
+            return;
+        const QByteArray kind = window->property(KindProperty).toByteArray();
+        m_places.insert(kind, {window->pos(), window->size()});
+        if (const QWindow *handle = window->windowHandle();
+            handle && window->isVisible() && !handle->frameMargins().isNull()) {
+            window->setProperty(FrameProperty, QVariant::fromValue(handle->frameMargins()));
+            m_frames.insert(kind, handle->frameMargins());
+        }
     }
 
-    QHash<QByteArray, QPoint> m_places;
+    struct Place {
+        QPoint corner; // the frame's
+        QSize size;    // the client's
+    };
+    QHash<QByteArray, Place> m_places;
+    QHash<QByteArray, QMargins> m_frames;
 };
 
 PlaceKeeper &keeper()
@@ -255,6 +329,7 @@ void KeepPlace(QWidget *window, const char *kind)
     if (!window)
         return;
     window->setProperty(KindProperty, QByteArray(kind));
+    keeper().keep(window);
     window->installEventFilter(&keeper());
 }
 

@@ -24,13 +24,15 @@ QRect FitIntoArea(const QRect &client, const QMargins &frame, const QRect &avail
 QSize ScrolledSize(QSize content, QSize room, int bar);
 
 // Makes the window fit the free area of its screen before it is shown: a
-// window that can be made smaller is; one that cannot (a fixed size, or a
-// least size larger than the screen) shows its controls through scroll bars.
+// window that can be made smaller is; one that cannot (a fixed size, a least
+// size larger than the screen, or controls put where they stand beyond the
+// room) shows its controls through scroll bars.
 void FitToScreen(QWidget *window);
 
 // From now on the window fits its screen at every showing, starts scrolled
-// to its start where it shows its controls through scroll bars, and keeps
-// its place for the next window of the same kind.
+// to its start where it shows its controls through scroll bars, and comes
+// back where it last stood at each showing, as does the next window of the
+// same kind, as large as the last one where its controls still show.
 void KeepPlace(QWidget *window, const char *kind);
 
 } // namespace platform::forms

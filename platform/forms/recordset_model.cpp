@@ -648,8 +648,10 @@ void DataGrid::setUpColumns()
             horizontalHeader()->setSectionResizeMode(column, QHeaderView::Interactive);
         if (setup.hidden || setup.stretch || setup.fitValues)
             continue;
+        // A narrow grid still shows each caption whole.
         if (setup.widthShare > 0)
-            setColumnWidth(column, qRound(setup.widthShare * width));
+            setColumnWidth(column, std::max(qRound(setup.widthShare * width),
+                                            horizontalHeader()->sectionSizeHint(column)));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/album/album_fixture.h"
 
 #include "album/frmProgress.h"
+#include "dialogs/frmDate.h"
 #include "dialogs/frmIndex4Addr.h"
 #include "dialogs/frmPeople.h"
 #include "platform/forms/recordset_model.h"
@@ -16,6 +17,7 @@
 #include "site/wizard/frmSiteWizard.h"
 #include "store/name_index.h"
 #include "store/progress.h"
+#include "store/datecode.h"
 #include "store/session.h"
 #include "ui_frmAlbum.h"
 
@@ -26,10 +28,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace albumtest {
 namespace {
@@ -68,7 +73,43 @@ void expectReachable(QWidget *window, const char *name)
     EXPECT_TRUE(control->isVisible());
     if (QScrollArea *scroller = scrollerOf(window))
         scroller->ensureWidgetVisible(control, 0, 0);
-    EXPECT_TRUE(inView(window, control, control->rect()));
+    EXPECT_TRUE(inView(window, control, control->rect())) << "DBG win " << window->width() << "x" << window->height() << " min " << window->minimumWidth() << "x" << window->minimumHeight() << " scroller " << (scrollerOf(window) != nullptr) << " ctl " << control->mapTo(window, QPoint()).x() << "," << control->mapTo(window, QPoint()).y() << " " << control->width() << "x" << control->height() << " seen " << seenPartOf(window)->width() << "x" << seenPartOf(window)->height();
+}
+
+// Waits while a window manager frames and places the window in its own time;
+// the offscreen platform does so at once.
+void settle(QWidget *window)
+{
+    QApplication::processEvents();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    QRect last;
+    int unchanged = 0;
+    for (int tries = 0; tries < 150 && unchanged < 5; ++tries) {
+        QTest::qWait(20);
+        const QRect now = window->frameGeometry();
+        unchanged = now == last ? unchanged + 1 : 0;
+        last = now;
+    }
+}
+
+// Where a window stood: its frame and its client area.
+struct Stood {
+    QRect frame, client;
+    bool operator==(const Stood &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &out, const Stood &s)
+{
+    return out << "frame " << s.frame.x() << "," << s.frame.y() << " client " << s.client.x() << ","
+               << s.client.y() << " " << s.client.width() << " x " << s.client.height();
+}
+
+void clickButton(QWidget *window, const char *name)
+{
+    auto *button = window->findChild<QPushButton *>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
 }
 
 class WindowPlaces : public AlbumTest {
@@ -124,9 +165,9 @@ TEST_F(WindowPlaces, TheIndexOfNamesFitsTheScreenAndEachOfItsButtonsCanBeReached
             << picker->frameGeometry().width() << " x " << picker->frameGeometry().height();
         for (const char *name : {"cmdFind", "cmdNext", "cmdPrevious", "cmdOK", "cmdCancel"})
             expectReachable(picker, name);
-        // Both screens are tall enough for it: only its width scrolls, also
-        // when the window manager rounds the height down to its size steps,
-        // as it does on a screen scaled by half.
+        // Where it scrolls at all, the screens are tall enough for it: only
+        // its width scrolls, also when the window manager rounds the height
+        // down to its size steps, as it does on a screen scaled by half.
         if (QScrollArea *scroller = scrollerOf(picker)) {
             picker->windowHandle()->resize(picker->width(), picker->height() - 1);
             QApplication::processEvents();
@@ -275,6 +316,126 @@ TEST_F(WindowPlaces, TheProgressWindowStandsAboveTheWindowThatSaysItStartedTheWo
     progress.show(store::ProgressOwner::MainWindow);
     EXPECT_EQ(platform::forms::Get<album::frmProgress>().parentWidget(), &window());
     progress.unload();
+}
+
+} // namespace
+} // namespace albumtest
+
+namespace albumtest {
+namespace {
+
+// Shown again and again, a window stands where it stood, to the pixel, with
+// no creep of its title bar's height; moved by the user, it comes back where
+// it was moved, also once unloaded and loaded again.
+TEST_F(WindowPlaces, AWindowShownAgainStandsWhereItStood)
+{
+    ASSERT_TRUE(store::OpenNameIndex());
+    using platform::forms::Get;
+    using platform::forms::Unload;
+    const struct {
+        const char *name;
+        std::function<void()> show;
+        std::function<void(QWidget *)> close;
+        std::function<void()> unload;
+    } cases[] = {
+        {"Select Date", [] { dialogs::ChooseDate(&window(), store::NoDateCode); },
+         [](QWidget *w) { clickButton(w, "cmdCancel"); }, [] { Unload<dialogs::frmDate>(); }},
+        {"site wizard", [] { platform::ui().showModal(&Get<site::wizard::frmSiteWizard>(), &window()); },
+         [](QWidget *w) { w->hide(); }, [] { Unload<site::wizard::frmSiteWizard>(); }},
+        {"Index of Names", [] { dialogs::PickPerson(&window()); },
+         [](QWidget *w) { clickButton(w, "cmdCancel"); }, [] { Unload<dialogs::frmPeople>(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto shown = [&](std::optional<QPoint> moveTo = std::nullopt) {
+            Stood stood;
+            ui->modal([&](QWidget *w) {
+                settle(w);
+                if (moveTo) {
+                    // As a window manager moves it: the widget only hears of it.
+                    w->windowHandle()->setFramePosition(*moveTo);
+                    settle(w);
+                }
+                stood = {w->frameGeometry(), w->geometry()};
+                c.close(w);
+            });
+            c.show();
+            QApplication::processEvents();
+            return stood;
+        };
+        const Stood first = shown();
+        for (int again = 1; again <= 3; ++again)
+            EXPECT_EQ(shown(), first) << "shown again, time " << again;
+        // Somewhere else inside the screen, as far as the window leaves room.
+        const QSize room = available().size() - first.frame.size();
+        const QPoint place = available().topLeft() + QPoint(std::min(24, room.width()), std::min(32, room.height()));
+        const Stood moved = place == first.frame.topLeft() ? first : shown(place);
+        ASSERT_EQ(moved.frame.topLeft(), place);
+        for (int again = 1; again <= 3; ++again)
+            EXPECT_EQ(shown(), moved) << "shown again after the move, time " << again;
+        c.unload();
+        EXPECT_EQ(shown(), moved) << "loaded again";
+        EXPECT_EQ(shown(), moved) << "loaded again, shown again";
+        c.unload();
+    }
+}
+
+// On a small screen, also scaled, the name indexes open with their buttons
+// and the grid's scroll bars in view, with no scroll of the window itself:
+// the grid takes the room the buttons leave.
+TEST_F(WindowPlaces, TheNameIndexesOpenWithTheirButtonsAndTheGridsScrollBarsInView)
+{
+    ASSERT_TRUE(store::OpenNameIndex());
+    const struct {
+        const char *name;
+        std::function<void()> show;
+        std::vector<const char *> buttons;
+        const char *close;
+    } cases[] = {
+        {"Index of Names", [] { dialogs::PickPerson(&window()); },
+         {"cmdOK", "cmdCancel", "cmdFind", "cmdNext", "cmdPrevious"}, "cmdCancel"},
+        {"contact index",
+         [] { platform::ui().showModal(&platform::forms::Get<dialogs::frmIndex4Addr>(), &window()); },
+         {"cmdContactInfo", "cmdClose", "cmdFind", "cmdNext", "cmdPrevious"}, "cmdClose"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->modal([&](QWidget *index) {
+            settle(index);
+            const QRect screen = available();
+            EXPECT_TRUE(screen.contains(index->frameGeometry()))
+                << index->frameGeometry().width() << " x " << index->frameGeometry().height();
+            if (QScrollArea *scroller = scrollerOf(index)) {
+                EXPECT_EQ(scroller->horizontalScrollBar()->maximum(), 0) << "scrolled across";
+                EXPECT_EQ(scroller->verticalScrollBar()->maximum(), 0) << "scrolled down";
+            }
+            const QRect client = index->geometry();
+            auto &grid = *index->findChild<platform::forms::DataGrid *>(QStringLiteral("dtgNames"));
+            std::vector<const QWidget *> seen;
+            for (const char *name : c.buttons)
+                seen.push_back(index->findChild<QPushButton *>(QLatin1String(name)));
+            seen.push_back(grid.verticalScrollBar());
+            if (grid.horizontalScrollBar()->isVisible())
+                seen.push_back(grid.horizontalScrollBar());
+            for (const QWidget *control : seen) {
+                ASSERT_NE(control, nullptr);
+                SCOPED_TRACE(control->objectName().isEmpty() ? "a scroll bar of the grid"
+                                                            : control->objectName().toStdString());
+                EXPECT_TRUE(control->isVisible());
+                const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+                EXPECT_TRUE(client.contains(onScreen)) << onScreen.x() << "," << onScreen.y();
+                EXPECT_TRUE(screen.contains(onScreen)) << onScreen.x() << "," << onScreen.y();
+                EXPECT_TRUE(inView(index, control, control->rect()));
+            }
+            const QRect gridOnScreen(grid.mapToGlobal(QPoint(0, 0)), grid.size());
+            const auto *first = index->findChild<QPushButton *>(QLatin1String(c.buttons.front()));
+            EXPECT_LT(gridOnScreen.right(), first->mapToGlobal(QPoint(0, 0)).x());
+            EXPECT_GE(gridOnScreen.width(), client.width() - first->width() - 60) << "the grid has the rest";
+            clickButton(index, c.close);
+        });
+        c.show();
+        QApplication::processEvents();
+    }
 }
 
 } // namespace

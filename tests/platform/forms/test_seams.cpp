@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -573,6 +574,23 @@ public:
     }
 };
 
+// The same, its controls placed by a layout: the name box takes the room the
+// buttons leave.
+class frmWideLaidOut : public frmWideSizable {
+public:
+    frmWideLaidOut()
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->addWidget(txtName, 1, Qt::AlignTop);
+        auto *buttons = new QVBoxLayout;
+        for (QPushButton *button : {cmdFind, cmdCancel, cmdOK})
+            buttons->addWidget(button);
+        buttons->addStretch();
+        layout->addLayout(buttons);
+        resize(932, 400);
+    }
+};
+
 QStringList tabOrderFrom(QWidget *first)
 {
     QStringList order;
@@ -629,20 +647,50 @@ TEST(WindowPlaces, AFixedWindowLargerThanTheScreenShowsAllItsControlsThroughScro
     platform::forms::Unload<frmWide>();
 }
 
-TEST(WindowPlaces, ASizableWindowLargerThanTheScreenIsMadeSmaller)
+// A sizable window larger than the screen is made smaller where its controls
+// still show at the smaller size; one whose controls stand where they were
+// put, some of them beyond the screen, shows them through scroll bars.
+TEST(WindowPlaces, ASizableWindowLargerThanTheScreenIsMadeSmallerWhereItsControlsStillShow)
 {
-    ScriptedUiScope ui;
-    frmWideSizable &window = platform::forms::Get<frmWideSizable>();
-    const QRect available = window.screen()->availableGeometry();
-    ui->modal([&](QWidget *shown) {
-        QApplication::processEvents();
-        EXPECT_TRUE(available.contains(shown->frameGeometry()));
-        EXPECT_EQ(shown->height(), 400);
-        EXPECT_EQ(shown->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller")), nullptr);
-        shown->hide();
-    });
-    platform::ui().showModal(&window);
-    platform::forms::Unload<frmWideSizable>();
+    const struct {
+        const char *name;
+        std::function<QDialog &()> load;
+        std::function<void()> unload;
+        bool scrolled;
+    } cases[] = {
+        {"laid out", [] { return std::ref<QDialog>(platform::forms::Get<frmWideLaidOut>()); },
+         [] { platform::forms::Unload<frmWideLaidOut>(); }, false},
+        {"controls where they were put",
+         [] { return std::ref<QDialog>(platform::forms::Get<frmWideSizable>()); },
+         [] { platform::forms::Unload<frmWideSizable>(); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUiScope ui;
+        QDialog &window = c.load();
+        const QRect available = window.screen()->availableGeometry();
+        ui->modal([&](QWidget *shown) {
+            QApplication::processEvents();
+            EXPECT_TRUE(available.contains(shown->frameGeometry()));
+            auto *scroller = shown->findChild<QScrollArea *>(QStringLiteral("kvWindowScroller"));
+            EXPECT_EQ(scroller != nullptr, c.scrolled);
+            // As tall as designed, and the bar along the bottom.
+            const int bar = c.scrolled ? shown->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+            EXPECT_EQ(shown->height(), 400 + bar);
+            QWidget *seen = scroller ? scroller->viewport() : shown;
+            for (const char *name : {"txtName", "cmdFind", "cmdCancel", "cmdOK"}) {
+                SCOPED_TRACE(name);
+                auto *control = shown->findChild<QWidget *>(QLatin1String(name));
+                ASSERT_NE(control, nullptr);
+                if (scroller)
+                    scroller->ensureWidgetVisible(control, 0, 0);
+                EXPECT_TRUE(seen->rect().contains(QRect(control->mapTo(seen, QPoint(0, 0)), control->size())));
+            }
+            shown->hide();
+        });
+        platform::ui().showModal(&window);
+        c.unload();
+    }
 }
 
 namespace {
