@@ -350,6 +350,14 @@ int openFamily(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, int 
     return rc;
 }
 
+// The owner of the family file is looked for only when what stands there
+// is not the user's own.
+bool usableByName(const char *name, const struct stat &entry)
+{
+    return entry.st_uid == ::geteuid() ? UsableBeside(entry, entry.st_uid)
+                                       : UsableBeside(entry, ownerBeside(name));
+}
+
 // The engine asks whether a journal or a log is there before it opens one:
 // another user's, or one that is no plain file, is not. An empty one is
 // not either, as the system's own answer has it.
@@ -357,7 +365,7 @@ int accessFamily(sqlite3_vfs *vfs, const char *name, int flags, int *result)
 {
     if (flags == SQLITE_ACCESS_EXISTS && name && besideName(name)) {
         struct stat entry {};
-        *result = ::lstat(name, &entry) == 0 && entry.st_size > 0 && UsableBeside(entry, ownerBeside(name));
+        *result = ::lstat(name, &entry) == 0 && entry.st_size > 0 && usableByName(name, entry);
         return SQLITE_OK;
     }
     return systemOf(vfs)->xAccess(systemOf(vfs), name, flags, result);
@@ -366,12 +374,10 @@ int accessFamily(sqlite3_vfs *vfs, const char *name, int flags, int *result)
 // What another user put under a journal's name is his: it stays.
 int deleteFamily(sqlite3_vfs *vfs, const char *name, int syncDirectory)
 {
-    if (name && besideName(name)) {
-        struct stat entry {};
-        const uid_t owner = ownerBeside(name);
-        if (::lstat(name, &entry) == 0 && entry.st_uid != ::geteuid() && entry.st_uid != owner)
-            return SQLITE_OK;
-    }
+    struct stat entry {};
+    if (name && besideName(name) && ::lstat(name, &entry) == 0 && entry.st_uid != ::geteuid() &&
+        entry.st_uid != ownerBeside(name))
+        return SQLITE_OK;
     return systemOf(vfs)->xDelete(systemOf(vfs), name, syncDirectory);
 }
 
