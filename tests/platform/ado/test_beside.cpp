@@ -106,6 +106,69 @@ TEST_F(AdoTest, AJournalOrLogThatAnotherUserPutsBesideAnOpenFamilyFileIsNotPlaye
     }
 }
 
+// The same for a plain user, whose family file and folder are his own:
+// another user's journal, log or empty file comes beside the file while it
+// is open (put there under another name, then moved in). Nothing of it is
+// read, played or written into, and a change is refused.
+TEST_F(AdoTest, WhatComesBesideAPlainUsersOpenFamilyFileIsNotHisToTake)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can take the rights of two other users";
+    people({{1, "Ann", "x"}, {2, "Bob", "y"}});
+    const QString home = dir.file(QStringLiteral("home"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(home));
+    ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(home).constData(), testsupport::Daemon, testsupport::Daemon), 0);
+    const QString family = home + QStringLiteral("/family.kvf");
+    cnn->backupTo(family);
+    ASSERT_TRUE(giveTo(family, testsupport::Daemon, 0600));
+    const QString source = dir.file(QStringLiteral("family.kvf"));
+    for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QString()}) {
+        SCOPED_TRACE(suffix.isEmpty() ? "an empty file" : suffix.toStdString());
+        const QString copy = dir.file(QStringLiteral("his%1.kvf").arg(suffix));
+        ASSERT_TRUE(QFile::copy(source, copy));
+        const QByteArray planted = suffix.isEmpty() ? QByteArray() : forgedBeside(copy, suffix);
+        const QString his = home + QStringLiteral("/his");
+        ASSERT_TRUE(writeFile(his, planted));
+        ASSERT_TRUE(giveTo(his, testsupport::Nobody, 0666));
+        const QByteArray before = contentOf(family);
+        const QString beside = family + (suffix.isEmpty() ? QStringLiteral("-journal") : suffix);
+        EXPECT_EQ(testsupport::asUser(testsupport::Daemon,
+                                      [&] {
+                                          auto own = Connection::create();
+                                          own->open(family);
+                                          const auto names = [&] {
+                                              Recordset rs;
+                                              rs.open(QStringLiteral("SELECT Name FROM People ORDER BY Id"), own,
+                                                      CursorType::Static, LockType::ReadOnly, Source::Text);
+                                              QStringList read;
+                                              for (; !rs.eof(); rs.moveNext())
+                                                  read << rs.field(0).value().toString();
+                                              return read.join(u',');
+                                          };
+                                          if (names() != QLatin1String("Ann,Bob") ||
+                                              ::rename(QFile::encodeName(his).constData(),
+                                                       QFile::encodeName(beside).constData()) != 0)
+                                              return false;
+                                          if (names() != QLatin1String("Ann,Bob"))
+                                              return false;
+                                          try {
+                                              own->execute(QStringLiteral("UPDATE People SET Note = 'seen'"));
+                                              own->execute(QStringLiteral("UPDATE People SET Note = NULL"));
+                                              return suffix == QLatin1String("-wal");
+                                          } catch (const platform::Error &e) {
+                                              return suffix != QLatin1String("-wal") && e.number() == 3045;
+                                          }
+                                      }),
+                  testsupport::UserRun::Done);
+        EXPECT_EQ(contentOf(beside), planted) << "his file was taken";
+        if (suffix != QLatin1String("-wal")) {
+            EXPECT_EQ(contentOf(family), before);
+        }
+        QFile::remove(beside);
+    }
+}
+
 // A name of the engine's journal that is taken when the user changes the
 // family: by another user's file (which he may keep open to read what is
 // written into it), by a link, or by a second name of some file. The
