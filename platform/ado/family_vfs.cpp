@@ -23,9 +23,9 @@ namespace platform::ado::detail {
 // pages. So every journal, log and shared memory of a family file is
 // checked on the descriptor the engine opens, when it opens it: only a
 // plain file of the user's or of the family file owner's, with no other
-// name, is let through; one the engine makes is made new, never taken
-// over. What stands under those names otherwise is, for the engine, not
-// there.
+// name, is let through; a journal the engine makes is made new, never
+// taken over. What stands under those names otherwise is, for the engine,
+// not there.
 
 namespace {
 
@@ -40,6 +40,7 @@ StatCall systemStat = nullptr;
 // system's files is under way.
 struct Opening {
     bool family = false; // the family file itself, else a file beside it
+    bool journal = false; // a journal to make for a change
     uid_t owner = uid_t(-1); // the family file's
     bool refused = false;
     bool known = false; // the family file: what was opened
@@ -62,7 +63,9 @@ private:
 // The system's call to open a file, as the engine makes it. A file beside
 // a family file it makes is made new, where nothing stands yet; what
 // stands there is opened without following a link and looked at on its
-// descriptor, so nothing put there in between is taken.
+// descriptor, so nothing put there in between is taken. A journal for a
+// change is always new: one left from before is the user's own, and is
+// removed, not written into, so that whoever holds it open reads nothing.
 int openChecked(const char *name, int flags, int mode)
 {
     Opening *now = opening;
@@ -74,8 +77,9 @@ int openChecked(const char *name, int flags, int mode)
             now->known = ::fstat(fd, &now->opened) == 0;
         return fd;
     }
+    const int making = flags | O_EXCL | O_NOFOLLOW;
     if (flags & O_CREAT) {
-        const int made = systemOpen(name, flags | O_EXCL | O_NOFOLLOW, mode);
+        const int made = systemOpen(name, making, mode);
         if (made >= 0 || errno != EEXIST)
             return made;
         flags &= ~(O_CREAT | O_EXCL);
@@ -87,12 +91,21 @@ int openChecked(const char *name, int flags, int mode)
         return fd;
     }
     struct stat held {};
-    if (::fstat(fd, &held) == 0 && UsableBeside(held, now->owner))
+    if (::fstat(fd, &held) != 0 || !UsableBeside(held, now->owner)) {
+        ::close(fd);
+        now->refused = true;
+        errno = EACCES;
+        return -1;
+    }
+    if (!now->journal)
         return fd;
     ::close(fd);
-    now->refused = true;
-    errno = EACCES;
-    return -1;
+    if (::unlink(name) != 0 && errno != ENOENT)
+        return -1;
+    const int made = systemOpen(name, making, mode);
+    if (made < 0 && errno == EEXIST)
+        now->refused = true;
+    return made;
 }
 
 // The engine finds the descriptor of a family file that another
@@ -334,6 +347,7 @@ int openFamily(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, int 
     if (!(flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)))
         return system->xOpen(system, name, file, flags, outFlags);
     Opening beside;
+    beside.journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) && (flags & SQLITE_OPEN_CREATE);
     const sqlite3_file *family = sqlite3_database_file_object(name);
     beside.owner = family && family->pMethods == &FamilyMethods
                        ? familyOf(const_cast<sqlite3_file *>(family))->opened.owner

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -232,23 +233,44 @@ TEST_F(AdoTest, AJournalsNameTakenBesideAnOpenFamilyFileStopsTheChangeAndGetsNot
 }
 
 // A journal the engine makes is the family file's: new, of its mode, and
-// gone with the change.
+// gone with the change. A journal of the user's own left from before, open
+// to all and held open by someone, is not written into: the pages of the
+// change go into a new one, which nobody else holds.
 TEST_F(AdoTest, TheJournalOfAChangeIsMadeNewWithTheFamilyFilesMode)
 {
     people({{1, "Ann", "x"}});
     const QString family = dir.file(QStringLiteral("family.kvf"));
+    const QString journal = besideName(family, "-journal");
     ASSERT_EQ(::chmod(QFile::encodeName(family).constData(), 0600), 0);
-    const mode_t mask = ::umask(0);
-    cnn->beginTrans();
-    cnn->execute(QStringLiteral("UPDATE People SET Name = 'Anna'"));
-    struct stat made {};
-    const bool there = ::lstat(QFile::encodeName(besideName(family, "-journal")).constData(), &made) == 0;
-    cnn->commitTrans();
+    const mode_t mask = ::umask(022);
+    for (const bool leftOver : {false, true}) {
+        SCOPED_TRACE(leftOver ? "one left from before, held open" : "none before");
+        int held = -1;
+        if (leftOver) {
+            ASSERT_TRUE(writeFile(journal, {}));
+            ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0666), 0);
+            held = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(held, 0);
+        }
+        cnn->beginTrans();
+        cnn->execute(QStringLiteral("UPDATE People SET Name = ?"), {leftOver ? "Anna" : "Anne"});
+        struct stat made {};
+        const bool there = ::lstat(QFile::encodeName(journal).constData(), &made) == 0;
+        cnn->commitTrans();
+        ASSERT_TRUE(there);
+        EXPECT_TRUE(S_ISREG(made.st_mode));
+        EXPECT_EQ(made.st_mode & 07777, 0600u);
+        EXPECT_FALSE(QFile::exists(journal));
+        if (held >= 0) {
+            struct stat old {};
+            EXPECT_EQ(::fstat(held, &old), 0);
+            EXPECT_EQ(old.st_size, 0) << "the change's pages went into the file held open";
+            EXPECT_NE(old.st_ino, made.st_ino);
+            ::close(held);
+        }
+    }
     ::umask(mask);
-    ASSERT_TRUE(there);
-    EXPECT_TRUE(S_ISREG(made.st_mode));
-    EXPECT_EQ(made.st_mode & 07777, 0600u);
-    EXPECT_FALSE(QFile::exists(besideName(family, "-journal")));
+    EXPECT_EQ(column(QStringLiteral("SELECT Name FROM People")), (QList<Value>{QStringLiteral("Anna")}));
 }
 
 // The user's own journal of a change cut off half-way (a program killed
