@@ -76,7 +76,12 @@ public:
     static std::shared_ptr<Connection> create();
 
     // An existing file only: 3024 when missing, 3044 when its folder is,
-    // 3343 when it is not a database.
+    // 3343 when it is not a database. The file is where
+    // platform::app::Place::of() says the path leads (another user's link
+    // below a shared folder refused, 70); 3045 when the engine's journal or
+    // log beside it is another user's or no plain file. For as long as it is
+    // open the engine takes nothing else under those names, and a change
+    // whose journal's name is taken fails with 3045, nothing changed.
     void open(const QString &path);
     // Closes every recordset still open on this connection.
     void close();

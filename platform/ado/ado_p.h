@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <vector>
 
 namespace platform::ado::detail {
@@ -38,6 +40,25 @@ constexpr int ParameterCount = 3061;
 // file. Returns SQLite's result, with its message set on a failure;
 // SQLITE_FULL when the disk had no room.
 int copyDatabaseInto(sqlite3 *from, int fd, QString &message);
+
+// A VFS of ours named so: the calls that touch no file go to the system's.
+sqlite3_vfs VfsOverSystem(const char *name, int fileSize);
+
+// The VFS that every family file is opened with, registered at the first
+// call: the system's files, but the journals, logs and shared memory
+// beside the family file are taken only where UsableBeside() says, on the
+// descriptor opened, and a journal is made new, never taken over.
+const char *FamilyFileVfs();
+// Whether what stands under a name of the engine's beside a family file
+// may be used: a plain file with no other name, of the user's or of the
+// family file owner's.
+bool UsableBeside(const struct stat &entry, uid_t familyOwner);
+// What the engine opened as the family file of db, looked at on its
+// descriptor; false when that is not known.
+bool OpenedFamilyFile(sqlite3 *db, struct stat &opened);
+// The error's text when the engine's last failure on db was a file beside
+// it that was refused, "" otherwise; said once.
+QString TakeRefusal(sqlite3 *db);
 
 void registerTextRules(sqlite3 *db);
 QString quoteIdent(const QString &name);

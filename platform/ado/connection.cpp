@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include <sys/stat.h>
@@ -85,6 +86,10 @@ void failSqlite(sqlite3 *db, int rc, const QString &context)
                     QStringLiteral("The changes were not made because they would create "
                                    "duplicate values in the index or primary key (%1).")
                         .arg(caseBlindClash ? afterMarker(message, QStringLiteral("KVX3022:")) : message));
+    }
+    if ((rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_IOERR) {
+        if (const QString refused = TakeRefusal(db); !refused.isEmpty())
+            raiseMapped(extended, FileInUse, refused);
     }
     if (diskFull(db, extended))
         raiseMapped(extended, err::DiskFull, fullDiskText(db));
@@ -544,22 +549,18 @@ const QString InMemory = QStringLiteral(":memory:");
 // The engine plays a journal it finds beside a database into it on open,
 // whoever put it there: in a folder that others may write (/tmp), one
 // planted by another user would change the family. Only a plain file of
-// the opening user's or of the family file's owner's is left to it. The
-// names are the engine's own, beside the file a link leads to; it reads
-// nothing before the first statement.
-void refuseJournalsOfOthers(sqlite3 *db, const QString &path)
+// the opening user's or of the family file's owner's is left to it; the
+// engine's files then take nothing else for as long as the file is open
+// (FamilyFileVfs). The names are the engine's own, beside the file a link
+// leads to; it reads nothing before the first statement.
+void refuseJournalsOfOthers(sqlite3 *db, const QString &path, uid_t owner)
 {
     const char *main = sqlite3_db_filename(db, "main");
     if (!main || !*main)
         return;
-    struct stat file {};
-    const bool exists = ::stat(main, &file) == 0;
     for (const char *journal : {sqlite3_filename_journal(main), sqlite3_filename_wal(main)}) {
         struct stat entry {};
-        if (!journal || ::lstat(journal, &entry) != 0)
-            continue;
-        if (S_ISREG(entry.st_mode) &&
-            (entry.st_uid == ::geteuid() || (exists && entry.st_uid == file.st_uid)))
+        if (!journal || ::lstat(journal, &entry) != 0 || detail::UsableBeside(entry, owner))
             continue;
         fail(
             detail::FileInUse,
@@ -567,6 +568,30 @@ void refuseJournalsOfOthers(sqlite3 *db, const QString &path)
                            "be played into it.")
                 .arg(path, QFile::decodeName(journal)));
     }
+}
+
+// Where the family file is, as every writer finds the place of its file:
+// another user's link below a folder that others may write is refused.
+// The engine then opens it there, and what it opened is looked at on its
+// descriptor: it must be the file found, so that nothing put on the way
+// in between is opened instead.
+std::optional<platform::app::Place> placeOfFile(const QString &path)
+{
+    if (path == InMemory)
+        return std::nullopt;
+    return platform::app::Place::of(path);
+}
+
+void requireFileFound(sqlite3 *db, const platform::app::Place &place, const QString &path, struct stat &opened)
+{
+    const bool same = detail::OpenedFamilyFile(db, opened) && S_ISREG(opened.st_mode) &&
+                      (!place.exists() ||
+                       (opened.st_dev == place.entry().st_dev && opened.st_ino == place.entry().st_ino));
+    if (!same)
+        fail(detail::FileInUse,
+             QStringLiteral("Could not use '%1'; it was replaced while it was being opened: nothing was "
+                            "changed.")
+                 .arg(path));
 }
 
 void openHandle(Connection::Impl &d, const QString &path, bool create)
@@ -588,11 +613,13 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
     // on every allocation; it can only be turned off before first use.
     static const int noMemoryCount = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(noMemoryCount);
+    const std::optional<platform::app::Place> place = placeOfFile(path);
     sqlite3 *db = nullptr;
     // A connection is only ever used by one thread at a time, so SQLite need
     // not take its lock on every call that reads a column.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(place ? place->path() : path).constData(), &db, flags,
+                             place ? detail::FamilyFileVfs() : nullptr);
     if (rc != SQLITE_OK) {
         const int code = rc;
         sqlite3_close_v2(db);
@@ -603,8 +630,11 @@ void openHandle(Connection::Impl &d, const QString &path, bool create)
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
     try {
-        if (path != InMemory)
-            refuseJournalsOfOthers(db, path);
+        if (place) {
+            struct stat opened {};
+            requireFileFound(db, *place, path, opened);
+            refuseJournalsOfOthers(db, path, opened.st_uid);
+        }
         detail::registerTextRules(db);
         // A file that is not a database fails here, at once, not on a later read.
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

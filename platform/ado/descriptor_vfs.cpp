@@ -137,11 +137,6 @@ sqlite3_io_methods heldMethods()
 
 const sqlite3_io_methods HeldMethods = heldMethods();
 
-sqlite3_vfs *system()
-{
-    return sqlite3_vfs_find(nullptr);
-}
-
 int openHeld(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
 {
     file->pMethods = nullptr;
@@ -175,6 +170,21 @@ int fullNameAsGiven(sqlite3_vfs *, const char *name, int size, char *out)
     return SQLITE_OK;
 }
 
+sqlite3_vfs heldVfs()
+{
+    sqlite3_vfs vfs = VfsOverSystem(VfsName, int(sizeof(HeldFile)));
+    vfs.xOpen = openHeld;
+    vfs.xDelete = deleteNone;
+    vfs.xAccess = accessNone;
+    vfs.xFullPathname = fullNameAsGiven;
+    return vfs;
+}
+
+sqlite3_vfs *system()
+{
+    return sqlite3_vfs_find(nullptr);
+}
+
 int randomness(sqlite3_vfs *, int size, char *out)
 {
     return system()->xRandomness(system(), size, out);
@@ -195,25 +205,21 @@ int lastError(sqlite3_vfs *, int, char *)
     return 0;
 }
 
-sqlite3_vfs heldVfs()
+} // namespace
+
+sqlite3_vfs VfsOverSystem(const char *name, int fileSize)
 {
     sqlite3_vfs vfs{};
     vfs.iVersion = 1;
-    vfs.szOsFile = int(sizeof(HeldFile));
+    vfs.szOsFile = fileSize;
     vfs.mxPathname = 512;
-    vfs.zName = VfsName;
-    vfs.xOpen = openHeld;
-    vfs.xDelete = deleteNone;
-    vfs.xAccess = accessNone;
-    vfs.xFullPathname = fullNameAsGiven;
+    vfs.zName = name;
     vfs.xRandomness = randomness;
     vfs.xSleep = sleepFor;
     vfs.xCurrentTime = currentTime;
     vfs.xGetLastError = lastError;
     return vfs;
 }
-
-} // namespace
 
 int copyDatabaseInto(sqlite3 *from, int fd, QString &message)
 {

@@ -458,6 +458,34 @@ TEST_F(OpenTest, TheWindowsHearOfEachChangeOfTheOpenFileOnceItIsDone)
     }
 }
 
+// A family file named through another user's link below a folder that
+// others may write is refused as every writer refuses it, before the
+// backup question of an old file or any step: the file the link leads to
+// is not changed, no copy is made, and the previous file stays open.
+TEST_F(OpenTest, AFamilyFileBehindAnotherUsersLinkInASharedFolderIsNeitherAskedAboutNorWritten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    ASSERT_TRUE(QDir().mkpath(scratch.file("home")));
+    const QString old = fileOfVersion("home/old.kvx", "2.0");
+    const QByteArray before = scratch.read("home/old.kvx");
+    const QString previous = openPrevious();
+    const QString shared = scratch.file("tmp");
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString link = shared + "/family.kvx";
+    ASSERT_TRUE(testsupport::plantLink(old, link, testsupport::Nobody));
+    installRecordingChain(realBounds);
+    ui->answer(Answer::OK);
+    EXPECT_FALSE(store::OpenFamilyFile(link));
+    ASSERT_EQ(ui->prompts().size(), 1u);
+    EXPECT_EQ(ui->last().text, link + " is a link");
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(scratch.read("home/old.kvx"), before);
+    EXPECT_EQ(QDir(scratch.file("home")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"old.kvx"});
+    expectStillOpen(previous);
+}
+
 TEST_F(OpenTest, AMissingFileIsReportedAndThePreviousStaysOpen)
 {
     const QString previous = openPrevious();

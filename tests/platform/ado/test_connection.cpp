@@ -1,5 +1,6 @@
 #include "tests/platform/ado/fixture.h"
 #include "tests/support/other_user.h"
+#include "platform/app/runtime_errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -472,6 +473,55 @@ TEST_F(AdoTest, AJournalThatAnotherUserPutBesideTheFileIsRefusedOnOpen)
                     .arg(opened, journal));
         }
         QFile::remove(journal);
+    }
+}
+
+} // namespace adotest
+
+namespace adotest {
+
+// A family file named through a link below a folder that others may write
+// (/tmp/family.kvf leading to a file in a home folder) is opened where the
+// link leads only when the link is the user's own or root's: another
+// user's is refused as every writer refuses it, and the file it leads to
+// is neither opened nor changed.
+TEST_F(AdoTest, AFamilyFileIsOpenedThroughAnotherUsersLinkBelowASharedFolderNever)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    people({{1, "Ann", "x"}});
+    const QString shared = dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(testsupport::makeSharedFolder(shared));
+    const QString home = dir.file(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QString target = home + QStringLiteral("/other.kvf");
+    cnn->backupTo(target);
+    const QByteArray before = dir.read(QStringLiteral("home/other.kvf"));
+    struct Case {
+        QString link;
+        uid_t owner;
+        bool refused;
+    };
+    for (const Case &c : {Case{shared + QStringLiteral("/family.kvf"), testsupport::Nobody, true},
+                          Case{shared + QStringLiteral("/mine.kvf"), 0, false}}) {
+        SCOPED_TRACE(c.link.toStdString());
+        ASSERT_TRUE(testsupport::plantLink(target, c.link, c.owner));
+        auto other = Connection::create();
+        try {
+            other->open(c.link);
+            EXPECT_FALSE(c.refused) << "opened";
+            EXPECT_EQ(other->execute(QStringLiteral("UPDATE People SET Living = 1")), 1);
+            other->execute(QStringLiteral("UPDATE People SET Living = 0"));
+            other->close();
+        } catch (const platform::Error &e) {
+            EXPECT_TRUE(c.refused) << e.description().toStdString();
+            EXPECT_EQ(e.number(), platform::rterr::PermissionDenied);
+            EXPECT_EQ(e.description(), c.link + QStringLiteral(" is a link"));
+            EXPECT_FALSE(other->isOpen());
+            EXPECT_EQ(dir.read(QStringLiteral("home/other.kvf")), before);
+        }
+        EXPECT_TRUE(QFileInfo(c.link).isSymLink());
+        EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"other.kvf"});
     }
 }
 
