@@ -1,6 +1,7 @@
 #include "platform/app/background_commits.h"
 
 #include "platform/app/folder.h"
+#include "platform/app/folder_sync.h"
 #include "platform/app/runtime_errors.h"
 
 #include <QFile>
@@ -263,7 +264,7 @@ private:
                 m_unsynced = 0;
             }
             for (const Folder &folder : std::as_const(folders))
-                (void)::fsync(folder.fd());
+                (void)detail::syncEntries(folder.fd());
         }
     }
 

@@ -29,7 +29,7 @@ enum class Existing { Replaced, Refused };
 
 // When the bytes of a committed file are on the disk itself.
 enum class Durability {
-    // Before commit() returns.
+    // Before commit() returns, and its name with them.
     Synced,
     // Once the writer of many files calls Folder::sync() at its end: a file is
     // still replaced whole, but many files share one flush.
@@ -158,6 +158,9 @@ WriteCall setWriteCall(WriteCall call);
 // The same for the close(2) of a file written.
 using CloseCall = std::function<int(int fd)>;
 CloseCall setCloseCall(CloseCall call);
+// The same for the fsync(2) that puts a folder's entries on the disk.
+using FolderSyncCall = std::function<int(int folder)>;
+FolderSyncCall setFolderSyncCall(FolderSyncCall call);
 // How long a pipe's reader may take nothing before its writer gives up.
 std::chrono::milliseconds setStalledPipeWait(std::chrono::milliseconds wait);
 

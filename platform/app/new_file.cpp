@@ -1,5 +1,6 @@
 #include "platform/app/new_file.h"
 
+#include "platform/app/folder_sync.h"
 #include "platform/app/paths.h"
 #include "platform/app/pipe_writer.h"
 #include "platform/app/regular_file.h"
@@ -231,6 +232,12 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
     if (mode < 0 && haveOld && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
         mode = int(old.st_mode & 07777);
 
+    // A file on the disk under its name once the write returns has its
+    // name there too: the folder's entries are flushed after it is made.
+    const auto named = [&] {
+        if (durability == Durability::Synced)
+            syncNameOf(dir, path);
+    };
     for (bool nameless : {true, false}) {
         QByteArray part;
         int fd = -1;
@@ -277,6 +284,7 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
                     (void)::unlinkat(dir, name.constData(), 0);
                     throw;
                 }
+                named();
                 return;
             }
             if (error == ENOSPC || error == EDQUOT || (error == EEXIST && existing == Existing::Refused))
@@ -305,6 +313,7 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
         file.close();
         moveIntoPlace(dir, part, name, existing, path);
         file.release();
+        named();
         return;
     }
     throw ErrnoError(EOPNOTSUPP);

@@ -3,6 +3,7 @@
 #include "platform/app/error.h"
 #include "platform/app/textfile.h"
 #include "tests/support/folder_state.h"
+#include "tests/support/folder_syncs.h"
 #include "tests/support/linked_folder.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch.h"
@@ -1026,6 +1027,66 @@ TEST(TextFile, AFileWrittenUnderATemporaryNameIsTheWritersAloneUntilWhole)
     EXPECT_EQ(modeOf(dir.file(QStringLiteral("new.txt"))), 0644u);
     EXPECT_EQ(dir.read(QStringLiteral("old.txt")), QByteArray("new"));
     EXPECT_EQ(modeOf(old), 0640u);
+}
+
+// A writer that returns has its file on the disk under its name: the folder
+// is flushed once the name is made, new or replacing one, and also where
+// the file system cannot make a file without a name. Files that wait for
+// one flush of many leave the folder to that flush.
+TEST(TextFile, EveryWriterFlushesTheFolderOnceTheNameIsMade)
+{
+    testsupport::ScratchDir dir;
+    const Folder folder = Folder::open(dir.path());
+    struct Writer {
+        const char *name;
+        std::function<void(const QString &)> write;
+        bool replaces = true;
+    };
+    const auto copy = [](Existing existing) {
+        return [existing](const QString &path) {
+            WriteFileAtPath(path, [](int fd) { (void)!::write(fd, "copy", 4); }, existing);
+        };
+    };
+    const Writer writers[] = {
+        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
+        {"copy", copy(Existing::Replaced)},
+        {"new copy", copy(Existing::Refused), false},
+        {"in a folder",
+         [&folder](const QString &path) {
+             folder.writeFile(QFileInfo(path).fileName(), "page", Durability::Synced);
+         }},
+    };
+    int n = 0;
+    for (const bool nameless : {true, false}) {
+        for (const Writer &writer : writers) {
+            for (const bool replacing : {false, true}) {
+                if (replacing && !writer.replaces)
+                    continue;
+                SCOPED_TRACE(testing::Message() << writer.name << (replacing ? ", replacing" : ", new")
+                                                << (nameless ? "" : ", named from the start"));
+                const QString path = dir.file(QStringLiteral("file%1.txt").arg(++n));
+                if (replacing)
+                    dir.write(QFileInfo(path).fileName(), "old");
+                const auto run = testsupport::asUser(::geteuid(), [&] {
+                    if (!nameless && !refuseNamelessFiles())
+                        return false;
+                    const testsupport::FolderSyncWatch watch(path);
+                    writer.write(path);
+                    return watch.syncedUnderItsName();
+                });
+                EXPECT_EQ(run, testsupport::UserRun::Done);
+            }
+        }
+    }
+
+    const QString page = dir.file(QStringLiteral("page.html"));
+    const testsupport::FolderSyncWatch watch(page);
+    folder.writeFile(QStringLiteral("page.html"), "page", Durability::Deferred);
+    WriteFileBytes(dir.file(QStringLiteral("style.css")), "css", Durability::Deferred);
+    EXPECT_EQ(watch.syncs(), 0u);
+    folder.sync();
+    EXPECT_EQ(watch.syncs(), 1u);
+    EXPECT_TRUE(watch.syncedUnderItsName());
 }
 
 // A file another user planted under the name in a shared folder gives its
