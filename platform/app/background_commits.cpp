@@ -319,19 +319,19 @@ void BackgroundCommits::copy(const QString &from, const Folder &folder, const QS
     m_worker->handOver(folder.filePath(name), folder, name, {}, Work::Copy, from);
 }
 
-bool BackgroundCommits::handOver(const Folder &folder, const QString &name, QByteArray &bytes)
+bool BackgroundCommits::handOver(const Folder &folder, const QString &name, const QByteArray &bytes)
 {
     if (!activeCommits)
         return false;
-    activeCommits->m_worker->handOver(folder.filePath(name), folder, name, std::move(bytes));
+    activeCommits->m_worker->handOver(folder.filePath(name), folder, name, bytes);
     return true;
 }
 
-bool BackgroundCommits::handOver(const QString &path, QByteArray &bytes)
+bool BackgroundCommits::handOver(const QString &path, const QByteArray &bytes)
 {
     if (!activeCommits)
         return false;
-    activeCommits->m_worker->handOver(path, {}, {}, std::move(bytes));
+    activeCommits->m_worker->handOver(path, {}, {}, bytes);
     return true;
 }
 

@@ -57,15 +57,11 @@ FolderInTheWayError folderInTheWay(const QString &path, uid_t owner)
                               .arg(place.path(), KindOfEntry(place.entry().st_mode)));
 }
 
-QByteArray unfinishedPrefix(const QByteArray &fileName)
-{
-    // Short enough for any file system, whatever the target's name.
-    return encoded(UnfinishedPrefix + QFile::decodeName(fileName).left(64) + u'-');
-}
-
 QByteArray unfinishedName(const QByteArray &fileName)
 {
-    return unfinishedPrefix(fileName) + encoded(QString::number(QRandomGenerator::global()->generate(), 36));
+    // Short enough for any file system, whatever the target's name.
+    return encoded(UnfinishedPrefix + QFile::decodeName(fileName).left(64) + u'-' +
+                   QString::number(QRandomGenerator::global()->generate(), 36));
 }
 
 // The permissions that the process's files are made without.
@@ -90,14 +86,20 @@ mode_t currentUmask()
 }
 
 // What fills the file, then the mode (if one is given) and the way to the
-// disk the commit asks for.
-void writeOut(int fd, const FileFill &fill, int mode, Durability durability, bool startWriting)
+// disk the commit asks for. A mode that cannot be set fails the file, which
+// would otherwise take its name with permissions nobody chose.
+void writeOut(int fd, const QString &path, const FileFill &fill, int mode, Durability durability,
+              bool startWriting)
 {
     fill(fd);
     // Never a set-id file: a build run as root over another user's folder
     // would otherwise hand that user a root-owned program of his choosing.
-    if (mode >= 0)
-        (void)::fchmod(fd, mode_t(mode) & 0777);
+    if (mode >= 0 && ::fchmod(fd, mode_t(mode) & 0777) != 0) {
+        const int error = errno;
+        throw platform::Error(ErrnoError(error).number(),
+                              QStringLiteral("The permissions of %1 could not be set (%2): nothing was written.")
+                                  .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         throw ErrnoError(errno);
     // Started now, the file's way to the disk overlaps the next files;
@@ -227,9 +229,10 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
     if (haveOld && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
     // The new file keeps the old one's permissions where the old one is the
-    // writer's own: a file another user planted under the name gives his
-    // choice of them to nobody's file but his.
-    if (mode < 0 && haveOld && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
+    // writer's own and has no other name: a file another user planted under
+    // the name, or linked there from elsewhere, gives his choice of them to
+    // nobody's file but his.
+    if (mode < 0 && haveOld && S_ISREG(old.st_mode) && old.st_uid == ::geteuid() && old.st_nlink == 1)
         mode = int(old.st_mode & 07777);
 
     // A file on the disk under its name once the write returns has its
@@ -273,7 +276,7 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
         // The lock outlives the close: the file is closed before it takes
         // its name, so that a failure that only the close reports counts.
         const Fd lock(::dup(fd));
-        writeOut(fd, fill, mode, durability, startWriting);
+        writeOut(fd, path, fill, mode, durability, startWriting);
         if (nameless && !haveOld) {
             const int error = linkNameless(fd, dir, name);
             if (error == 0) {
@@ -319,9 +322,9 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
     throw ErrnoError(EOPNOTSUPP);
 }
 
-void removeLeftParts(int folder, const QByteArray &fileName)
+bool removeLeftParts(int folder)
 {
-    const QByteArray prefix = unfinishedPrefix(fileName);
+    const QByteArray prefix = encoded(UnfinishedPrefix);
     std::vector<QByteArray> found;
     try {
         forEachEntry(folder, [&](const QByteArray &name, unsigned char) {
@@ -329,8 +332,9 @@ void removeLeftParts(int folder, const QByteArray &fileName)
                 found.push_back(name);
         });
     } catch (const std::exception &) {
-        return;
+        return false;
     }
+    bool removed = false;
     for (const QByteArray &name : found) {
         struct stat entry {};
         if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -342,8 +346,9 @@ void removeLeftParts(int folder, const QByteArray &fileName)
         if (left.fd() < 0 || ::fstat(left.fd(), &opened) != 0 || opened.st_ino != entry.st_ino ||
             opened.st_dev != entry.st_dev || ::flock(left.fd(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        (void)::unlinkat(folder, name.constData(), 0);
+        removed |= ::unlinkat(folder, name.constData(), 0) == 0;
     }
+    return removed;
 }
 
 } // namespace detail
@@ -370,7 +375,7 @@ Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability d
         putAt(folder.fd(), folder.filePath(name), name, fill, durability, startWriting, -1, existing, made);
     });
     folder.noteWritten(durability == Durability::Deferred ? encoded(name) : QByteArray());
-    removeLeftParts(folder.fd(), encoded(name));
+    removeLeftParts(folder.fd());
     return folder;
 }
 

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <functional>
@@ -878,36 +879,64 @@ TEST(TextFile, AnExportKilledWhileItReplacesAFileLeavesNoPartOfItForGood)
     EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("whole"));
 }
 
-// What the next export of a name removes is only what is sure to be left
-// over: a plain file of the writer's own under a temporary name of that
-// file that no writer holds. One still being written, another user's, a
-// link and the parts of another name stay.
-TEST(TextFile, OnlyOwnPartsOfTheNameThatNoWriterHoldsAreRemoved)
+// What the next write into a folder removes is only what is sure to be
+// left over, whatever file it was of: a plain file of the writer's own
+// under a temporary name with no other name that no writer holds. One
+// still being written, another user's, a link and one with a second name
+// stay.
+TEST(TextFile, OnlyOwnPartsThatNoWriterHoldsAreRemovedWhateverTheirName)
 {
-    testsupport::ScratchDir dir;
-    const QString left = dir.write(QStringLiteral(".kvpart-list.txt-left"), "half");
-    const QString held = dir.write(QStringLiteral(".kvpart-list.txt-held"), "being written");
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    dir.write(QStringLiteral(".kvpart-other.txt-left"), "another name's");
-    const QString outside = dir.write(QStringLiteral("outside.txt"), "outside");
-    ASSERT_TRUE(QFile::link(outside, dir.file(QStringLiteral(".kvpart-list.txt-link"))));
-    QStringList staying = {QStringLiteral(".kvpart-list.txt-held"), QStringLiteral(".kvpart-list.txt-link"),
-                           QStringLiteral(".kvpart-other.txt-left")};
-    if (::geteuid() == 0) {
-        const QString theirs = dir.write(QStringLiteral(".kvpart-list.txt-theirs"), "theirs");
-        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), testsupport::Nobody, testsupport::Nobody),
+    const std::pair<const char *, std::function<void(const QString &)>> writers[] = {
+        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
+        {"copy",
+         [](const QString &path) {
+             WriteFileAtPath(
+                 path, [](int fd) { (void)!::write(fd, "list", 4); }, Existing::Replaced);
+         }},
+        {"in a folder",
+         [](const QString &path) {
+             Folder::open(QFileInfo(path).absolutePath())
+                 .writeFile(QFileInfo(path).fileName(), "list", Durability::Synced);
+         }},
+    };
+    for (const auto &[writer, write] : writers) {
+        SCOPED_TRACE(writer);
+        testsupport::ScratchDir dir;
+        const QStringList left = {
+            dir.write(QStringLiteral(".kvpart-list.txt-left"), "half"),
+            dir.write(QStringLiteral(".kvpart-other.txt-left"), "another name's"),
+            dir.write(QStringLiteral(".kvpart-family.kvx-left"), "a killed Save As"),
+        };
+        const QString held = dir.write(QStringLiteral(".kvpart-other.txt-held"), "being written");
+        const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        const QString outside = dir.write(QStringLiteral("outside.txt"), "outside");
+        ASSERT_TRUE(QFile::link(outside, dir.file(QStringLiteral(".kvpart-other.txt-link"))));
+        const QString twice = dir.write(QStringLiteral("twice.txt"), "twice");
+        ASSERT_EQ(::link(QFile::encodeName(twice).constData(),
+                         QFile::encodeName(dir.file(QStringLiteral(".kvpart-twice.txt-left"))).constData()),
                   0);
-        staying << QStringLiteral(".kvpart-list.txt-theirs");
+        QStringList staying = {QStringLiteral(".kvpart-other.txt-held"),
+                               QStringLiteral(".kvpart-other.txt-link"),
+                               QStringLiteral(".kvpart-twice.txt-left")};
+        if (::geteuid() == 0) {
+            const QString theirs = dir.write(QStringLiteral(".kvpart-other.txt-theirs"), "theirs");
+            ASSERT_EQ(
+                ::chown(QFile::encodeName(theirs).constData(), testsupport::Nobody, testsupport::Nobody), 0);
+            staying << QStringLiteral(".kvpart-other.txt-theirs");
+        }
+        staying.sort();
+        write(dir.file(QStringLiteral("list.txt")));
+        for (const QString &path : left)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(unfinishedIn(dir.path()), staying);
+        EXPECT_EQ(dir.read(QStringLiteral(".kvpart-other.txt-held")), QByteArray("being written"));
+        EXPECT_EQ(dir.read(QStringLiteral("outside.txt")), QByteArray("outside"));
+        EXPECT_EQ(dir.read(QStringLiteral("twice.txt")), QByteArray("twice"));
+        EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("list"));
+        ::close(holder);
     }
-    staying.sort();
-    WriteTextFile(dir.file(QStringLiteral("list.txt")), QStringLiteral("list"));
-    EXPECT_FALSE(QFileInfo::exists(left));
-    EXPECT_EQ(unfinishedIn(dir.path()), staying);
-    EXPECT_EQ(dir.read(QStringLiteral(".kvpart-list.txt-held")), QByteArray("being written"));
-    EXPECT_EQ(dir.read(QStringLiteral("outside.txt")), QByteArray("outside"));
-    ::close(holder);
 }
 
 namespace {
@@ -975,6 +1004,21 @@ bool refuseNamelessFiles()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// Makes every change of a file's mode fail as a file system that keeps
+// none may fail it. Irrevocable, so only for a child.
+bool refuseModeChanges()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat entry {};
@@ -1029,6 +1073,151 @@ TEST(TextFile, AFileWrittenUnderATemporaryNameIsTheWritersAloneUntilWhole)
     EXPECT_EQ(modeOf(old), 0640u);
 }
 
+// A file of the writer's own that has another name too may have been
+// linked under the name by somebody who wants a file of his mode there: the
+// new file is made as a new one, less the umask, and the other name keeps
+// the old file as it was. One with no other name keeps its mode.
+TEST(TextFile, AReplacedFileWithAnotherNameGivesItsModeToNoNewFile)
+{
+    testsupport::ScratchDir dir;
+    const Umask mask(022);
+    const std::pair<const char *, std::function<void(const QString &)>> writers[] = {
+        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("new")); }},
+        {"copy",
+         [](const QString &path) {
+             WriteFileAtPath(
+                 path, [](int fd) { (void)!::write(fd, "new", 3); }, Existing::Replaced);
+         }},
+    };
+    int n = 0;
+    for (const bool nameless : {true, false}) {
+        for (const auto &[writer, write] : writers) {
+            SCOPED_TRACE(testing::Message() << writer << (nameless ? "" : ", named from the start"));
+            const QString elsewhere = dir.write(QStringLiteral("elsewhere%1.txt").arg(++n), "old");
+            const QString linked = dir.file(QStringLiteral("linked%1.txt").arg(n));
+            const QString alone = dir.write(QStringLiteral("alone%1.txt").arg(n), "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0666), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(alone).constData(), 0606), 0);
+            ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(linked).constData()),
+                      0);
+            const auto run = testsupport::asUser(::geteuid(), [&] {
+                if (!nameless && !refuseNamelessFiles())
+                    return false;
+                write(linked);
+                write(alone);
+                return true;
+            });
+            ASSERT_EQ(run, testsupport::UserRun::Done);
+            EXPECT_EQ(dir.read(QFileInfo(linked).fileName()), QByteArray("new"));
+            EXPECT_EQ(modeOf(linked), 0644u);
+            EXPECT_EQ(dir.read(QFileInfo(elsewhere).fileName()), QByteArray("old"));
+            EXPECT_EQ(modeOf(elsewhere), 0666u);
+            EXPECT_EQ(modeOf(alone), 0606u);
+        }
+    }
+}
+
+// A commit that failed keeps its text: made again once the disk has room,
+// it writes the whole text, never an empty file, however it was to go.
+TEST(TextFile, ACommitMadeAgainAfterAFullDiskWritesTheWholeText)
+{
+    testsupport::ScratchDir dir;
+    const Folder folder = Folder::open(dir.path());
+    const std::pair<const char *, std::function<std::unique_ptr<TextFile>(const QString &)>> files[] = {
+        {"deferred in a folder",
+         [&](const QString &name) { return std::make_unique<TextFile>(folder, name, Durability::Deferred); }},
+        {"synced in a folder",
+         [&](const QString &name) { return std::make_unique<TextFile>(folder, name, Durability::Synced); }},
+        {"by its path", [&](const QString &name) { return std::make_unique<TextFile>(dir.file(name)); }},
+        {"deferred by its path",
+         [&](const QString &name) {
+             return std::make_unique<TextFile>(dir.file(name), Durability::Deferred);
+         }},
+    };
+    int n = 0;
+    for (const auto &[way, make] : files) {
+        SCOPED_TRACE(way);
+        const QString name = QStringLiteral("page%1.html").arg(++n);
+        const std::unique_ptr<TextFile> file = make(name);
+        file->write(QStringLiteral("the whole text"));
+        {
+            const FailingDisk full(ENOSPC, 0);
+            EXPECT_EQ(errorOf([&] { file->commit(); }), 61);
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.file(name)));
+        file->commit();
+        EXPECT_EQ(dir.read(name), QByteArray("the whole text"));
+    }
+
+    // Handed to the background after it met the full disk.
+    for (const bool inFolder : {true, false}) {
+        SCOPED_TRACE(inFolder ? "in the background, in a folder" : "in the background, by its path");
+        const QString name = QStringLiteral("late%1.html").arg(inFolder);
+        TextFile first(folder, QStringLiteral("first%1.html").arg(inFolder), Durability::Deferred);
+        first.write(QStringLiteral("first"));
+        const std::unique_ptr<TextFile> late =
+            inFolder ? std::make_unique<TextFile>(folder, name, Durability::Deferred)
+                     : std::make_unique<TextFile>(dir.file(name), Durability::Deferred);
+        late->write(QStringLiteral("the late text"));
+        {
+            BackgroundCommits commits;
+            {
+                const FailingDisk full(ENOSPC, 0);
+                first.commit();
+                EXPECT_EQ(errorOf([&] { commits.finish(); }), 61);
+            }
+            EXPECT_EQ(errorOf([&] { late->commit(); }), 61);
+        }
+        late->commit();
+        EXPECT_EQ(dir.read(name), QByteArray("the late text"));
+    }
+}
+
+// A mode the file system will not set fails the file with a message, and
+// the old file stays: the new one would have had permissions nobody chose.
+TEST(TextFile, AModeThatCannotBeSetFailsTheFile)
+{
+    testsupport::ScratchDir dir;
+    const QString old = dir.write(QStringLiteral("old.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0640), 0);
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "replacing" : "named from the start");
+        const QString fresh = dir.file(QStringLiteral("new%1.txt").arg(nameless));
+        const auto run = testsupport::asUser(::geteuid(), [&] {
+            if (!refuseModeChanges() || (!nameless && !refuseNamelessFiles()))
+                return false;
+            bool told = true;
+            for (const QString &path : {old, fresh}) {
+                // A new file made without a name takes its mode as it is made.
+                if (nameless && path == fresh) {
+                    WriteTextFile(path, QStringLiteral("new"));
+                    continue;
+                }
+                try {
+                    WriteTextFile(path, QStringLiteral("new"));
+                    std::fprintf(stderr, "%s written\n", qPrintable(path));
+                    told = false;
+                } catch (const platform::Error &e) {
+                    if (e.number() != 70 ||
+                        e.description() != QStringLiteral("The permissions of %1 could not be set "
+                                                          "(Operation not permitted): nothing "
+                                                          "was written.")
+                                               .arg(path)) {
+                        std::fprintf(stderr, "%d %s\n", e.number(), qPrintable(e.description()));
+                        told = false;
+                    }
+                }
+            }
+            return told;
+        });
+        EXPECT_EQ(run, testsupport::UserRun::Done);
+        EXPECT_EQ(dir.read(QStringLiteral("old.txt")), QByteArray("old"));
+        EXPECT_EQ(modeOf(old), 0640u);
+        EXPECT_EQ(QFileInfo::exists(fresh), nameless);
+        EXPECT_EQ(unfinishedIn(dir.path()), QStringList());
+    }
+}
+
 // A writer that returns has its file on the disk under its name: the folder
 // is flushed once the name is made, new or replacing one, and also where
 // the file system cannot make a file without a name. Files that wait for
@@ -1044,7 +1233,8 @@ TEST(TextFile, EveryWriterFlushesTheFolderOnceTheNameIsMade)
     };
     const auto copy = [](Existing existing) {
         return [existing](const QString &path) {
-            WriteFileAtPath(path, [](int fd) { (void)!::write(fd, "copy", 4); }, existing);
+            WriteFileAtPath(
+                path, [](int fd) { (void)!::write(fd, "copy", 4); }, existing);
         };
     };
     const Writer writers[] = {
