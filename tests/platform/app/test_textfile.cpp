@@ -78,6 +78,25 @@ bool isPlainFile(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISREG(entry.st_mode);
 }
 
+// A writer of a file named by its path, by its name for a failure's trace.
+using PathWriter = std::pair<const char *, std::function<void(const QString &path)>>;
+
+// The ways a file the user names is written: as an export (a text file)
+// and as a copy of a family file (filled through its descriptor), both
+// replacing what is there.
+std::vector<PathWriter> pathWriters(const QByteArray &bytes)
+{
+    return {
+        {"export", [bytes](const QString &path) { WriteTextFile(path, QString::fromUtf8(bytes)); }},
+        {"copy",
+         [bytes](const QString &path) {
+             WriteFileAtPath(
+                 path, [&](int fd) { (void)!::write(fd, bytes.constData(), size_t(bytes.size())); },
+                 Existing::Replaced);
+         }},
+    };
+}
+
 QStringList entries(const testsupport::ScratchDir &dir)
 {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -886,19 +905,11 @@ TEST(TextFile, AnExportKilledWhileItReplacesAFileLeavesNoPartOfItForGood)
 // stay.
 TEST(TextFile, OnlyOwnPartsThatNoWriterHoldsAreRemovedWhateverTheirName)
 {
-    const std::pair<const char *, std::function<void(const QString &)>> writers[] = {
-        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
-        {"copy",
-         [](const QString &path) {
-             WriteFileAtPath(
-                 path, [](int fd) { (void)!::write(fd, "list", 4); }, Existing::Replaced);
-         }},
-        {"in a folder",
-         [](const QString &path) {
-             Folder::open(QFileInfo(path).absolutePath())
-                 .writeFile(QFileInfo(path).fileName(), "list", Durability::Synced);
-         }},
-    };
+    std::vector<PathWriter> writers = pathWriters("list");
+    writers.push_back({"in a folder", [](const QString &path) {
+                           Folder::open(QFileInfo(path).absolutePath())
+                               .writeFile(QFileInfo(path).fileName(), "list", Durability::Synced);
+                       }});
     for (const auto &[writer, write] : writers) {
         SCOPED_TRACE(writer);
         testsupport::ScratchDir dir;
@@ -1081,14 +1092,7 @@ TEST(TextFile, AReplacedFileWithAnotherNameGivesItsModeToNoNewFile)
 {
     testsupport::ScratchDir dir;
     const Umask mask(022);
-    const std::pair<const char *, std::function<void(const QString &)>> writers[] = {
-        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("new")); }},
-        {"copy",
-         [](const QString &path) {
-             WriteFileAtPath(
-                 path, [](int fd) { (void)!::write(fd, "new", 3); }, Existing::Replaced);
-         }},
-    };
+    const std::vector<PathWriter> writers = pathWriters("new");
     int n = 0;
     for (const bool nameless : {true, false}) {
         for (const auto &[writer, write] : writers) {
@@ -1226,46 +1230,34 @@ TEST(TextFile, EveryWriterFlushesTheFolderOnceTheNameIsMade)
 {
     testsupport::ScratchDir dir;
     const Folder folder = Folder::open(dir.path());
-    struct Writer {
-        const char *name;
-        std::function<void(const QString &)> write;
-        bool replaces = true;
-    };
-    const auto copy = [](Existing existing) {
-        return [existing](const QString &path) {
-            WriteFileAtPath(
-                path, [](int fd) { (void)!::write(fd, "copy", 4); }, existing);
-        };
-    };
-    const Writer writers[] = {
-        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
-        {"copy", copy(Existing::Replaced)},
-        {"new copy", copy(Existing::Refused), false},
-        {"in a folder",
-         [&folder](const QString &path) {
-             folder.writeFile(QFileInfo(path).fileName(), "page", Durability::Synced);
-         }},
-    };
+    std::vector<PathWriter> writers = pathWriters("file");
+    writers.push_back({"in a folder", [&folder](const QString &path) {
+                           folder.writeFile(QFileInfo(path).fileName(), "page", Durability::Synced);
+                       }});
+    // Made as a new file only, as New makes a family file.
+    const PathWriter newCopy = {"new copy", [](const QString &path) {
+                                    WriteFileAtPath(
+                                        path, [](int fd) { (void)!::write(fd, "new", 3); }, Existing::Refused);
+                                }};
+    std::vector<std::pair<PathWriter, bool>> cases{{newCopy, false}};
+    for (const PathWriter &writer : writers)
+        cases.insert(cases.end(), {{writer, false}, {writer, true}});
     int n = 0;
     for (const bool nameless : {true, false}) {
-        for (const Writer &writer : writers) {
-            for (const bool replacing : {false, true}) {
-                if (replacing && !writer.replaces)
-                    continue;
-                SCOPED_TRACE(testing::Message() << writer.name << (replacing ? ", replacing" : ", new")
-                                                << (nameless ? "" : ", named from the start"));
-                const QString path = dir.file(QStringLiteral("file%1.txt").arg(++n));
-                if (replacing)
-                    dir.write(QFileInfo(path).fileName(), "old");
-                const auto run = testsupport::asUser(::geteuid(), [&] {
-                    if (!nameless && !refuseNamelessFiles())
-                        return false;
-                    const testsupport::FolderSyncWatch watch(path);
-                    writer.write(path);
-                    return watch.syncedUnderItsName();
-                });
-                EXPECT_EQ(run, testsupport::UserRun::Done);
-            }
+        for (const auto &[writer, replacing] : cases) {
+            SCOPED_TRACE(testing::Message() << writer.first << (replacing ? ", replacing" : ", new")
+                                            << (nameless ? "" : ", named from the start"));
+            const QString path = dir.file(QStringLiteral("file%1.txt").arg(++n));
+            if (replacing)
+                dir.write(QFileInfo(path).fileName(), "old");
+            const auto run = testsupport::asUser(::geteuid(), [&] {
+                if (!nameless && !refuseNamelessFiles())
+                    return false;
+                const testsupport::FolderSyncWatch watch(path);
+                writer.second(path);
+                return watch.syncedUnderItsName();
+            });
+            EXPECT_EQ(run, testsupport::UserRun::Done);
         }
     }
 
@@ -1285,14 +1277,7 @@ TEST(TextFile, EveryWriterFlushesTheFolderOnceTheNameIsMade)
 // and a backup. The writer's own file keeps its permissions.
 TEST_F(SharedFolderTest, AReplacedFileKeepsOnlyTheWritersOwnPermissions)
 {
-    const std::pair<const char *, std::function<void(const QString &)>> ways[] = {
-        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
-        {"copy",
-         [](const QString &path) {
-             WriteFileAtPath(
-                 path, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
-         }},
-    };
+    const std::vector<PathWriter> ways = pathWriters("list");
     struct Case {
         uid_t owner;
         mode_t planted;
