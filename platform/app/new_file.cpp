@@ -96,9 +96,10 @@ void writeOut(int fd, const QString &path, const FileFill &fill, int mode, Durab
     // would otherwise hand that user a root-owned program of his choosing.
     if (mode >= 0 && ::fchmod(fd, mode_t(mode) & 0777) != 0) {
         const int error = errno;
-        throw platform::Error(ErrnoError(error).number(),
-                              QStringLiteral("The permissions of %1 could not be set (%2): nothing was written.")
-                                  .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        throw platform::Error(
+            ErrnoError(error).number(),
+            QStringLiteral("The permissions of %1 could not be set (%2): nothing was written.")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         throw ErrnoError(errno);
@@ -362,7 +363,9 @@ Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability d
     if (place.exists() && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
     const mode_t kind = place.entry().st_mode;
-    if (place.exists() && (S_ISSOCK(kind) || (!inPlace && (S_ISCHR(kind) || S_ISBLK(kind)))))
+    // An open pipe that a link of /proc stands for cannot be replaced.
+    if (place.exists() &&
+        (S_ISSOCK(kind) || (!inPlace && (S_ISCHR(kind) || S_ISBLK(kind) || place.isOpenFile()))))
         throwNoFile(place);
     if (place.exists() && inPlace && !S_ISREG(place.entry().st_mode) && !S_ISDIR(place.entry().st_mode)) {
         writeInPlace(place, *inPlace);

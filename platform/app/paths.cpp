@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cerrno>
@@ -13,7 +14,9 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform::app {
@@ -137,6 +140,22 @@ bool sharedAbove(int folder)
     return false;
 }
 
+// Whether the entry is a process's link in /proc to a pipe or socket that
+// it holds open ("pipe:[N]"), which names no path but the open file
+// itself: then `entry` becomes what the link leads to.
+bool isOpenFileLink(int folder, const QByteArray &name, struct stat &entry)
+{
+    static const QRegularExpression openFile(QStringLiteral("^(pipe|socket):\\[[0-9]+\\]$"));
+    struct statfs system {};
+    struct stat opened {};
+    if (::fstatfs(folder, &system) != 0 || system.f_type != PROC_SUPER_MAGIC ||
+        !openFile.match(readLinkAt(folder, name.constData())).hasMatch() ||
+        ::fstatat(folder, name.constData(), &opened, 0) != 0)
+        return false;
+    entry = opened;
+    return true;
+}
+
 QString joinedText(const QString &folder, const QString &name)
 {
     if (folder.isEmpty())
@@ -237,6 +256,8 @@ Place Place::of(const QString &path)
             place.m_name = name;
             return place;
         }
+        const bool openFile = last && S_ISLNK(entry.st_mode) && followable(shared, entry.st_uid) &&
+                              isOpenFileLink(folder.fd(), entryName, entry);
         if (S_ISLNK(entry.st_mode)) {
             if (++links > MostLinks)
                 throw ErrnoError(ELOOP);
@@ -281,6 +302,7 @@ Place Place::of(const QString &path)
             place.m_exists = true;
             place.m_entry = entry;
             place.m_shared = shared;
+            place.m_openFile = openFile;
             return place;
         }
         if (!S_ISDIR(entry.st_mode))

@@ -27,6 +27,7 @@
 #include <memory>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <functional>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -1237,7 +1238,8 @@ TEST(TextFile, EveryWriterFlushesTheFolderOnceTheNameIsMade)
     // Made as a new file only, as New makes a family file.
     const PathWriter newCopy = {"new copy", [](const QString &path) {
                                     WriteFileAtPath(
-                                        path, [](int fd) { (void)!::write(fd, "new", 3); }, Existing::Refused);
+                                        path, [](int fd) { (void)!::write(fd, "new", 3); },
+                                        Existing::Refused);
                                 }};
     std::vector<std::pair<PathWriter, bool>> cases{{newCopy, false}};
     for (const PathWriter &writer : writers)
@@ -1552,6 +1554,74 @@ TEST(TextFile, WhatIsNoFileIsNeverReplacedByOne)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("list.txt"))));
     ::close(listening);
+}
+
+// Standard output that is a pipe is named by a link of /proc that leads to
+// no path ("pipe:[N]"): an export writes into that pipe as into a named
+// one. A copy of a family file, which has to be a file, and a socket there
+// are said to be what they are.
+TEST(TextFile, AnOpenPipeNamedByItsLinkInProcIsWrittenInto)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const int writing = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 100);
+    ASSERT_GE(writing, 100);
+    ::close(ends[1]);
+    const auto readBack = [&] {
+        char got[64];
+        pollfd ready{ends[0], POLLIN, 0};
+        const ssize_t size = ::poll(&ready, 1, 5000) == 1 ? ::read(ends[0], got, sizeof got) : 0;
+        return QByteArray(got, int(std::max<ssize_t>(size, 0)));
+    };
+    const QString held = QStringLiteral("/proc/self/fd/%1").arg(writing);
+    for (const QString &path : {held, QStringLiteral("/dev/fd/%1").arg(writing)}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_NO_THROW(WriteTextFile(path, QStringLiteral("list")));
+        EXPECT_EQ(readBack(), QByteArray("list"));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool done = ::dup2(writing, STDOUT_FILENO) == STDOUT_FILENO;
+        try {
+            WriteTextFile(QStringLiteral("/dev/stdout"), QStringLiteral("standard output"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            done = false;
+        }
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBack(), QByteArray("standard output"));
+
+    try {
+        WriteFileAtPath(
+            held, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
+        ADD_FAILURE() << "copied";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_TRUE(e.description().endsWith(
+            QStringLiteral(" is a named pipe (FIFO), not a file: nothing was written to it.")))
+            << e.description().toStdString();
+    }
+    ::close(writing);
+    ::close(ends[0]);
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    try {
+        WriteTextFile(QStringLiteral("/proc/self/fd/%1").arg(pair[0]), QStringLiteral("list"));
+        ADD_FAILURE() << "written";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_TRUE(
+            e.description().endsWith(QStringLiteral(" is a socket, not a file: nothing was written to it.")))
+            << e.description().toStdString();
+    }
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 // Two writers of one name on a file system that cannot make files without
