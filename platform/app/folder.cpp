@@ -186,11 +186,11 @@ void Folder::put(const QString &name, const QByteArray &bytes, Durability durabi
 void Folder::writeFile(const QString &name, const QByteArray &bytes, Durability durability) const
 {
     SettleBackgroundWork(filePath(name));
-    put(name, bytes, durability, false);
-    // A file written alone, as the user's own are, clears what killed
+    // A file written alone, as the user's own are, first clears what killed
     // writes left; the many files of one build leave that to its start.
     if (durability == Durability::Synced)
         removeLeftParts(fd());
+    put(name, bytes, durability, false);
 }
 
 void Folder::commitFile(const QString &name, const QByteArray &bytes) const

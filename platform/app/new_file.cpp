@@ -374,11 +374,13 @@ Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability d
     const QString name = place.name();
     const QString folderPath = place.folderPath();
     const Folder folder = held(place.release(), folderPath);
+    // What killed writes left here goes first: the room they took on a disk
+    // they filled is the new file's.
+    removeLeftParts(folder.fd());
     namingFullDisk(folder.filePath(name), [&] {
         putAt(folder.fd(), folder.filePath(name), name, fill, durability, startWriting, -1, existing, made);
     });
     folder.noteWritten(durability == Durability::Deferred ? encoded(name) : QByteArray());
-    removeLeftParts(folder.fd());
     return folder;
 }
 

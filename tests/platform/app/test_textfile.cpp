@@ -949,6 +949,14 @@ TEST(TextFile, OnlyOwnPartsThatNoWriterHoldsAreRemovedWhateverTheirName)
         EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("list"));
         ::close(holder);
     }
+
+    // They go before the file is written: the room they took on a disk they
+    // filled is the new file's.
+    testsupport::ScratchDir dir;
+    const QString left = dir.write(QStringLiteral(".kvpart-family.kvx-left"), QByteArray(4096, 'x'));
+    const FailingDisk full(ENOSPC, 0);
+    EXPECT_EQ(errorOf([&] { WriteTextFile(dir.file(QStringLiteral("list.txt")), QStringLiteral("list")); }), 61);
+    EXPECT_FALSE(QFileInfo::exists(left));
 }
 
 namespace {
