@@ -140,7 +140,7 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability dur
 // called a second time, on a new file, where the file system cannot name a
 // file made without a name. A new file gets the mode less the umask; a
 // replaced one keeps its mode where it is the writer's own with no other
-// name. What killed writes left in the folder, of any name, then goes
+// name. What killed writes left in the folder, of any name, goes first
 // (the writer's own temporary files that no writer holds).
 void WriteFileAtPath(const QString &path, const FileFill &fill, Existing existing, mode_t mode = 0666);
 
