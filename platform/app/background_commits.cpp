@@ -1,6 +1,7 @@
 #include "platform/app/background_commits.h"
 
 #include "platform/app/folder.h"
+#include "platform/app/folder_sync.h"
 #include "platform/app/runtime_errors.h"
 
 #include <QFile>
@@ -263,7 +264,7 @@ private:
                 m_unsynced = 0;
             }
             for (const Folder &folder : std::as_const(folders))
-                (void)::fsync(folder.fd());
+                (void)detail::syncEntries(folder.fd());
         }
     }
 
@@ -318,19 +319,19 @@ void BackgroundCommits::copy(const QString &from, const Folder &folder, const QS
     m_worker->handOver(folder.filePath(name), folder, name, {}, Work::Copy, from);
 }
 
-bool BackgroundCommits::handOver(const Folder &folder, const QString &name, QByteArray &bytes)
+bool BackgroundCommits::handOver(const Folder &folder, const QString &name, const QByteArray &bytes)
 {
     if (!activeCommits)
         return false;
-    activeCommits->m_worker->handOver(folder.filePath(name), folder, name, std::move(bytes));
+    activeCommits->m_worker->handOver(folder.filePath(name), folder, name, bytes);
     return true;
 }
 
-bool BackgroundCommits::handOver(const QString &path, QByteArray &bytes)
+bool BackgroundCommits::handOver(const QString &path, const QByteArray &bytes)
 {
     if (!activeCommits)
         return false;
-    activeCommits->m_worker->handOver(path, {}, {}, std::move(bytes));
+    activeCommits->m_worker->handOver(path, {}, {}, bytes);
     return true;
 }
 

@@ -49,8 +49,8 @@ public:
     void copy(const QString &from, const Folder &folder, const QString &name);
 
     // Hands a file of the user's choosing, named by its path, to the newest
-    // set, which takes the bytes; false when none runs.
-    static bool handOver(const QString &path, QByteArray &bytes);
+    // set, which shares the bytes; false when none runs.
+    static bool handOver(const QString &path, const QByteArray &bytes);
 
     // Waits until every file handed over is committed or failed. Throws a
     // full disk; returns the other failures in the order of their files.
@@ -61,7 +61,7 @@ private:
     friend void SettleBackgroundWork(const QString &path);
     class Worker;
     // Hands the file to the newest set; false when none runs.
-    static bool handOver(const Folder &folder, const QString &name, QByteArray &bytes);
+    static bool handOver(const Folder &folder, const QString &name, const QByteArray &bytes);
     std::unique_ptr<Worker> m_worker;
     BackgroundCommits *m_outer;
 };

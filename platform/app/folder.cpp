@@ -186,10 +186,14 @@ void Folder::put(const QString &name, const QByteArray &bytes, Durability durabi
 void Folder::writeFile(const QString &name, const QByteArray &bytes, Durability durability) const
 {
     SettleBackgroundWork(filePath(name));
+    // A file written alone, as the user's own are, first clears what killed
+    // writes left; the many files of one build leave that to its start.
+    if (durability == Durability::Synced)
+        removeLeftParts(fd());
     put(name, bytes, durability, false);
 }
 
-void Folder::commitFile(const QString &name, QByteArray bytes) const
+void Folder::commitFile(const QString &name, const QByteArray &bytes) const
 {
     if (!BackgroundCommits::handOver(*this, name, bytes))
         writeFile(name, bytes, Durability::Deferred);
@@ -245,13 +249,7 @@ void Folder::makeWritable(const QString &name) const
 
 void Folder::removeUnfinishedFiles() const
 {
-    bool removed = false;
-    forEachEntry(fd(), [&](const QByteArray &name, unsigned char type) {
-        type = typeOf(fd(), name, type);
-        if (type != DT_DIR && IsUnfinishedFile(QFile::decodeName(name)))
-            removed |= ::unlinkat(fd(), name.constData(), 0) == 0;
-    });
-    if (removed)
+    if (removeLeftParts(fd()))
         noteWritten();
 }
 

@@ -29,7 +29,7 @@ enum class Existing { Replaced, Refused };
 
 // When the bytes of a committed file are on the disk itself.
 enum class Durability {
-    // Before commit() returns.
+    // Before commit() returns, and its name with them.
     Synced,
     // Once the writer of many files calls Folder::sync() at its end: a file is
     // still replaced whole, but many files share one flush.
@@ -70,7 +70,7 @@ public:
     // The file made anew from the bytes, whole or not at all, now.
     void writeFile(const QString &name, const QByteArray &bytes, Durability durability) const;
     // The same, deferred: handed to the background commits while they run.
-    void commitFile(const QString &name, QByteArray bytes) const;
+    void commitFile(const QString &name, const QByteArray &bytes) const;
     // Removes the entry (a link as a link); one that is not there is no
     // failure.
     void remove(const QString &name) const;
@@ -81,7 +81,8 @@ public:
     bool holdsFile(const QString &name) const;
     // Lets the owner write a plain file that has no other name.
     void makeWritable(const QString &name) const;
-    // The temporary files a killed run left here.
+    // The temporary files that killed writes left here, as the next write
+    // at a path removes them (see WriteFileAtPath).
     void removeUnfinishedFiles() const;
     // Puts on the disk what was written through this folder and the folders
     // of its own below it: the files written without a flush of their own,
@@ -105,7 +106,7 @@ private:
     // The bytes under the name, as writeFile() puts them but without waiting
     // for the background work of that name: the background itself calls it.
     // A mode given is the new file's; otherwise a replaced file of the
-    // writer's own keeps its own.
+    // writer's own with no other name keeps its own.
     void put(const QString &name, const QByteArray &bytes, Durability durability, bool startWriting,
              int mode = -1) const;
     // A file the user names by its path: written where Place::of() says the
@@ -137,7 +138,10 @@ void WriteFileBytes(const QString &path, const QByteArray &bytes, Durability dur
 // where Place::of() says; the file's entry then is replaced, or, when
 // refused, one already there throws error 58 and stays. The fill may be
 // called a second time, on a new file, where the file system cannot name a
-// file made without a name. A new file gets the mode less the umask.
+// file made without a name. A new file gets the mode less the umask; a
+// replaced one keeps its mode where it is the writer's own with no other
+// name. What killed writes left in the folder, of any name, goes first
+// (the writer's own temporary files that no writer holds).
 void WriteFileAtPath(const QString &path, const FileFill &fill, Existing existing, mode_t mode = 0666);
 
 // What a writer says when a folder stands where its file goes.
@@ -158,6 +162,9 @@ WriteCall setWriteCall(WriteCall call);
 // The same for the close(2) of a file written.
 using CloseCall = std::function<int(int fd)>;
 CloseCall setCloseCall(CloseCall call);
+// The same for the fsync(2) that puts a folder's entries on the disk.
+using FolderSyncCall = std::function<int(int folder)>;
+FolderSyncCall setFolderSyncCall(FolderSyncCall call);
 // How long a pipe's reader may take nothing before its writer gives up.
 std::chrono::milliseconds setStalledPipeWait(std::chrono::milliseconds wait);
 

@@ -11,12 +11,19 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::app {
 
 using namespace detail;
 
 namespace {
+
+FolderSyncCall &folderSyncCall()
+{
+    static FolderSyncCall call;
+    return call;
+}
 
 // An entry of a folder held open; the folder outlives it.
 struct Entry {
@@ -129,6 +136,18 @@ int openBelow(int folder, const QString &below)
 
 namespace detail {
 
+int syncEntries(int folder)
+{
+    const FolderSyncCall &call = folderSyncCall();
+    return call ? call(folder) : ::fsync(folder);
+}
+
+void syncNameOf(int folder, const QString &path)
+{
+    if (syncEntries(folder) != 0 && errno != EBADF && errno != EINVAL)
+        throwAt(path);
+}
+
 void syncWritten(int held, const QString &heldPath, const std::vector<WrittenFolder> &written)
 {
     for (const WrittenFolder &each : written) {
@@ -143,7 +162,7 @@ void syncWritten(int held, const QString &heldPath, const std::vector<WrittenFol
         for (const QByteArray &name : each.files)
             files.push_back({folder, name, each.path + u'/' + QFile::decodeName(name)});
         writeOutFiles(files);
-        if (::fsync(folder) != 0)
+        if (syncEntries(folder) != 0)
             throwAt(each.path + QStringLiteral("/."));
     }
     // The folder's own entry too: it may be new. The folder that holds it
@@ -151,7 +170,7 @@ void syncWritten(int held, const QString &heldPath, const std::vector<WrittenFol
     const Fd parent(::openat(held, "..", FolderFlags));
     if (parent.fd() < 0)
         throw ErrnoError(errno);
-    if (::fsync(parent.fd()) != 0)
+    if (syncEntries(parent.fd()) != 0)
         throwAt(heldPath + QStringLiteral("/.."));
 }
 
@@ -166,6 +185,11 @@ void SyncFolder(const QString &folder)
     for (const QString &name : opened.files())
         opened.noteWritten(encoded(name));
     opened.sync();
+}
+
+FolderSyncCall setFolderSyncCall(FolderSyncCall call)
+{
+    return std::exchange(folderSyncCall(), std::move(call));
 }
 
 } // namespace platform::app

@@ -16,6 +16,16 @@ namespace platform::app::detail {
 // reached through a link.
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// fsync(2) of the folder's descriptor, or what a test puts in its place
+// (setFolderSyncCall): its entries on the disk.
+int syncEntries(int folder);
+
+// The folder's entries on the disk after a name was made in it, by the
+// writer of the file at `path`. A folder that cannot be flushed through its
+// descriptor (held only by its path where the writer may not read it, or on
+// a file system that cannot) is left as it is.
+void syncNameOf(int folder, const QString &path);
+
 // A folder written below one held open, with the files written there
 // without a flush of their own.
 struct WrittenFolder {

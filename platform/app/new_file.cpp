@@ -1,5 +1,6 @@
 #include "platform/app/new_file.h"
 
+#include "platform/app/folder_sync.h"
 #include "platform/app/paths.h"
 #include "platform/app/pipe_writer.h"
 #include "platform/app/regular_file.h"
@@ -56,15 +57,11 @@ FolderInTheWayError folderInTheWay(const QString &path, uid_t owner)
                               .arg(place.path(), KindOfEntry(place.entry().st_mode)));
 }
 
-QByteArray unfinishedPrefix(const QByteArray &fileName)
-{
-    // Short enough for any file system, whatever the target's name.
-    return encoded(UnfinishedPrefix + QFile::decodeName(fileName).left(64) + u'-');
-}
-
 QByteArray unfinishedName(const QByteArray &fileName)
 {
-    return unfinishedPrefix(fileName) + encoded(QString::number(QRandomGenerator::global()->generate(), 36));
+    // Short enough for any file system, whatever the target's name.
+    return encoded(UnfinishedPrefix + QFile::decodeName(fileName).left(64) + u'-' +
+                   QString::number(QRandomGenerator::global()->generate(), 36));
 }
 
 // The permissions that the process's files are made without.
@@ -89,14 +86,21 @@ mode_t currentUmask()
 }
 
 // What fills the file, then the mode (if one is given) and the way to the
-// disk the commit asks for.
-void writeOut(int fd, const FileFill &fill, int mode, Durability durability, bool startWriting)
+// disk the commit asks for. A mode that cannot be set fails the file, which
+// would otherwise take its name with permissions nobody chose.
+void writeOut(int fd, const QString &path, const FileFill &fill, int mode, Durability durability,
+              bool startWriting)
 {
     fill(fd);
     // Never a set-id file: a build run as root over another user's folder
     // would otherwise hand that user a root-owned program of his choosing.
-    if (mode >= 0)
-        (void)::fchmod(fd, mode_t(mode) & 0777);
+    if (mode >= 0 && ::fchmod(fd, mode_t(mode) & 0777) != 0) {
+        const int error = errno;
+        throw platform::Error(
+            ErrnoError(error).number(),
+            QStringLiteral("The permissions of %1 could not be set (%2): nothing was written.")
+                .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
     if (durability == Durability::Synced && ::fdatasync(fd) != 0)
         throw ErrnoError(errno);
     // Started now, the file's way to the disk overlaps the next files;
@@ -226,11 +230,18 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
     if (haveOld && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
     // The new file keeps the old one's permissions where the old one is the
-    // writer's own: a file another user planted under the name gives his
-    // choice of them to nobody's file but his.
-    if (mode < 0 && haveOld && S_ISREG(old.st_mode) && old.st_uid == ::geteuid())
+    // writer's own and has no other name: a file another user planted under
+    // the name, or linked there from elsewhere, gives his choice of them to
+    // nobody's file but his.
+    if (mode < 0 && haveOld && S_ISREG(old.st_mode) && old.st_uid == ::geteuid() && old.st_nlink == 1)
         mode = int(old.st_mode & 07777);
 
+    // A file on the disk under its name once the write returns has its
+    // name there too: the folder's entries are flushed after it is made.
+    const auto named = [&] {
+        if (durability == Durability::Synced)
+            syncNameOf(dir, path);
+    };
     for (bool nameless : {true, false}) {
         QByteArray part;
         int fd = -1;
@@ -266,7 +277,7 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
         // The lock outlives the close: the file is closed before it takes
         // its name, so that a failure that only the close reports counts.
         const Fd lock(::dup(fd));
-        writeOut(fd, fill, mode, durability, startWriting);
+        writeOut(fd, path, fill, mode, durability, startWriting);
         if (nameless && !haveOld) {
             const int error = linkNameless(fd, dir, name);
             if (error == 0) {
@@ -277,6 +288,7 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
                     (void)::unlinkat(dir, name.constData(), 0);
                     throw;
                 }
+                named();
                 return;
             }
             if (error == ENOSPC || error == EDQUOT || (error == EEXIST && existing == Existing::Refused))
@@ -305,14 +317,15 @@ void putAt(int dir, const QString &path, const QString &fileName, const FileFill
         file.close();
         moveIntoPlace(dir, part, name, existing, path);
         file.release();
+        named();
         return;
     }
     throw ErrnoError(EOPNOTSUPP);
 }
 
-void removeLeftParts(int folder, const QByteArray &fileName)
+bool removeLeftParts(int folder)
 {
-    const QByteArray prefix = unfinishedPrefix(fileName);
+    const QByteArray prefix = encoded(UnfinishedPrefix);
     std::vector<QByteArray> found;
     try {
         forEachEntry(folder, [&](const QByteArray &name, unsigned char) {
@@ -320,8 +333,9 @@ void removeLeftParts(int folder, const QByteArray &fileName)
                 found.push_back(name);
         });
     } catch (const std::exception &) {
-        return;
+        return false;
     }
+    bool removed = false;
     for (const QByteArray &name : found) {
         struct stat entry {};
         if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -333,8 +347,9 @@ void removeLeftParts(int folder, const QByteArray &fileName)
         if (left.fd() < 0 || ::fstat(left.fd(), &opened) != 0 || opened.st_ino != entry.st_ino ||
             opened.st_dev != entry.st_dev || ::flock(left.fd(), LOCK_EX | LOCK_NB) != 0)
             continue;
-        (void)::unlinkat(folder, name.constData(), 0);
+        removed |= ::unlinkat(folder, name.constData(), 0) == 0;
     }
+    return removed;
 }
 
 } // namespace detail
@@ -348,7 +363,9 @@ Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability d
     if (place.exists() && existing == Existing::Refused)
         throw ErrnoError(EEXIST);
     const mode_t kind = place.entry().st_mode;
-    if (place.exists() && (S_ISSOCK(kind) || (!inPlace && (S_ISCHR(kind) || S_ISBLK(kind)))))
+    // An open pipe that a link of /proc stands for cannot be replaced.
+    if (place.exists() &&
+        (S_ISSOCK(kind) || (!inPlace && (S_ISCHR(kind) || S_ISBLK(kind) || place.isOpenFile()))))
         throwNoFile(place);
     if (place.exists() && inPlace && !S_ISREG(place.entry().st_mode) && !S_ISDIR(place.entry().st_mode)) {
         writeInPlace(place, *inPlace);
@@ -357,11 +374,13 @@ Folder Folder::putAtPath(const QString &path, const FileFill &fill, Durability d
     const QString name = place.name();
     const QString folderPath = place.folderPath();
     const Folder folder = held(place.release(), folderPath);
+    // What killed writes left here goes first: the room they took on a disk
+    // they filled is the new file's.
+    removeLeftParts(folder.fd());
     namingFullDisk(folder.filePath(name), [&] {
         putAt(folder.fd(), folder.filePath(name), name, fill, durability, startWriting, -1, existing, made);
     });
     folder.noteWritten(durability == Durability::Deferred ? encoded(name) : QByteArray());
-    removeLeftParts(folder.fd(), encoded(name));
     return folder;
 }
 

@@ -116,15 +116,16 @@ template<typename Each> void forEachEntry(int folder, Each each)
 // system cannot make such files it is written under a temporary name
 // beside it from the start. Whatever entry had the name is replaced without
 // being opened, or refused; a folder there stays. A mode given is the new
-// file's; otherwise a replaced file of the writer's own keeps its own, and
-// any other is made as new. The fill may run twice.
+// file's; otherwise a replaced file of the writer's own with no other name
+// keeps its own, and any other is made as new. The fill may run twice.
 void putAt(int dir, const QString &path, const QString &fileName, const FileFill &fill, Durability durability,
            bool startWriting, int mode, Existing existing, mode_t made);
 
-// The temporary files of a name that runs killed while committing it left
-// in the folder: the writer's own, plain, with no other name, and held by
-// no writer that still runs (see markAsBeingWritten). Another user's, or
-// one that a writer still fills, stays.
-void removeLeftParts(int folder, const QByteArray &fileName);
+// Removes the temporary files that writes killed while they made a file
+// left in the folder, of whatever name: the writer's own, plain, with no
+// other name, and held by no writer that still runs (each holds a lock on
+// its file until it is done). Another user's, a link, or one that a writer
+// still fills, stays. Whether any went.
+bool removeLeftParts(int folder);
 
 } // namespace platform::app::detail

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cerrno>
@@ -16,8 +17,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform::app {
@@ -154,25 +157,33 @@ bool sharedAbove(int folder)
     struct stat at {};
     if (::fstat(folder, &at) != 0)
         return false;
-    int fd = ::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    while (fd >= 0) {
+    for (Fd up(::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC)); up.isOpen();
+         up = Fd(::openat(up.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC))) {
         struct stat above {};
-        const bool read = ::fstat(fd, &above) == 0;
         // The root is its own folder above.
-        if (!read || (above.st_dev == at.st_dev && above.st_ino == at.st_ino))
-            break;
-        if (isShared(fd)) {
-            ::close(fd);
+        if (::fstat(up.fd(), &above) != 0 || (above.st_dev == at.st_dev && above.st_ino == at.st_ino))
+            return false;
+        if (isShared(up.fd()))
             return true;
-        }
         at = above;
-        const int next = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
     }
-    if (fd >= 0)
-        ::close(fd);
     return false;
+}
+
+// Whether the entry is a process's link in /proc to a pipe or socket that
+// it holds open ("pipe:[N]"), which names no path but the open file
+// itself: then `entry` becomes what the link leads to.
+bool isOpenFileLink(int folder, const QByteArray &name, struct stat &entry)
+{
+    static const QRegularExpression openFile(QStringLiteral("^(pipe|socket):\\[[0-9]+\\]$"));
+    struct statfs system {};
+    struct stat opened {};
+    if (::fstatfs(folder, &system) != 0 || system.f_type != PROC_SUPER_MAGIC ||
+        !openFile.match(readLinkAt(folder, name.constData())).hasMatch() ||
+        ::fstatat(folder, name.constData(), &opened, 0) != 0)
+        return false;
+    entry = opened;
+    return true;
 }
 
 QString joinedText(const QString &folder, const QString &name)
@@ -275,6 +286,8 @@ Place Place::of(const QString &path)
             place.m_name = name;
             return place;
         }
+        const bool openFile = last && S_ISLNK(entry.st_mode) && followable(shared, entry.st_uid) &&
+                              isOpenFileLink(folder.fd(), entryName, entry);
         if (S_ISLNK(entry.st_mode)) {
             if (++links > MostLinks)
                 throw ErrnoError(ELOOP);
@@ -319,6 +332,7 @@ Place Place::of(const QString &path)
             place.m_exists = true;
             place.m_entry = entry;
             place.m_shared = shared;
+            place.m_openFile = openFile;
             return place;
         }
         if (!S_ISDIR(entry.st_mode))

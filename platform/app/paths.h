@@ -69,6 +69,10 @@ public:
     // What stands under the name, not followed; none when nothing does.
     bool exists() const { return m_exists; }
     const struct stat &entry() const { return m_entry; }
+    // Whether the entry is a process's link in /proc to a pipe or socket
+    // it holds open (standard output as /dev/stdout): entry() is then the
+    // open file, reached by opening the link.
+    bool isOpenFile() const { return m_openFile; }
     // Whether what another user of that id put on the way is taken as it
     // stands: not once the path has gone through a folder others may
     // write, such as /tmp, but for the writer's own and root's.
@@ -82,6 +86,7 @@ private:
     bool m_exists = false;
     struct stat m_entry {};
     bool m_shared = false;
+    bool m_openFile = false;
 };
 
 } // namespace platform::app

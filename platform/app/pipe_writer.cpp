@@ -87,8 +87,11 @@ void writeInPlace(const Place &place, const QByteArray &bytes)
                               QStringLiteral("The %1 %2 is another user's: nothing was written to it.")
                                   .arg(KindOfEntry(place.entry().st_mode), place.path()));
     const QByteArray name = encoded(place.name());
+    // A pipe held open by a process is reached through its link in /proc,
+    // and found to be the one looked at as any other.
+    const int follow = place.isOpenFile() ? 0 : O_NOFOLLOW;
     const int fd =
-        ::openat(place.folder(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        ::openat(place.folder(), name.constData(), O_WRONLY | follow | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENXIO && S_ISFIFO(place.entry().st_mode))
             throw platform::Error(

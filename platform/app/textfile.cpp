@@ -2,8 +2,6 @@
 
 #include "platform/app/runtime_errors.h"
 
-#include <utility>
-
 namespace platform::app {
 
 TextFile::TextFile(const QString &path, Durability durability) : m_path(path), m_durability(durability) {}
@@ -25,8 +23,10 @@ void TextFile::commit()
 {
     if (m_committed)
         return;
+    // The text is handed on, not given away, until it is written: a commit
+    // that failed, on a full disk, can be made again.
     if (m_folder.isOpen() && m_durability == Durability::Deferred)
-        m_folder.commitFile(m_name, std::exchange(m_buffer, {}));
+        m_folder.commitFile(m_name, m_buffer);
     else if (m_folder.isOpen())
         m_folder.writeFile(m_name, m_buffer, m_durability);
     else if (m_durability != Durability::Deferred || !BackgroundCommits::handOver(m_path, m_buffer))

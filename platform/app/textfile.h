@@ -50,12 +50,13 @@ private:
 // and in its own place (the file a link leads to is replaced, the link
 // stays), but never through another user's link in a folder everybody may
 // write, such as /tmp ("X is a link", 70), nor through a link in its place
-// that leads nowhere (76); a pipe or device is written in place, and a pipe
-// that nobody reads from is said at once (75). Given in a Folder, the entry
-// itself is replaced. Failures throw platform::Error with the runtime's
-// numbers: 76 the folder does not exist, 70 permission denied, 61 disk
-// full, 75 any other path or file access error; no temporary file is left
-// behind.
+// that leads nowhere (76); a pipe or device is written in place (standard
+// output too, named /dev/stdout, when it is a pipe), and a pipe that nobody
+// reads from is said at once (75). Given in a Folder, the entry itself is
+// replaced. Failures throw platform::Error with the runtime's numbers: 76
+// the folder does not exist, 70 permission denied, 61 disk full, 75 any
+// other path or file access error; no temporary file is left behind, and
+// the text is kept, so that a commit that failed can be made again.
 class TextFile : public TextWriter {
 public:
     explicit TextFile(const QString &path, Durability durability = Durability::Synced);

@@ -1,10 +1,13 @@
 #include "tests/platform/ado/fixture.h"
+#include "tests/support/folder_syncs.h"
 #include "tests/support/other_user.h"
 #include "platform/app/runtime_errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -208,6 +211,26 @@ TEST_F(AdoTest, BackupCopiesTheOpenFileButNeverOntoItself)
     EXPECT_EQ(dir.read(QStringLiteral("family.kvf")), before);
     EXPECT_EQ(errorOf([&] { cnn->backupTo(dir.file(QStringLiteral("none/x.kvf"))); }),
               platform::err::InvalidPath);
+}
+
+// A backup, a copy made as a new file and one replacing an older file are
+// on the disk under their names when they return: the folder is flushed
+// once the name is made.
+TEST_F(AdoTest, ACopyIsOnTheDiskUnderItsNameWhenItReturns)
+{
+    people({{1, "Ann", "x"}});
+    const QString older = dir.write(QStringLiteral("older.kvf"), "an older file in the way");
+    const std::pair<QString, std::function<void(const QString &)>> copies[] = {
+        {dir.file(QStringLiteral("backup.kvf")), [&](const QString &path) { cnn->backupTo(path); }},
+        {older, [&](const QString &path) { cnn->backupTo(path); }},
+        {dir.file(QStringLiteral("new.kvf")), [&](const QString &path) { cnn->copyToNew(path); }},
+    };
+    for (const auto &[path, copy] : copies) {
+        SCOPED_TRACE(path.toStdString());
+        const testsupport::FolderSyncWatch watch(path);
+        copy(path);
+        EXPECT_TRUE(watch.syncedUnderItsName());
+    }
 }
 
 // The error of a full disk names the file whose disk it is, whether the

@@ -3,6 +3,7 @@
 #include "platform/app/error.h"
 #include "platform/app/textfile.h"
 #include "tests/support/folder_state.h"
+#include "tests/support/folder_syncs.h"
 #include "tests/support/linked_folder.h"
 #include "tests/support/other_user.h"
 #include "tests/support/scratch.h"
@@ -23,8 +24,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <iterator>
+#include <memory>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <functional>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -74,6 +77,25 @@ bool isPlainFile(const QString &path)
 {
     struct stat entry {};
     return ::lstat(QFile::encodeName(path).constData(), &entry) == 0 && S_ISREG(entry.st_mode);
+}
+
+// A writer of a file named by its path, by its name for a failure's trace.
+using PathWriter = std::pair<const char *, std::function<void(const QString &path)>>;
+
+// The ways a file the user names is written: as an export (a text file)
+// and as a copy of a family file (filled through its descriptor), both
+// replacing what is there.
+std::vector<PathWriter> pathWriters(const QByteArray &bytes)
+{
+    return {
+        {"export", [bytes](const QString &path) { WriteTextFile(path, QString::fromUtf8(bytes)); }},
+        {"copy",
+         [bytes](const QString &path) {
+             WriteFileAtPath(
+                 path, [&](int fd) { (void)!::write(fd, bytes.constData(), size_t(bytes.size())); },
+                 Existing::Replaced);
+         }},
+    };
 }
 
 QStringList entries(const testsupport::ScratchDir &dir)
@@ -877,36 +899,64 @@ TEST(TextFile, AnExportKilledWhileItReplacesAFileLeavesNoPartOfItForGood)
     EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("whole"));
 }
 
-// What the next export of a name removes is only what is sure to be left
-// over: a plain file of the writer's own under a temporary name of that
-// file that no writer holds. One still being written, another user's, a
-// link and the parts of another name stay.
-TEST(TextFile, OnlyOwnPartsOfTheNameThatNoWriterHoldsAreRemoved)
+// What the next write into a folder removes is only what is sure to be
+// left over, whatever file it was of: a plain file of the writer's own
+// under a temporary name with no other name that no writer holds. One
+// still being written, another user's, a link and one with a second name
+// stay.
+TEST(TextFile, OnlyOwnPartsThatNoWriterHoldsAreRemovedWhateverTheirName)
 {
-    testsupport::ScratchDir dir;
-    const QString left = dir.write(QStringLiteral(".kvpart-list.txt-left"), "half");
-    const QString held = dir.write(QStringLiteral(".kvpart-list.txt-held"), "being written");
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    dir.write(QStringLiteral(".kvpart-other.txt-left"), "another name's");
-    const QString outside = dir.write(QStringLiteral("outside.txt"), "outside");
-    ASSERT_TRUE(QFile::link(outside, dir.file(QStringLiteral(".kvpart-list.txt-link"))));
-    QStringList staying = {QStringLiteral(".kvpart-list.txt-held"), QStringLiteral(".kvpart-list.txt-link"),
-                           QStringLiteral(".kvpart-other.txt-left")};
-    if (::geteuid() == 0) {
-        const QString theirs = dir.write(QStringLiteral(".kvpart-list.txt-theirs"), "theirs");
-        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), testsupport::Nobody, testsupport::Nobody),
+    std::vector<PathWriter> writers = pathWriters("list");
+    writers.push_back({"in a folder", [](const QString &path) {
+                           Folder::open(QFileInfo(path).absolutePath())
+                               .writeFile(QFileInfo(path).fileName(), "list", Durability::Synced);
+                       }});
+    for (const auto &[writer, write] : writers) {
+        SCOPED_TRACE(writer);
+        testsupport::ScratchDir dir;
+        const QStringList left = {
+            dir.write(QStringLiteral(".kvpart-list.txt-left"), "half"),
+            dir.write(QStringLiteral(".kvpart-other.txt-left"), "another name's"),
+            dir.write(QStringLiteral(".kvpart-family.kvx-left"), "a killed Save As"),
+        };
+        const QString held = dir.write(QStringLiteral(".kvpart-other.txt-held"), "being written");
+        const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+        const QString outside = dir.write(QStringLiteral("outside.txt"), "outside");
+        ASSERT_TRUE(QFile::link(outside, dir.file(QStringLiteral(".kvpart-other.txt-link"))));
+        const QString twice = dir.write(QStringLiteral("twice.txt"), "twice");
+        ASSERT_EQ(::link(QFile::encodeName(twice).constData(),
+                         QFile::encodeName(dir.file(QStringLiteral(".kvpart-twice.txt-left"))).constData()),
                   0);
-        staying << QStringLiteral(".kvpart-list.txt-theirs");
+        QStringList staying = {QStringLiteral(".kvpart-other.txt-held"),
+                               QStringLiteral(".kvpart-other.txt-link"),
+                               QStringLiteral(".kvpart-twice.txt-left")};
+        if (::geteuid() == 0) {
+            const QString theirs = dir.write(QStringLiteral(".kvpart-other.txt-theirs"), "theirs");
+            ASSERT_EQ(
+                ::chown(QFile::encodeName(theirs).constData(), testsupport::Nobody, testsupport::Nobody), 0);
+            staying << QStringLiteral(".kvpart-other.txt-theirs");
+        }
+        staying.sort();
+        write(dir.file(QStringLiteral("list.txt")));
+        for (const QString &path : left)
+            EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_EQ(unfinishedIn(dir.path()), staying);
+        EXPECT_EQ(dir.read(QStringLiteral(".kvpart-other.txt-held")), QByteArray("being written"));
+        EXPECT_EQ(dir.read(QStringLiteral("outside.txt")), QByteArray("outside"));
+        EXPECT_EQ(dir.read(QStringLiteral("twice.txt")), QByteArray("twice"));
+        EXPECT_EQ(dir.read(QStringLiteral("list.txt")), QByteArray("list"));
+        ::close(holder);
     }
-    staying.sort();
-    WriteTextFile(dir.file(QStringLiteral("list.txt")), QStringLiteral("list"));
+
+    // They go before the file is written: the room they took on a disk they
+    // filled is the new file's.
+    testsupport::ScratchDir dir;
+    const QString left = dir.write(QStringLiteral(".kvpart-family.kvx-left"), QByteArray(4096, 'x'));
+    const FailingDisk full(ENOSPC, 0);
+    EXPECT_EQ(errorOf([&] { WriteTextFile(dir.file(QStringLiteral("list.txt")), QStringLiteral("list")); }), 61);
     EXPECT_FALSE(QFileInfo::exists(left));
-    EXPECT_EQ(unfinishedIn(dir.path()), staying);
-    EXPECT_EQ(dir.read(QStringLiteral(".kvpart-list.txt-held")), QByteArray("being written"));
-    EXPECT_EQ(dir.read(QStringLiteral("outside.txt")), QByteArray("outside"));
-    ::close(holder);
 }
 
 namespace {
@@ -974,6 +1024,21 @@ bool refuseNamelessFiles()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// Makes every change of a file's mode fail as a file system that keeps
+// none may fail it. Irrevocable, so only for a child.
+bool refuseModeChanges()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat entry {};
@@ -1028,20 +1093,201 @@ TEST(TextFile, AFileWrittenUnderATemporaryNameIsTheWritersAloneUntilWhole)
     EXPECT_EQ(modeOf(old), 0640u);
 }
 
+// A file of the writer's own that has another name too may have been
+// linked under the name by somebody who wants a file of his mode there: the
+// new file is made as a new one, less the umask, and the other name keeps
+// the old file as it was. One with no other name keeps its mode.
+TEST(TextFile, AReplacedFileWithAnotherNameGivesItsModeToNoNewFile)
+{
+    testsupport::ScratchDir dir;
+    const Umask mask(022);
+    const std::vector<PathWriter> writers = pathWriters("new");
+    int n = 0;
+    for (const bool nameless : {true, false}) {
+        for (const auto &[writer, write] : writers) {
+            SCOPED_TRACE(testing::Message() << writer << (nameless ? "" : ", named from the start"));
+            const QString elsewhere = dir.write(QStringLiteral("elsewhere%1.txt").arg(++n), "old");
+            const QString linked = dir.file(QStringLiteral("linked%1.txt").arg(n));
+            const QString alone = dir.write(QStringLiteral("alone%1.txt").arg(n), "old");
+            ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0666), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(alone).constData(), 0606), 0);
+            ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(linked).constData()),
+                      0);
+            const auto run = testsupport::asUser(::geteuid(), [&] {
+                if (!nameless && !refuseNamelessFiles())
+                    return false;
+                write(linked);
+                write(alone);
+                return true;
+            });
+            ASSERT_EQ(run, testsupport::UserRun::Done);
+            EXPECT_EQ(dir.read(QFileInfo(linked).fileName()), QByteArray("new"));
+            EXPECT_EQ(modeOf(linked), 0644u);
+            EXPECT_EQ(dir.read(QFileInfo(elsewhere).fileName()), QByteArray("old"));
+            EXPECT_EQ(modeOf(elsewhere), 0666u);
+            EXPECT_EQ(modeOf(alone), 0606u);
+        }
+    }
+}
+
+// A commit that failed keeps its text: made again once the disk has room,
+// it writes the whole text, never an empty file, however it was to go.
+TEST(TextFile, ACommitMadeAgainAfterAFullDiskWritesTheWholeText)
+{
+    testsupport::ScratchDir dir;
+    const Folder folder = Folder::open(dir.path());
+    const std::pair<const char *, std::function<std::unique_ptr<TextFile>(const QString &)>> files[] = {
+        {"deferred in a folder",
+         [&](const QString &name) { return std::make_unique<TextFile>(folder, name, Durability::Deferred); }},
+        {"synced in a folder",
+         [&](const QString &name) { return std::make_unique<TextFile>(folder, name, Durability::Synced); }},
+        {"by its path", [&](const QString &name) { return std::make_unique<TextFile>(dir.file(name)); }},
+        {"deferred by its path",
+         [&](const QString &name) {
+             return std::make_unique<TextFile>(dir.file(name), Durability::Deferred);
+         }},
+    };
+    int n = 0;
+    for (const auto &[way, make] : files) {
+        SCOPED_TRACE(way);
+        const QString name = QStringLiteral("page%1.html").arg(++n);
+        const std::unique_ptr<TextFile> file = make(name);
+        file->write(QStringLiteral("the whole text"));
+        {
+            const FailingDisk full(ENOSPC, 0);
+            EXPECT_EQ(errorOf([&] { file->commit(); }), 61);
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.file(name)));
+        file->commit();
+        EXPECT_EQ(dir.read(name), QByteArray("the whole text"));
+    }
+
+    // Handed to the background after it met the full disk.
+    for (const bool inFolder : {true, false}) {
+        SCOPED_TRACE(inFolder ? "in the background, in a folder" : "in the background, by its path");
+        const QString name = QStringLiteral("late%1.html").arg(inFolder);
+        TextFile first(folder, QStringLiteral("first%1.html").arg(inFolder), Durability::Deferred);
+        first.write(QStringLiteral("first"));
+        const std::unique_ptr<TextFile> late =
+            inFolder ? std::make_unique<TextFile>(folder, name, Durability::Deferred)
+                     : std::make_unique<TextFile>(dir.file(name), Durability::Deferred);
+        late->write(QStringLiteral("the late text"));
+        {
+            BackgroundCommits commits;
+            {
+                const FailingDisk full(ENOSPC, 0);
+                first.commit();
+                EXPECT_EQ(errorOf([&] { commits.finish(); }), 61);
+            }
+            EXPECT_EQ(errorOf([&] { late->commit(); }), 61);
+        }
+        late->commit();
+        EXPECT_EQ(dir.read(name), QByteArray("the late text"));
+    }
+}
+
+// A mode the file system will not set fails the file with a message, and
+// the old file stays: the new one would have had permissions nobody chose.
+TEST(TextFile, AModeThatCannotBeSetFailsTheFile)
+{
+    testsupport::ScratchDir dir;
+    const QString old = dir.write(QStringLiteral("old.txt"), "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0640), 0);
+    for (const bool nameless : {true, false}) {
+        SCOPED_TRACE(nameless ? "replacing" : "named from the start");
+        const QString fresh = dir.file(QStringLiteral("new%1.txt").arg(nameless));
+        const auto run = testsupport::asUser(::geteuid(), [&] {
+            if (!refuseModeChanges() || (!nameless && !refuseNamelessFiles()))
+                return false;
+            bool told = true;
+            for (const QString &path : {old, fresh}) {
+                // A new file made without a name takes its mode as it is made.
+                if (nameless && path == fresh) {
+                    WriteTextFile(path, QStringLiteral("new"));
+                    continue;
+                }
+                try {
+                    WriteTextFile(path, QStringLiteral("new"));
+                    std::fprintf(stderr, "%s written\n", qPrintable(path));
+                    told = false;
+                } catch (const platform::Error &e) {
+                    if (e.number() != 70 ||
+                        e.description() != QStringLiteral("The permissions of %1 could not be set "
+                                                          "(Operation not permitted): nothing "
+                                                          "was written.")
+                                               .arg(path)) {
+                        std::fprintf(stderr, "%d %s\n", e.number(), qPrintable(e.description()));
+                        told = false;
+                    }
+                }
+            }
+            return told;
+        });
+        EXPECT_EQ(run, testsupport::UserRun::Done);
+        EXPECT_EQ(dir.read(QStringLiteral("old.txt")), QByteArray("old"));
+        EXPECT_EQ(modeOf(old), 0640u);
+        EXPECT_EQ(QFileInfo::exists(fresh), nameless);
+        EXPECT_EQ(unfinishedIn(dir.path()), QStringList());
+    }
+}
+
+// A writer that returns has its file on the disk under its name: the folder
+// is flushed once the name is made, new or replacing one, and also where
+// the file system cannot make a file without a name. Files that wait for
+// one flush of many leave the folder to that flush.
+TEST(TextFile, EveryWriterFlushesTheFolderOnceTheNameIsMade)
+{
+    testsupport::ScratchDir dir;
+    const Folder folder = Folder::open(dir.path());
+    std::vector<PathWriter> writers = pathWriters("file");
+    writers.push_back({"in a folder", [&folder](const QString &path) {
+                           folder.writeFile(QFileInfo(path).fileName(), "page", Durability::Synced);
+                       }});
+    // Made as a new file only, as New makes a family file.
+    const PathWriter newCopy = {"new copy", [](const QString &path) {
+                                    WriteFileAtPath(
+                                        path, [](int fd) { (void)!::write(fd, "new", 3); },
+                                        Existing::Refused);
+                                }};
+    std::vector<std::pair<PathWriter, bool>> cases{{newCopy, false}};
+    for (const PathWriter &writer : writers)
+        cases.insert(cases.end(), {{writer, false}, {writer, true}});
+    int n = 0;
+    for (const bool nameless : {true, false}) {
+        for (const auto &[writer, replacing] : cases) {
+            SCOPED_TRACE(testing::Message() << writer.first << (replacing ? ", replacing" : ", new")
+                                            << (nameless ? "" : ", named from the start"));
+            const QString path = dir.file(QStringLiteral("file%1.txt").arg(++n));
+            if (replacing)
+                dir.write(QFileInfo(path).fileName(), "old");
+            const auto run = testsupport::asUser(::geteuid(), [&] {
+                if (!nameless && !refuseNamelessFiles())
+                    return false;
+                const testsupport::FolderSyncWatch watch(path);
+                writer.second(path);
+                return watch.syncedUnderItsName();
+            });
+            EXPECT_EQ(run, testsupport::UserRun::Done);
+        }
+    }
+
+    const QString page = dir.file(QStringLiteral("page.html"));
+    const testsupport::FolderSyncWatch watch(page);
+    folder.writeFile(QStringLiteral("page.html"), "page", Durability::Deferred);
+    WriteFileBytes(dir.file(QStringLiteral("style.css")), "css", Durability::Deferred);
+    EXPECT_EQ(watch.syncs(), 0u);
+    folder.sync();
+    EXPECT_EQ(watch.syncs(), 1u);
+    EXPECT_TRUE(watch.syncedUnderItsName());
+}
+
 // A file another user planted under the name in a shared folder gives its
 // permissions to nobody's file but his own: the writer's file that replaces
 // it is made as a new one, less the umask, and so are a family file's copy
 // and a backup. The writer's own file keeps its permissions.
 TEST_F(SharedFolderTest, AReplacedFileKeepsOnlyTheWritersOwnPermissions)
 {
-    const std::pair<const char *, std::function<void(const QString &)>> ways[] = {
-        {"export", [](const QString &path) { WriteTextFile(path, QStringLiteral("list")); }},
-        {"copy",
-         [](const QString &path) {
-             WriteFileAtPath(
-                 path, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
-         }},
-    };
+    const std::vector<PathWriter> ways = pathWriters("list");
     struct Case {
         uid_t owner;
         mode_t planted;
@@ -1316,6 +1562,74 @@ TEST(TextFile, WhatIsNoFileIsNeverReplacedByOne)
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("list.txt"))));
     ::close(listening);
+}
+
+// Standard output that is a pipe is named by a link of /proc that leads to
+// no path ("pipe:[N]"): an export writes into that pipe as into a named
+// one. A copy of a family file, which has to be a file, and a socket there
+// are said to be what they are.
+TEST(TextFile, AnOpenPipeNamedByItsLinkInProcIsWrittenInto)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const int writing = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 100);
+    ASSERT_GE(writing, 100);
+    ::close(ends[1]);
+    const auto readBack = [&] {
+        char got[64];
+        pollfd ready{ends[0], POLLIN, 0};
+        const ssize_t size = ::poll(&ready, 1, 5000) == 1 ? ::read(ends[0], got, sizeof got) : 0;
+        return QByteArray(got, int(std::max<ssize_t>(size, 0)));
+    };
+    const QString held = QStringLiteral("/proc/self/fd/%1").arg(writing);
+    for (const QString &path : {held, QStringLiteral("/dev/fd/%1").arg(writing)}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_NO_THROW(WriteTextFile(path, QStringLiteral("list")));
+        EXPECT_EQ(readBack(), QByteArray("list"));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool done = ::dup2(writing, STDOUT_FILENO) == STDOUT_FILENO;
+        try {
+            WriteTextFile(QStringLiteral("/dev/stdout"), QStringLiteral("standard output"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            done = false;
+        }
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBack(), QByteArray("standard output"));
+
+    try {
+        WriteFileAtPath(
+            held, [](int fd) { (void)!::write(fd, "copy", 4); }, Existing::Replaced);
+        ADD_FAILURE() << "copied";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_TRUE(e.description().endsWith(
+            QStringLiteral(" is a named pipe (FIFO), not a file: nothing was written to it.")))
+            << e.description().toStdString();
+    }
+    ::close(writing);
+    ::close(ends[0]);
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    try {
+        WriteTextFile(QStringLiteral("/proc/self/fd/%1").arg(pair[0]), QStringLiteral("list"));
+        ADD_FAILURE() << "written";
+    } catch (const platform::Error &e) {
+        EXPECT_EQ(e.number(), 75);
+        EXPECT_TRUE(
+            e.description().endsWith(QStringLiteral(" is a socket, not a file: nothing was written to it.")))
+            << e.description().toStdString();
+    }
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 // Two writers of one name on a file system that cannot make files without
