@@ -160,65 +160,14 @@ const sqlite3_io_methods &under(sqlite3_file *file)
     return *systems(file)->pMethods;
 }
 
-int closeFamily(sqlite3_file *file)
-{
-    return under(file).xClose(systems(file));
-}
+// A call of the family file handed on to the system's file as it is.
+template <auto Method>
+struct Forward;
 
-int readFamily(sqlite3_file *file, void *buffer, int amount, sqlite3_int64 offset)
-{
-    return under(file).xRead(systems(file), buffer, amount, offset);
-}
-
-int writeFamily(sqlite3_file *file, const void *buffer, int amount, sqlite3_int64 offset)
-{
-    return under(file).xWrite(systems(file), buffer, amount, offset);
-}
-
-int truncateFamily(sqlite3_file *file, sqlite3_int64 size)
-{
-    return under(file).xTruncate(systems(file), size);
-}
-
-int syncFamily(sqlite3_file *file, int flags)
-{
-    return under(file).xSync(systems(file), flags);
-}
-
-int sizeOfFamily(sqlite3_file *file, sqlite3_int64 *size)
-{
-    return under(file).xFileSize(systems(file), size);
-}
-
-int lockFamily(sqlite3_file *file, int level)
-{
-    return under(file).xLock(systems(file), level);
-}
-
-int unlockFamily(sqlite3_file *file, int level)
-{
-    return under(file).xUnlock(systems(file), level);
-}
-
-int checkReservedFamily(sqlite3_file *file, int *reserved)
-{
-    return under(file).xCheckReservedLock(systems(file), reserved);
-}
-
-int controlFamily(sqlite3_file *file, int op, void *argument)
-{
-    return under(file).xFileControl(systems(file), op, argument);
-}
-
-int sectorOfFamily(sqlite3_file *file)
-{
-    return under(file).xSectorSize(systems(file));
-}
-
-int characteristicsOfFamily(sqlite3_file *file)
-{
-    return under(file).xDeviceCharacteristics(systems(file));
-}
+template <typename Result, typename... Args, Result (*sqlite3_io_methods::*Method)(sqlite3_file *, Args...)>
+struct Forward<Method> {
+    static Result call(sqlite3_file *file, Args... args) { return (under(file).*Method)(systems(file), args...); }
+};
 
 // The shared memory of a log is opened by the system's file of the family
 // file when first mapped.
@@ -240,21 +189,6 @@ int mapFamily(sqlite3_file *file, int region, int size, int extend, void volatil
     return rc;
 }
 
-int shmLockFamily(sqlite3_file *file, int offset, int count, int flags)
-{
-    return under(file).xShmLock(systems(file), offset, count, flags);
-}
-
-void shmBarrierFamily(sqlite3_file *file)
-{
-    under(file).xShmBarrier(systems(file));
-}
-
-int shmUnmapFamily(sqlite3_file *file, int remove)
-{
-    return under(file).xShmUnmap(systems(file), remove);
-}
-
 int fetchFamily(sqlite3_file *file, sqlite3_int64 offset, int amount, void **pages)
 {
     if (under(file).iVersion < 3) {
@@ -273,22 +207,22 @@ sqlite3_io_methods familyMethods()
 {
     sqlite3_io_methods methods{};
     methods.iVersion = 3;
-    methods.xClose = closeFamily;
-    methods.xRead = readFamily;
-    methods.xWrite = writeFamily;
-    methods.xTruncate = truncateFamily;
-    methods.xSync = syncFamily;
-    methods.xFileSize = sizeOfFamily;
-    methods.xLock = lockFamily;
-    methods.xUnlock = unlockFamily;
-    methods.xCheckReservedLock = checkReservedFamily;
-    methods.xFileControl = controlFamily;
-    methods.xSectorSize = sectorOfFamily;
-    methods.xDeviceCharacteristics = characteristicsOfFamily;
+    methods.xClose = Forward<&sqlite3_io_methods::xClose>::call;
+    methods.xRead = Forward<&sqlite3_io_methods::xRead>::call;
+    methods.xWrite = Forward<&sqlite3_io_methods::xWrite>::call;
+    methods.xTruncate = Forward<&sqlite3_io_methods::xTruncate>::call;
+    methods.xSync = Forward<&sqlite3_io_methods::xSync>::call;
+    methods.xFileSize = Forward<&sqlite3_io_methods::xFileSize>::call;
+    methods.xLock = Forward<&sqlite3_io_methods::xLock>::call;
+    methods.xUnlock = Forward<&sqlite3_io_methods::xUnlock>::call;
+    methods.xCheckReservedLock = Forward<&sqlite3_io_methods::xCheckReservedLock>::call;
+    methods.xFileControl = Forward<&sqlite3_io_methods::xFileControl>::call;
+    methods.xSectorSize = Forward<&sqlite3_io_methods::xSectorSize>::call;
+    methods.xDeviceCharacteristics = Forward<&sqlite3_io_methods::xDeviceCharacteristics>::call;
     methods.xShmMap = mapFamily;
-    methods.xShmLock = shmLockFamily;
-    methods.xShmBarrier = shmBarrierFamily;
-    methods.xShmUnmap = shmUnmapFamily;
+    methods.xShmLock = Forward<&sqlite3_io_methods::xShmLock>::call;
+    methods.xShmBarrier = Forward<&sqlite3_io_methods::xShmBarrier>::call;
+    methods.xShmUnmap = Forward<&sqlite3_io_methods::xShmUnmap>::call;
     methods.xFetch = fetchFamily;
     methods.xUnfetch = unfetchFamily;
     return methods;
