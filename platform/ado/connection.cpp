@@ -582,11 +582,11 @@ std::optional<platform::app::Place> placeOfFile(const QString &path)
     return platform::app::Place::of(path);
 }
 
-void requireFileFound(sqlite3 *db, const platform::app::Place &place, const QString &path, struct stat &opened)
+void requireFileFound(sqlite3 *db, const platform::app::Place &place, const QString &path,
+                      struct stat &opened)
 {
     const bool same = detail::OpenedFamilyFile(db, opened) && S_ISREG(opened.st_mode) &&
-                      (!place.exists() ||
-                       (opened.st_dev == place.entry().st_dev && opened.st_ino == place.entry().st_ino));
+                      (!place.exists() || platform::app::SameFile(opened, place.entry()));
     if (!same)
         fail(detail::FileInUse,
              QStringLiteral("Could not use '%1'; it was replaced while it was being opened: nothing was "

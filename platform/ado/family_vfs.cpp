@@ -39,8 +39,8 @@ StatCall systemStat = nullptr;
 // What the engine is opening on this thread, while a call of ours to the
 // system's files is under way.
 struct Opening {
-    bool family = false; // the family file itself, else a file beside it
-    bool journal = false; // a journal to make for a change
+    bool family = false;     // the family file itself, else a file beside it
+    bool journal = false;    // a journal to make for a change
     uid_t owner = uid_t(-1); // the family file's
     bool refused = false;
     bool known = false; // the family file: what was opened
@@ -142,8 +142,8 @@ struct FamilyFile {
 };
 
 // The system's file follows ours in the same block.
-constexpr std::size_t SystemsAt =
-    (sizeof(FamilyFile) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+constexpr std::size_t SystemsAt = (sizeof(FamilyFile) + alignof(std::max_align_t) - 1) /
+                                  alignof(std::max_align_t) * alignof(std::max_align_t);
 
 FamilyFile *familyOf(sqlite3_file *file)
 {
@@ -161,12 +161,14 @@ const sqlite3_io_methods &under(sqlite3_file *file)
 }
 
 // A call of the family file handed on to the system's file as it is.
-template <auto Method>
-struct Forward;
+template<auto Method> struct Forward;
 
-template <typename Result, typename... Args, Result (*sqlite3_io_methods::*Method)(sqlite3_file *, Args...)>
+template<typename Result, typename... Args, Result (*sqlite3_io_methods::*Method)(sqlite3_file *, Args...)>
 struct Forward<Method> {
-    static Result call(sqlite3_file *file, Args... args) { return (under(file).*Method)(systems(file), args...); }
+    static Result call(sqlite3_file *file, Args... args)
+    {
+        return (under(file).*Method)(systems(file), args...);
+    }
 };
 
 // The shared memory of a log is opened by the system's file of the family
@@ -401,8 +403,9 @@ QString TakeRefusal(sqlite3 *db)
     if (!family || lastRefusal.family.isEmpty() || lastRefusal.family != family)
         return {};
     const Refusal refusal = std::exchange(lastRefusal, {});
-    return QStringLiteral("Could not use '%1'; '%2' beside it is another user's or no plain file: nothing was "
-                          "changed.")
+    return QStringLiteral(
+               "Could not use '%1'; '%2' beside it is another user's or no plain file: nothing was "
+               "changed.")
         .arg(QFile::decodeName(refusal.family), QFile::decodeName(refusal.beside));
 }
 

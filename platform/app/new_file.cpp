@@ -137,8 +137,7 @@ bool lockedUnderItsName(int fd, int folder, const QByteArray &name)
     struct stat made {};
     struct stat named {};
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &made) == 0 &&
-           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(made, named);
 }
 
 // Moves the file at the temporary name onto its own name; a name that is
@@ -344,8 +343,8 @@ bool removeLeftParts(int folder)
         const Fd left(
             ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};
-        if (left.fd() < 0 || ::fstat(left.fd(), &opened) != 0 || opened.st_ino != entry.st_ino ||
-            opened.st_dev != entry.st_dev || ::flock(left.fd(), LOCK_EX | LOCK_NB) != 0)
+        if (left.fd() < 0 || ::fstat(left.fd(), &opened) != 0 || !SameFile(opened, entry) ||
+            ::flock(left.fd(), LOCK_EX | LOCK_NB) != 0)
             continue;
         removed |= ::unlinkat(folder, name.constData(), 0) == 0;
     }

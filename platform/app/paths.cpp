@@ -161,7 +161,7 @@ bool sharedAbove(int folder)
          up = Fd(::openat(up.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC))) {
         struct stat above {};
         // The root is its own folder above.
-        if (::fstat(up.fd(), &above) != 0 || (above.st_dev == at.st_dev && above.st_ino == at.st_ino))
+        if (::fstat(up.fd(), &above) != 0 || SameFile(above, at))
             return false;
         if (isShared(up.fd()))
             return true;
@@ -418,8 +418,7 @@ bool SameEntry(const QString &a, const QString &b)
     struct stat first {};
     struct stat second {};
     return x.rest == y.rest && ::stat(QFile::encodeName(x.path).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(y.path).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+           ::stat(QFile::encodeName(y.path).constData(), &second) == 0 && SameFile(first, second);
 }
 
 } // namespace platform::app

@@ -24,6 +24,11 @@ QString RealPath(const QString &path);
 // exist yet is the same as another where both name the same entry of one
 // existing folder.
 bool SameEntry(const QString &a, const QString &b);
+// The same, of two entries looked at.
+inline bool SameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The folder that holds what the path names: "/" for an entry at the top,
 // "." for a bare name.

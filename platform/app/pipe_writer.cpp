@@ -106,7 +106,7 @@ void writeInPlace(const Place &place, const QByteArray &bytes)
     struct stat opened {};
     if (::fstat(fd, &opened) != 0)
         throw ErrnoError(errno);
-    if (opened.st_dev != place.entry().st_dev || opened.st_ino != place.entry().st_ino)
+    if (!SameFile(opened, place.entry()))
         throw platform::Error(
             rterr::PathFileAccessError,
             QStringLiteral("%1 was replaced while it was opened: nothing was written to it.")

@@ -136,11 +136,6 @@ QString walked(const platform::app::Place &place)
     return withoutSteps(place.folderPath() + u'/' + place.name());
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // A failure of the system's own, as against a refusal of the writers'
 // rule, which says more than the runtime's text for its number.
 bool isPlainFailure(const platform::Error &e)
@@ -228,12 +223,14 @@ platform::app::Folder OutputFolderPath::open(bool make) const
         // real name leads to.
         Folder folder = Folder::openReal(m_real);
         if (::fstatat(held, QFile::encodeName(m_place->name()).constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstat(folder.fd(), &opened) == 0 && sameFile(now, opened) && sameFile(now, m_place->entry()))
+            ::fstat(folder.fd(), &opened) == 0 && platform::app::SameFile(now, opened) &&
+            platform::app::SameFile(now, m_place->entry()))
             return folder;
     } else if (make) {
         // The folder it is made in is the one the walk held.
         const Folder in = Folder::openReal(FolderOf(m_placeReal));
-        if (::fstat(held, &now) == 0 && ::fstat(in.fd(), &opened) == 0 && sameFile(now, opened))
+        if (::fstat(held, &now) == 0 && ::fstat(in.fd(), &opened) == 0 &&
+            platform::app::SameFile(now, opened))
             return Folder::openReal(m_real, true);
     } else {
         throw platform::app::ErrnoError(ENOENT);
